@@ -1,0 +1,42 @@
+// The image record every picture of the viewer is held in: an 8-bit indexed
+// DIB with a 256-entry colour table whose pixels live in a WinG bitmap.
+#pragma once
+
+#include "gdi.h"
+
+// Largest picture the system decodes or creates, in pixels (width x height).
+constexpr uint32_t kMaxImagePixels = 1u << 26;
+
+struct DibImage {
+  BITMAPINFOHEADER header;  // biHeight < 0: rows run top-down
+  RGBQUAD colors[256];      // directly after header: the two form a BITMAPINFO
+  HBITMAP bitmap;           // owns the pixel memory; 0 = no image
+  BYTE* bits;               // first byte of row 0
+  int32_t stride;           // bytes from one row to the row below, > 0
+  int32_t width;            // as requested, not rounded
+  int32_t height;
+};
+
+// Rows run top-down in every DibImage.
+constexpr int kDibOrientation = -1;
+
+// ((n + 3) >> 2) << 2, in 16 bits.
+uint16_t RoundRowBytes(uint16_t n);
+
+// Fills image->header for an 8-bit width x height picture (rows of
+// RoundRowBytes(width)) and creates its bitmap from that header and
+// image->colors, which the caller has set. On success also bits, stride,
+// width and height; returns the bitmap or 0. biClrImportant is left 0.
+HBITMAP CreateDibImage(HDC hdc, DibImage* image, LONG width, LONG height, int forceTopDown);
+
+// Rewrites the last 4 header bytes and the first n colour entries in place
+// into a LOGPALETTE (toLogPalette nonzero) or back into the DIB form, n being
+// the colour count. Returns the LOGPALETTE's address in the palette form.
+LOGPALETTE* ToggleLogPalette(DibImage* image, int toLogPalette);
+
+// Low 16 bits: number of distinct values among the first width bytes of each
+// row; high 16 bits: 1 if any of them is 16 or more.
+DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride);
+
+// Deletes the image's bitmap (if any) and marks the record empty.
+void ReleaseDibImage(DibImage* image);

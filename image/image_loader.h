@@ -1,0 +1,30 @@
+// Loading a list entry into one of the viewer's image slots, with the
+// decoder chosen by the file's extension.
+#pragma once
+
+#include "dib_image.h"
+#include "image_error.h"
+
+struct ImageSlot {
+  DibImage image{};
+  int16_t listIndex = -1;  // the list entry held, -1 = empty
+};
+
+// What the loader needs of the viewer: its WinG DC, the current file (whose
+// directory and extension the entries share), the names of the list
+// (without extension) and the three slots.
+struct ImageLoader {
+  HDC wingDC = 0;
+  char path[MAX_PATH_BYTES] = {};
+  const char* const* names = nullptr;
+  int nameCount = 0;
+  ImageSlot slot[3];
+};
+
+// Empties the slot, then loads entry listIndex into it: 0 = failure, 1 = MAG
+// or Pi, 2 = BMP.
+int LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageError* error = nullptr);
+
+// Chooses the decoder by path's extension (any case) and decodes the file
+// into image: 0 = failure, 1 = MAG or Pi, 2 = BMP.
+int LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);

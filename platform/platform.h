@@ -1,0 +1,5 @@
+// The platform layer: the calls the system is written against.
+#pragma once
+
+#include "gdi.h"
+#include "kernel.h"

@@ -1,0 +1,52 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace test {
+
+std::string ScratchDir(const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(KOVA_TEST_TMP) / name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string CorpusFile(const std::string& name) {
+  std::string path = std::string(KOVA_CORPUS_DIR) + "/" + name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << "corpus file missing: " << path;
+  return path;
+}
+
+void PutLE16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLE32(Bytes& b, uint32_t v) {
+  PutLE16(b, static_cast<uint16_t>(v));
+  PutLE16(b, static_cast<uint16_t>(v >> 16));
+}
+
+void PutBE16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+
+}  // namespace test
