@@ -1,1 +1,84 @@
-// (being written)
+// The DibImage record: creation over a WinG bitmap, the in-place palette
+// view and the colour count.
+#include "dib_image.h"
+
+#include <cstddef>
+#include <cstring>
+
+static_assert(offsetof(DibImage, colors) == sizeof(BITMAPINFOHEADER),
+              "header and colours must form one BITMAPINFO");
+
+uint16_t RoundRowBytes(uint16_t n) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(n + 3) >> 2 << 2);
+}
+
+HBITMAP CreateDibImage(HDC hdc, DibImage* image, LONG width, LONG height, int forceTopDown) {
+  std::memset(&image->header, 0, sizeof image->header);
+  BITMAPINFOHEADER& h = image->header;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = RoundRowBytes(static_cast<uint16_t>(width));
+  h.biHeight = forceTopDown ? -height : height * kDibOrientation;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  // Rows are RoundRowBytes(width) long, computed in 16 bits: a wider picture
+  // would get rows shorter than its width, so it is refused here.
+  if (width < 1 || width > 65532 || height < 1 ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels)
+    return 0;
+  void* bits = nullptr;
+  HBITMAP bitmap = WinGCreateBitmap(hdc, reinterpret_cast<const BITMAPINFO*>(&image->header), &bits);
+  image->bitmap = bitmap;
+  if (bitmap) {
+    image->bits = static_cast<BYTE*>(bits);
+    image->stride = RoundRowBytes(static_cast<uint16_t>(width));
+    image->width = width;
+    image->height = height;
+  }
+  return bitmap;
+}
+
+LOGPALETTE* ToggleLogPalette(DibImage* image, int toLogPalette) {
+  // biClrImportant (the header's last 4 bytes) becomes palVersion and
+  // palNumEntries; the colour entries become PALETTEENTRYs.
+  BYTE* last = reinterpret_cast<BYTE*>(&image->header.biClrImportant);
+  WORD low, high;
+  std::memcpy(&low, last, 2);
+  std::memcpy(&high, last + 2, 2);
+  WORD n = toLogPalette ? low : high;
+  WORD newLow = toLogPalette ? 0x0300 : n;
+  WORD newHigh = toLogPalette ? n : 0;
+  std::memcpy(last, &newLow, 2);
+  std::memcpy(last + 2, &newHigh, 2);
+  for (WORD i = 0; i < n && i < 256; ++i) {
+    BYTE* e = reinterpret_cast<BYTE*>(&image->colors[i]);
+    BYTE t = e[0];
+    e[0] = e[2];
+    e[2] = t;
+    e[3] = toLogPalette ? PC_NOCOLLAPSE : 0;
+  }
+  return reinterpret_cast<LOGPALETTE*>(last);
+}
+
+DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride) {
+  bool seen[256] = {};
+  DWORD distinct = 0;
+  DWORD high = 0;
+  for (LONG y = 0; y < rows; ++y) {
+    const BYTE* row = bits + static_cast<ptrdiff_t>(y) * stride;
+    for (LONG x = 0; x < width; ++x) {
+      BYTE v = row[x];
+      if (!seen[v]) {
+        seen[v] = true;
+        ++distinct;
+        if (v >= 16) high = 1;
+      }
+    }
+  }
+  return (high << 16) | distinct;
+}
+
+void ReleaseDibImage(DibImage* image) {
+  if (image->bitmap) DeleteObject(image->bitmap);
+  image->bitmap = 0;
+  image->bits = nullptr;
+}

@@ -1,1 +1,53 @@
-// (being written)
+// Whole-buffer primitives. Memory is flat, so fills and copies are plain
+// library calls and file ranges move in one transfer.
+#include "large_buffer.h"
+
+#include <cstring>
+
+void FillBytes(void* dest, BYTE value, DWORD count) { std::memset(dest, value, count); }
+
+void CopyBytes(void* dest, const void* src, DWORD count) { std::memmove(dest, src, count); }
+
+void CopyToTiled(void* dest, const void* src, DWORD count) { std::memcpy(dest, src, count); }
+
+LONG ReadFileRange(HFILE file, void* dest, LONG fileOffset, LONG count) {
+  if (count <= 0 || fileOffset < 0 || _llseek(file, fileOffset, 0) != fileOffset) return 0;
+  LONG n = _hread(file, dest, count);
+  return n < 0 ? 0 : n;
+}
+
+BOOL WriteFileRange(HFILE file, const void* src, DWORD count) {
+  const BYTE* p = static_cast<const BYTE*>(src);
+  while (count > 0) {
+    LONG piece = count > 0x40000000u ? 0x40000000 : static_cast<LONG>(count);
+    if (_hwrite(file, p, piece) != piece) return FALSE;
+    p += piece;
+    count -= static_cast<DWORD>(piece);
+  }
+  return TRUE;
+}
+
+HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info = {};
+  uint64_t rows = (static_cast<uint64_t>(size) + 127) >> 7;
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = 128;
+  info.header.biHeight = -static_cast<LONG>(rows ? rows : 1);
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  void* memory = nullptr;
+  HBITMAP bitmap = WinGCreateBitmap(hdc, reinterpret_cast<const BITMAPINFO*>(&info), &memory);
+  if (bits) *bits = bitmap ? static_cast<BYTE*>(memory) : nullptr;
+  return bitmap;
+}
+
+LONG FileLength(HFILE file) {
+  LONG here = _llseek(file, 0, 1);
+  if (here < 0) return -1;
+  LONG end = _llseek(file, 0, 2);
+  _llseek(file, here, 0);
+  return end;
+}

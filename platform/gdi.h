@@ -117,11 +117,11 @@ UINT WinGGetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 // ---- DIB transfer -----------------------------------------------------------
 // StretchDIBits: draws a BI_RGB DIB of 1, 4, 8 or 24 bits (bottom-up, or
 // top-down with a negative height) into the bitmap selected into dc, scaled
-// by pixel replication and dropping. Source y counts from the DIB's first
-// row in memory order's picture bottom for bottom-up DIBs, as on the
-// original. Into an 8-bit bitmap each source colour becomes the index of the
-// same colour in the bitmap's table, the same index first, else the nearest.
-// Returns the number of source rows used, 0 on failure.
+// by pixel replication and dropping. ySrc counts rows from the picture's
+// bottom for bottom-up DIBs and from its top for top-down ones. Into an
+// 8-bit bitmap each source colour becomes the index of the same colour in
+// the bitmap's table, the same index first, else the nearest colour.
+// Returns the number of source rows, 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
                   int wSrc, int hSrc, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <vector>
+
+#include <filesystem>
+
+#include "host.h"
+#include "kernel.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+TEST(FileIo, ReadsSeeksAndReportsTheEnd) {
+  std::string dir = test::ScratchDir("file_io_read");
+  test::WriteBytes(dir + "/a.bin", {1, 2, 3, 4, 5});
+  HFILE f = _lopen((dir + "/a.bin").c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  BYTE buf[8] = {};
+  EXPECT_EQ(_llseek(f, 0, 2), 5);
+  EXPECT_EQ(_llseek(f, 1, 0), 1);
+  EXPECT_EQ(_lread(f, buf, 8), 4u);  // short at the end
+  EXPECT_EQ(buf[0], 2);
+  EXPECT_EQ(_lread(f, buf, 8), 0u);
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(_lclose(f), HFILE_ERROR);  // stale handle
+  EXPECT_EQ(_lread(f, buf, 1), static_cast<UINT>(HFILE_ERROR));
+  EXPECT_EQ(_lopen((dir + "/missing").c_str(), OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen(dir.c_str(), OF_READ), HFILE_ERROR);  // a directory is not a file
+}
+
+TEST(FileIo, LowerCasePathsFindMixedCaseNames) {
+  std::string dir = test::ScratchDir("file_io_case");
+  fs::create_directories(dir + "/Pics/Old");
+  test::WriteBytes(dir + "/Pics/Old/PICT.MAG", {7});
+  // The directory part of the scratch path is exact; the rest is lower case.
+  HFILE f = _lopen((dir + "/pics/old/pict.mag").c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  BYTE b = 0;
+  EXPECT_EQ(_lread(f, &b, 1), 1u);
+  EXPECT_EQ(b, 7);
+  _lclose(f);
+  std::string resolved;
+  ASSERT_TRUE(host::ResolvePath((dir + "/pics/old/new.pi").c_str(), resolved));
+  EXPECT_EQ(resolved, dir + "/Pics/Old/new.pi");  // missing last component kept as given
+}
+
+TEST(FileIo, CreatedFileReplacesTheTargetOnlyAtClose) {
+  std::string dir = test::ScratchDir("file_io_create");
+  std::string path = dir + "/out.mag";
+  test::WriteBytes(path, {9, 9, 9});
+  HFILE f = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(f, "abc", 3), 3u);
+  EXPECT_EQ(test::ReadBytes(path), (test::Bytes{9, 9, 9}));  // old contents until close
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(test::ReadBytes(path), (test::Bytes{'a', 'b', 'c'}));
+  // No temporary file is left behind.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(FileIo, FailedWriteLeavesTheOldFileAndReportsFailure) {
+  std::string dir = test::ScratchDir("file_io_fail");
+  std::string path = dir + "/keep.pi";
+  test::WriteBytes(path, {1, 2});
+  HFILE f = _lcreat(path.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  // A file-size limit makes the second write fall short, as a full disk would.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 8;
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::vector<char> data(64, 'x');
+  EXPECT_EQ(_lwrite(f, data.data(), 4), 4u);
+  EXPECT_LT(_lwrite(f, data.data(), 64), 64u);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(_lclose(f), HFILE_ERROR);
+  EXPECT_EQ(test::ReadBytes(path), (test::Bytes{1, 2}));
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);  // the temporary file is gone
+  // Writing through a file opened for reading fails and is reported at close.
+  HFILE r = _lopen(path.c_str(), OF_READ);
+  EXPECT_EQ(_lwrite(r, "x", 1), 0u);
+  EXPECT_EQ(_lclose(r), HFILE_ERROR);
+}
