@@ -1,0 +1,137 @@
+// What the fuzz targets share: the per-process scratch file the loaders read
+// (they take paths), the seed files a target writes for itself, and a check
+// that every handle a reader took was given back.
+//
+// A handle the platform hands out lives in a table, so a bitmap, DC, block or
+// file a reader forgets is no leak that the leak sanitizer sees. The tables
+// reuse freed slots, though: as long as every run gives back what it took,
+// the slot numbers stay small; each forgotten handle holds its slot for good.
+// Probing a few fresh handles of every kind after each run shows the growth.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dib_image.h"
+#include "gdi.h"
+#include "kernel.h"
+
+namespace fuzz {
+
+// Handles hold the slot number plus one in their low 13 bits.
+constexpr unsigned kSlotMask = 0x1FFF;
+// A reader holds a handful of handles of one kind at a time; slot numbers
+// beyond this mean handles were left behind.
+constexpr unsigned kMaxQuietSlot = 64;
+constexpr int kProbesPerKind = 4;
+
+inline std::string& ScratchFolder() {
+  static std::string folder;
+  return folder;
+}
+
+inline void RemoveScratch() {
+  const std::string& folder = ScratchFolder();
+  if (folder.empty()) return;
+  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp"}) unlink((folder + name).c_str());
+  rmdir(folder.c_str());
+}
+
+// Writes the input to <scratch>/input<ext> and returns that path. The scratch
+// folder is made on first use, in /dev/shm when there is one, else in /tmp,
+// with a lower-case name (the readers lower-case paths), and removed at exit.
+inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ext) {
+  std::string& folder = ScratchFolder();
+  if (folder.empty()) {
+    struct stat st;
+    const char* base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    folder = std::string(base) + "/kova-fuzz-" + std::to_string(getpid());
+    if (mkdir(folder.c_str(), 0700) != 0 && access(folder.c_str(), W_OK) != 0) {
+      perror(folder.c_str());
+      std::abort();
+    }
+    std::atexit(RemoveScratch);
+  }
+  std::string path = folder + "/input" + ext;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+    perror(path.c_str());
+    std::abort();
+  }
+  return path;
+}
+
+inline void ReportLeak(const char* kind, unsigned slot) {
+  std::fprintf(stderr, "==%d== ERROR: %s handles left behind (a fresh one got slot %u)\n",
+               static_cast<int>(getpid()), kind, slot);
+  std::abort();
+}
+
+// Aborts (a finding for libFuzzer) when handles of any kind pile up.
+inline void CheckNoHandleLeak(const std::string& anyFile) {
+  HGLOBAL blocks[kProbesPerKind] = {};
+  HBITMAP bitmaps[kProbesPerKind] = {};
+  HDC dcs[kProbesPerKind] = {};
+  HFILE files[kProbesPerKind] = {};
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  unsigned blockSlot = 0, bitmapSlot = 0, dcSlot = 0, fileSlot = 0;
+  for (int i = 0; i < kProbesPerKind; ++i) {
+    blocks[i] = GlobalAlloc(GMEM_MOVEABLE, 1);
+    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
+    dcs[i] = WinGCreateDC();
+    files[i] = _lopen(anyFile.c_str(), OF_READ);
+    blockSlot = std::max(blockSlot, blocks[i] & kSlotMask);
+    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & kSlotMask);
+    dcSlot = std::max(dcSlot, dcs[i] & kSlotMask);
+    fileSlot = std::max(fileSlot, files[i] == HFILE_ERROR ? 0u : static_cast<unsigned>(files[i]) & kSlotMask);
+  }
+  for (int i = 0; i < kProbesPerKind; ++i) {
+    GlobalFree(blocks[i]);
+    DeleteObject(bitmaps[i]);
+    DeleteDC(dcs[i]);
+    if (files[i] != HFILE_ERROR) _lclose(files[i]);
+  }
+  if (blockSlot > kMaxQuietSlot) ReportLeak("global memory", blockSlot);
+  if (bitmapSlot > kMaxQuietSlot) ReportLeak("bitmap", bitmapSlot);
+  if (dcSlot > kMaxQuietSlot) ReportLeak("device context", dcSlot);
+  if (fileSlot > kMaxQuietSlot) ReportLeak("file", fileSlot);
+}
+
+// ---- Seeds ------------------------------------------------------------------
+// Run with KOVA_FUZZ_SEEDS=<folder>, a target writes its seed files there
+// (made with the system's own encoders) and exits instead of fuzzing.
+inline const char* SeedFolder() { return std::getenv("KOVA_FUZZ_SEEDS"); }
+
+// A small 16-colour picture with flat areas, stripes and a dithered ramp, so
+// that the encoders use copies, colour runs and literal units. width must be
+// a multiple of 8 for MAG.
+inline HBITMAP DrawSeedPicture(HDC dc, DibImage* image, int width, int height, int colors) {
+  for (int i = 0; i < 256; ++i)
+    image->colors[i] = {static_cast<BYTE>(i * 17), static_cast<BYTE>(255 - i * 9), static_cast<BYTE>(i * 5), 0};
+  if (!CreateDibImage(dc, image, width, height, 0)) return 0;
+  image->header.biClrImportant = colors;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int v = y < height / 3 ? 1 : x < width / 2 ? (x * 4 + y) % colors : ((x ^ y) * 7) % colors;
+      image->bits[y * image->stride + x] = static_cast<BYTE>(v);
+    }
+  return image->bitmap;
+}
+
+inline void WriteSeed(const std::string& name, const void* data, size_t size) {
+  std::string path = std::string(SeedFolder()) + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) {
+    perror(path.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace fuzz
