@@ -112,7 +112,10 @@ int wvsprintf(char* out, const char* format, va_list args) {
     }
     c.width = ReadNumber(p);
     if (*p == kPrecisionMark) c.precision = ReadNumber(++p);
-    if (*p == kLongPrefix) c.isLong = true, ++p;
+    if (*p == kLongPrefix) {
+      c.isLong = true;
+      ++p;
+    }
     char type = *p;
     if (!type) break;  // the format ends inside a conversion
     ++p;

@@ -35,7 +35,9 @@ std::vector<std::string> Names(const std::string& pattern) {
 class DirectorySearch : public testing::Test {
  protected:
   void SetUp() override {
-    root = test::ScratchDir("directory_search");
+    // One folder per test: CTest runs the tests in parallel processes.
+    root = test::ScratchDir(std::string("directory_search_") +
+                            testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string d = root + "/Mixed";
     fs::create_directories(d + "/sub.mag");                     // a directory
     test::WriteBytes(d + "/Pict.MAG", {1, 2, 3});
