@@ -56,7 +56,8 @@ HGLOBAL MYOPENDIBFILE(const char* path) {
     _lclose(file);
     return 0;
   }
-  DWORD size = std::max<DWORD>(header.bfSize, static_cast<DWORD>(fileLength)) - sizeof header;
+  DWORD claimed = header.bfSize;  // a packed field: copied before use
+  DWORD size = std::max(claimed, static_cast<DWORD>(fileLength)) - sizeof header;
   HGLOBAL h = 0;
   void* p = nullptr;
   if (!MYGLOBALALLOCLOCK(h, p, size)) {
