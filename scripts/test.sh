@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Every test of the project, on a machine prepared by setup.sh: the unit
+# tests of the normal build, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== unit tests"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzzing"
+  scripts/fuzz.sh "${KOVA_FUZZ_SECONDS:-60}"
+fi
