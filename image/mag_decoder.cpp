@@ -57,8 +57,9 @@ constexpr LONG kUnitBytes256 = 2;  // a 256-colour unit: 2 pixels
 constexpr DWORD kSpanAlign16 = 8;  // pixels per flag byte
 constexpr DWORD kSpanAlign256 = 4;
 constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
-// From this row on every copy position lies inside the picture (dy >= -16,
-// and a row holds at least 2 units, so dx >= -4 never reaches above row 0).
+// From this row on every copy source lies inside the picture: no position
+// goes more than 16 rows up, and 4 units to the left (a row has at least 2)
+// stay within the two rows above.
 constexpr DWORD kRowsWithCopyChecks = 16;
 
 static_assert(std::endian::native == std::endian::little,
@@ -87,7 +88,7 @@ int ReadHeaderFrom(HFILE file, BYTE header[32], char* idText, char* comment, int
   if (comment) comment[0] = 0;
   int collected = 0;
   LONG headerOffset = -1;
-  for (LONG blockOffset = 0;; blockOffset += static_cast<LONG>(got)) {
+  for (LONG blockOffset = 0;;) {
     for (UINT i = 0; i < got && headerOffset < 0; ++i) {
       BYTE b = block[i];
       if (collecting && blockOffset + static_cast<LONG>(i) >= kMagIdBytes) {
@@ -106,6 +107,7 @@ int ReadHeaderFrom(HFILE file, BYTE header[32], char* idText, char* comment, int
       return Fail(error, ImageError::kBadHeader);
     if (headerOffset >= 0) break;
     if (got < kScanBlockBytes) return Fail(error, ImageError::kNotMag);  // no header at all
+    blockOffset += static_cast<LONG>(got);
     got = _lread(file, block, kScanBlockBytes);
     if (got > kScanBlockBytes) got = 0;
   }
@@ -254,42 +256,98 @@ DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
   return units * kPixelBytesPerUnit;
 }
 
-// One unit: new pixel data for flag 0, else a copy of an earlier unit. With
-// kCheckCopies the copy source is checked to lie inside the picture
-// (position is the unit's byte offset from the picture's first byte).
-template <LONG kUnitBytes, bool kCheckCopies>
-inline bool PutUnit(unsigned flag, BYTE* out, ptrdiff_t position, const BYTE*& pixels,
-                    const LONG offsets[16]) {
+// The image bytes of a unit made from its 2 bytes of pixel data. 16 colours:
+// 0xAB 0xCD -> 0A 0B 0C 0D, the word 00CD00AB spread into 0D0C0B0A.
+template <LONG kUnitBytes>
+inline auto NewUnit(const BYTE* pixels) {
+  if constexpr (kUnitBytes == kUnitBytes16) {
+    uint32_t w = pixels[0] | (static_cast<uint32_t>(pixels[1]) << 16);
+    return ((w >> 4) & 0x000F000Fu) | ((w & 0x000F000Fu) << 8);
+  } else {
+    uint16_t v;
+    std::memcpy(&v, pixels, 2);
+    return v;
+  }
+}
+
+// One unit where anything may be wrong: new pixel data for flag 0 (the
+// caller has checked that there is enough), else a copy of an earlier unit
+// whose source is checked to lie inside the picture (position is the unit's
+// byte offset from the picture's first byte).
+template <LONG kUnitBytes>
+inline bool PutUnitChecked(unsigned flag, BYTE* out, ptrdiff_t position, const BYTE*& pixels,
+                           const LONG offsets[16]) {
   if (flag == 0) {
-    if constexpr (kUnitBytes == kUnitBytes16) {
-      // 0xAB 0xCD -> bytes 0A 0B 0C 0D: the word 00CD00AB spread into 0D0C0B0A.
-      uint32_t w = pixels[0] | (static_cast<uint32_t>(pixels[1]) << 16);
-      uint32_t v = ((w >> 4) & 0x000F000Fu) | ((w & 0x000F000Fu) << 8);
-      std::memcpy(out, &v, 4);
-    } else {
-      std::memcpy(out, pixels, 2);
-    }
+    auto v = NewUnit<kUnitBytes>(pixels);
+    std::memcpy(out, &v, kUnitBytes);
     pixels += kPixelBytesPerUnit;
-    return true;
-  }
-  if constexpr (kCheckCopies) {
+  } else {
     if (position + offsets[flag] < 0) return false;
+    std::memcpy(out, out + offsets[flag], kUnitBytes);
   }
-  std::memcpy(out, out + offsets[flag], kUnitBytes);
   return true;
 }
 
-template <LONG kUnitBytes, bool kCheckCopies>
-bool DecodeRow(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t position,
-               const BYTE*& pixels, const LONG offsets[16]) {
-  for (DWORD i = 0; i < flagBytes; ++i) {
-    unsigned f = flags[i];
-    if (!PutUnit<kUnitBytes, kCheckCopies>(f >> 4, out, position, pixels, offsets)) return false;
-    out += kUnitBytes;
-    position += kUnitBytes;
-    if (!PutUnit<kUnitBytes, kCheckCopies>(f & 0x0F, out, position, pixels, offsets)) return false;
-    out += kUnitBytes;
-    position += kUnitBytes;
+template <LONG kUnitBytes>
+using UnitWord = decltype(NewUnit<kUnitBytes>(nullptr));
+
+template <LONG kUnitBytes>
+inline UnitWord<kUnitBytes> LoadUnit(const BYTE* p) {
+  UnitWord<kUnitBytes> v;
+  std::memcpy(&v, p, kUnitBytes);
+  return v;
+}
+
+// A row whose copy sources all lie inside the picture and whose pixel data
+// holds 2 bytes for every unit. Each unit is chosen without a branch: the new
+// value, the unit just written (kept in a register: flag 1, the most common
+// copy) and the copy source are all read and the flag's one kept. Flags 0 and
+// 1 read a long-written unit of the row above instead (loadOffsets), so that
+// no unit waits for the store of the one before it. The flag byte 0x11 (both
+// units repeat the one before, most of a flat picture) is one store.
+template <LONG kUnitBytes>
+void DecodeRow(const BYTE* flags, DWORD flagBytes, BYTE* out, const BYTE*& pixels,
+               const LONG loadOffsets[16]) {
+  using Word = UnitWord<kUnitBytes>;
+  constexpr BYTE kBothLeft = 0x11;
+  constexpr BYTE kBothAbove = 0x44;
+  Word last = LoadUnit<kUnitBytes>(out - kUnitBytes);  // flag 1 at x = 0: end of the row above
+  const BYTE* p = pixels;
+  auto put = [&](unsigned flag, BYTE* unit) {
+    const Word fresh = NewUnit<kUnitBytes>(p);
+    const Word copied = LoadUnit<kUnitBytes>(unit + loadOffsets[flag]);
+    const Word isNew = static_cast<Word>(0u - (flag == 0));
+    const Word isLeft = static_cast<Word>(0u - (flag == 1));
+    last = static_cast<Word>((fresh & isNew) | (last & isLeft) | (copied & ~(isNew | isLeft)));
+    std::memcpy(unit, &last, kUnitBytes);
+    p += (flag == 0) * kPixelBytesPerUnit;
+  };
+  for (const BYTE* f = flags; f != flags + flagBytes; ++f, out += 2 * kUnitBytes) {
+    const unsigned pair = *f;
+    if (pair == kBothLeft) {
+      const Word twice[2] = {last, last};
+      std::memcpy(out, twice, 2 * kUnitBytes);
+      continue;
+    }
+    if (pair == kBothAbove) {
+      std::memcpy(out, out + loadOffsets[4], 2 * kUnitBytes);
+      last = LoadUnit<kUnitBytes>(out + kUnitBytes);
+      continue;
+    }
+    put(pair >> 4, out);
+    put(pair & 0x0Fu, out + kUnitBytes);
+  }
+  pixels = p;
+}
+
+template <LONG kUnitBytes>
+bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t position,
+                      const BYTE*& pixels, const LONG offsets[16]) {
+  for (DWORD i = 0; i < flagBytes; ++i, out += 2 * kUnitBytes, position += 2 * kUnitBytes) {
+    if (!PutUnitChecked<kUnitBytes>(flags[i] >> 4, out, position, pixels, offsets) ||
+        !PutUnitChecked<kUnitBytes>(flags[i] & 0x0F, out + kUnitBytes, position + kUnitBytes, pixels,
+                                    offsets))
+      return false;
   }
   return true;
 }
@@ -297,20 +355,24 @@ bool DecodeRow(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t position
 template <LONG kUnitBytes>
 int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                 DWORD unitsPerRow, LONG stride, ImageError* error) {
-  LONG offsets[16];
+  LONG offsets[16], loadOffsets[16];
   BuildCopyOffsets(stride, kUnitBytes, offsets);
+  std::memcpy(loadOffsets, offsets, sizeof offsets);
+  loadOffsets[0] = loadOffsets[1] = -stride;
   const DWORD flagBytes = unitsPerRow / 2;
   const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
   const BYTE* const pixelEnd = pixels + pixelSize;
   for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
-    DWORD left = static_cast<DWORD>(pixelEnd - pixels);
+    const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
+    const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
+    if (y >= kRowsWithCopyChecks && left >= rowMaxDemand) {
+      DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
+      continue;
+    }
     if (left < rowMaxDemand && RowPixelDemand(flags, flagBytes) > left)
       return Fail(error, ImageError::kTruncated);
-    ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
-    bool ok = y < kRowsWithCopyChecks
-                  ? DecodeRow<kUnitBytes, true>(flags, flagBytes, dest + position, position, pixels, offsets)
-                  : DecodeRow<kUnitBytes, false>(flags, flagBytes, dest + position, position, pixels, offsets);
-    if (!ok) return Fail(error, ImageError::kBadHeader);
+    if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
+      return Fail(error, ImageError::kBadHeader);
   }
   return 1;
 }
@@ -357,19 +419,48 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   const DWORD rowBytes = unitsPerRow / 2;
   const DWORD n = rows * rowBytes;
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
-  DWORD flagBLeft = flagBSize;
+  const BYTE* const flagBEnd = flagB + flagBSize;
+  // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
+  // remain, a whole flag A byte is spread without a test or a branch.
   for (DWORD i = 0; i < n; i += 8) {
-    DWORD count = std::min<DWORD>(8, n - i);
-    // Bits past the last flag byte are not flags.
-    unsigned bits = flagA[i / 8] & (0xFF00u >> count) & 0xFFu;
-    DWORD taken = static_cast<DWORD>(std::popcount(bits));
-    if (taken > flagBLeft) return Fail(error, ImageError::kTruncated);
-    flagBLeft -= taken;
-    for (DWORD j = i; j < i + count; ++j, bits <<= 1) {
-      BYTE v = (bits & 0x80) ? *flagB++ : 0;
-      dest[j] = j >= rowBytes ? static_cast<BYTE>(v ^ dest[j - rowBytes]) : v;
+    const DWORD count = std::min<DWORD>(8, n - i);
+    unsigned bits = flagA[i / 8];
+    BYTE* out = dest + i;
+    if (count == 8 && bits == 0) {
+      std::memset(out, 0, 8);
+      continue;
+    }
+    if (count == 8 && flagBEnd - flagB >= 8) {
+      for (int k = 0; k < 8; ++k, bits <<= 1) {
+        unsigned take = (bits >> 7) & 1;
+        out[k] = static_cast<BYTE>(*flagB & (0u - take));
+        flagB += take;
+      }
+      continue;
+    }
+    for (DWORD k = 0; k < count; ++k, bits <<= 1) {  // bits past the last flag byte are not flags
+      if (!(bits & 0x80)) {
+        out[k] = 0;
+      } else if (flagB == flagBEnd) {
+        return Fail(error, ImageError::kTruncated);
+      } else {
+        out[k] = *flagB++;
+      }
     }
   }
+  // Each row combined with the row above, which already holds its final
+  // value: 8 bytes at a time where the rows are that far apart.
+  DWORD j = rowBytes;
+  if (rowBytes >= 8) {
+    for (; j + 8 <= n; j += 8) {
+      uint64_t v, above;
+      std::memcpy(&v, dest + j, 8);
+      std::memcpy(&above, dest + j - rowBytes, 8);
+      v ^= above;
+      std::memcpy(dest + j, &v, 8);
+    }
+  }
+  for (; j < n; ++j) dest[j] ^= dest[j - rowBytes];
   return 1;
 }
 

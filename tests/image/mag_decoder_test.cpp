@@ -57,7 +57,7 @@ Bytes Build(const MagFixture& f) {
   test::PutLE32(file, static_cast<uint32_t>(f.bSize >= 0 ? f.bSize : flagB.size()));
   test::PutLE32(file, static_cast<uint32_t>(f.pOff >= 0 ? f.pOff : p));
   test::PutLE32(file, static_cast<uint32_t>(f.pSize >= 0 ? f.pSize : f.pixels.size()));
-  for (const Bytes* part : {&f.palette, &flagA, &flagB, &f.pixels})
+  for (const Bytes* part : std::initializer_list<const Bytes*>{&f.palette, &flagA, &flagB, &f.pixels})
     file.insert(file.end(), part->begin(), part->end());
   return file;
 }
@@ -116,6 +116,7 @@ class MagDecoderTest : public ::testing::Test {
   }
   ImageError Refusal(const Bytes& bytes) {
     ImageError error = ImageError::kNone;
+    ReleaseDibImage(&image_);
     std::set<int> before = FreeBitmapSlots(dc_);
     EXPECT_EQ(Load(bytes, &error), 0);
     EXPECT_EQ(FreeBitmapSlots(dc_), before) << "a bitmap was left allocated";
@@ -395,7 +396,9 @@ TEST_F(MagDecoderTest, MutatedFilesNeverCrash) {
     Bytes bytes = good;
     int changes = 1 + static_cast<int>(random() % 4);
     for (int k = 0; k < changes; ++k) bytes[32 + 3 + random() % (bytes.size() - 35)] = static_cast<BYTE>(random());
-    if (Load(bytes)) EXPECT_GE(image_.width, 8);
+    if (Load(bytes)) {
+      EXPECT_GE(image_.width, 8);
+    }
   }
   ReleaseDibImage(&image_);
 }
@@ -445,6 +448,54 @@ std::vector<BYTE> ReferenceDecode(const Bytes& file, int* widthOut, int* heightO
   return out;
 }
 
+TEST_F(MagDecoderTest, RandomFlagsMatchThePlainDecoding) {
+  // Every copy position, at every place where its source lies in the picture
+  // (also across the start of a row), in both depths and in 200-line mode.
+  struct Case {
+    BYTE mode;
+    WORD right, bottom;
+  };
+  const Case cases[] = {{0, 15, 39},   {0, 63, 40},   {0, 327, 70},  {kScreenMode200Line, 31, 49},
+                        {kScreenMode256, 7, 40}, {kScreenMode256, 99, 33},
+                        {kScreenMode256 | kScreenMode200Line, 63, 20}};
+  std::mt19937 random(42);
+  for (const Case& c : cases) {
+    for (int copyPercent : {30, 90}) {
+      MagFixture f;
+      f.mode = c.mode;
+      f.right = c.right;
+      f.bottom = c.bottom;
+      if (c.mode & kScreenMode256) f.palette = Bytes(768, 1);
+      const bool c256 = c.mode & kScreenMode256;
+      const int units = (c.right + 1) / (c256 ? 2 : 4), rows = c.bottom + 1;
+      for (int y = 0; y < rows; ++y) {
+        Bytes row(units / 2, 0);
+        for (int x = 0; x < units; ++x) {
+          int p = 0;
+          if (static_cast<int>(random() % 100) < copyPercent) {
+            int kind = static_cast<int>(random() % 4);  // runs of 0x11 and 0x44 are common
+            p = kind == 0 ? 1 : kind == 1 ? 4 : 1 + static_cast<int>(random() % 15);
+            if ((y + kCopyPositions[p].dy) * units + x + kCopyPositions[p].dx < 0) p = 0;
+          }
+          row[x / 2] |= static_cast<BYTE>(x % 2 ? p : p << 4);
+          if (p == 0) f.pixels.insert(f.pixels.end(), {BYTE(random()), BYTE(random())});
+        }
+        f.flagRows.push_back(row);
+      }
+      const Bytes file = Build(f);
+      ASSERT_EQ(Load(file), 1) << c.right << " x " << c.bottom;
+      int width = 0, height = 0;
+      std::vector<BYTE> expected = ReferenceDecode(file, &width, &height);
+      const int twice = c.mode & kScreenMode200Line ? 2 : 1;
+      ASSERT_EQ(image_.width, width);
+      ASSERT_EQ(image_.height, height * twice);
+      for (int y = 0; y < image_.height; ++y)
+        ASSERT_EQ(std::memcmp(image_.bits + y * image_.stride, &expected[y / twice * width], width), 0)
+            << c.right << " x " << c.bottom << " row " << y;
+    }
+  }
+}
+
 TEST_F(MagDecoderTest, LoadsTheRealPictures) {
   struct Case {
     const char* name;
@@ -452,7 +503,7 @@ TEST_F(MagDecoderTest, LoadsTheRealPictures) {
     const char* id;
   };
   const Case cases[] = {
-      {"ship.mag", 640, 400, "MAKI02  MG   >\x93\xe4<              "},
+      {"ship.mag", 640, 400, "MAKI02  MG   >\x93\xe4<               "},
       {"moyo.mag", 256, 256, "MAKI02   MPS >\x93\xe4<               "},
       {"moyo2.mag", 256, 256, nullptr},
       {"nako.mag", 640, 400, "MAKI02   MPS yjin               "},
