@@ -27,7 +27,8 @@ class MagEncoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dc_ = WinGCreateDC();
-    dir_ = test::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = test::ScratchDir(std::string(info->test_suite_name()) + "." + info->name());
   }
   void TearDown() override {
     ReleaseDibImage(&image_);
