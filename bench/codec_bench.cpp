@@ -410,7 +410,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::fprintf(out, "\n%-16s %-16s %10s %10s %10s\n", "operation", "picture", "MB/s", "x memcpy", "x libpng");
     for (const std::string& name : order) {
       const Figure& f = figures[name];
-      if (f.bytesPerSecond <= 0 || f.operation == "memcpy") continue;
+      if (f.bytesPerSecond <= 0) continue;
+      if (f.operation == "memcpy") {
+        std::fprintf(out, "%-16s %-16s %10.1f %10.4f\n", "memcpy", (f.picture + " bytes").c_str(),
+                     f.bytesPerSecond / 1e6, 1.0);
+        continue;
+      }
       const Picture* p = nullptr;
       for (const auto& q : pictures)
         if (q->name == f.picture) p = q.get();

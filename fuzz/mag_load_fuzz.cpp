@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 32;
-constexpr int kScreenModeField = 3;
-constexpr BYTE kScreenMode200Lines = 0x01;  // bit 0: every row shown twice
-constexpr BYTE kScreenMode256 = 0x80;       // bit 7: 256 colours
+constexpr int kScreenModeField = 3;  // offset in the header
 
 std::vector<BYTE> ReadAll(const std::string& path) {
   std::vector<BYTE> bytes;
@@ -35,11 +32,11 @@ std::vector<BYTE> Mag256Literal(int width, int height) {
   std::vector<BYTE> f;
   const char id[] = "MAKI02  FUZZ";
   f.insert(f.end(), id, id + std::strlen(id));
-  f.resize(32, ' ');
+  f.resize(kMagIdBytes, ' ');
   f.push_back(0x1A);
   DWORD flagBytes = static_cast<DWORD>(width / 4 * height);  // one per two units
   DWORD flagA = (flagBytes + 7) / 8;
-  DWORD aFlgOff = kHeaderBytes + 3 * 256;
+  DWORD aFlgOff = kMagHeaderBytes + 3 * 256;
   DWORD pixelOff = aFlgOff + flagA;
   f.insert(f.end(), {0, 0, 0, kScreenMode256});
   PutLE(f, 0, 2);
@@ -68,10 +65,10 @@ void WriteSeeds() {
     if (!SaveMag(path.c_str(), dc, &image, "MAKI02  FUZZ", "seed")) std::exit(1);
     ReleaseDibImage(&image);
     std::vector<BYTE> file = ReadAll(path);
-    BYTE header[kHeaderBytes];
+    BYTE header[kMagHeaderBytes];
     int at = ReadMagHeader(path.c_str(), header, nullptr, nullptr, 0);
     if (at <= 0 || static_cast<size_t>(at + kScreenModeField) >= file.size()) std::exit(1);
-    file[at + kScreenModeField] |= kScreenMode200Lines;
+    file[at + kScreenModeField] |= kScreenMode200Line;
     fuzz::WriteSeed(name + "_200.mag", file.data(), file.size());
   }
   std::vector<BYTE> mag256 = Mag256Literal(16, 8);
