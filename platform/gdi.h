@@ -76,6 +76,14 @@ struct LOGPALETTE {
   WORD palNumEntries;
   PALETTEENTRY palPalEntry[1];
 };
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The records below keep Win16's member order and widths; none is stored
+// in a file, so they have natural alignment.
+
 // LOGFONT, Win16 layout: 16-bit numbers, a 32-byte CP932 face name.
 constexpr int LF_FACESIZE = 32;
 struct LOGFONT {
@@ -101,11 +109,7 @@ struct TEXTMETRIC {
       tmBreakChar, tmPitchAndFamily, tmCharSet;
   int16_t tmOverhang, tmDigitizedAspectX, tmDigitizedAspectY;
 };
-#pragma pack(pop)
 static_assert(sizeof(LOGFONT) == 50);
-static_assert(sizeof(BITMAPFILEHEADER) == 14);
-static_assert(sizeof(BITMAPCOREHEADER) == 12);
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 constexpr WORD kBitmapFileType = 0x4D42;  // "BM"
 
