@@ -103,12 +103,14 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
 
 // LineTo
 BOOL LineTo(HDC h, int x, int y) {
+  DeviceContext* dc = LookupDc(h);
+  if (!dc) return FALSE;
   Canvas c;
-  if (!OpenCanvas(h, &c)) return FALSE;
-  const Pen* pen = SelectedPen(c.dc);
-  if (pen && !pen->null) DrawLine(c, c.dc->x, c.dc->y, x, y, c.Value(pen->color));
-  c.dc->x = x, c.dc->y = y;
-  return TRUE;
+  bool drawn = OpenCanvas(h, &c);
+  const Pen* pen = SelectedPen(dc);
+  if (drawn && pen && !pen->null) DrawLine(c, dc->x, dc->y, x, y, c.Value(pen->color));
+  dc->x = x, dc->y = y;  // moves even where nothing can be drawn
+  return drawn;
 }
 
 // Rectangle

@@ -253,3 +253,17 @@ TEST(GdiDibits, StretchDibitsIntoTrueColourHonoursTheClip) {
   EXPECT_EQ(GetPixel(dc, 3, 0), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 255, 255));
 }
+
+TEST(GdiDibits, HugeDestinationRectanglesAreCutToTheBitmap) {
+  Info info = IndexedInfo(2, 1, 8);
+  BYTE row[4] = {20, 30, 0, 0};
+  True dest(4, 2);
+  EXPECT_EQ(StretchDIBits(dest.dc, -1, 0, 1 << 30, 1 << 30, 0, 0, 2, 1, row,
+                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
+            1);
+  EXPECT_EQ(GetPixel(dest.dc, 0, 0), EntryColour(20));
+  EXPECT_EQ(GetPixel(dest.dc, 3, 1), EntryColour(20));
+  EXPECT_EQ(SetDIBitsToDevice(dest.dc, -(1 << 30), 0, 1 << 30, 1 << 30, 0, 0, 0, 1, row,
+                              reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+            1);
+}

@@ -120,6 +120,16 @@ TEST(GdiLines, GeneralLinesStepOnePixelAlongTheMajorAxisAndStayWithinHalfAPixel)
   }
 }
 
+TEST(GdiLines, LinesFarBeyondTheBitmapDrawTheirVisiblePart) {
+  Target t(5, 3);
+  Tools tools(t.dc, CreatePen(PS_SOLID, 1, kRed), GetStockObject(NULL_BRUSH));
+  MoveTo(t.dc, -2000000000, 1);
+  LineTo(t.dc, 2000000000, 1);
+  MoveTo(t.dc, -1000000000, -1000000000);
+  LineTo(t.dc, 1000000000, 1000000000);
+  EXPECT_EQ(t.Picture(), (std::vector<std::string>{"R....", "RRRRR", "..R.."}));
+}
+
 TEST(GdiLines, MoveToReturnsTheOldPositionPackedAndLineToMovesIt) {
   Target t(4, 4);
   MoveTo(t.dc, 3, -1);
