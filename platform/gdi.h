@@ -239,8 +239,8 @@ COLORREF GetPixel(HDC dc, int x, int y);
 // BitBlt / StretchBlt (SRCCOPY only) between the bitmaps of two DCs, 8 or 32
 // bits each: 8 -> 8 copies indexes unchanged, 8 -> 32 maps through the
 // source's table, 32 -> 8 takes the nearest colour. StretchBlt scales by
-// replicating and dropping pixels. Source and destination may be the same
-// bitmap, overlapping (BitBlt only).
+// replicating and dropping pixels. Source and destination may be one bitmap
+// and overlap: the source is read as it was before the call.
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx,
                 int scy, DWORD rop);
