@@ -25,12 +25,12 @@ KApplication::KApplication(const char* name, HINSTANCE hInstance, HINSTANCE hPre
   kframework::Globals& g = kframework::TheGlobals();
   g.app = this;
   g.instance = hInstance;
-  g.windowProc = reinterpret_cast<WNDPROC>(MakeProcInstance(reinterpret_cast<FARPROC>(KWINDOWPROC), hInstance));
+  g.windowProc = MakeProcInstance<WNDPROC>(KWINDOWPROC, hInstance);
 }
 
 KApplication::~KApplication() {
   kframework::Globals& g = kframework::TheGlobals();
-  FreeProcInstance(reinterpret_cast<FARPROC>(g.windowProc));
+  FreeProcInstance(g.windowProc);
   g.windowProc = nullptr;
   if (g.app == this) g.app = nullptr;
 }
