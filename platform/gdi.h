@@ -259,6 +259,9 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 // RealizePalette: copies the DC's palette into the system palette; returns
 // the number of entries that changed (always 0 on a true-colour device).
 UINT RealizePalette(HDC dc);
+// GetSystemPaletteEntries: copies count entries of the system palette from
+// start; returns the number copied (0 on a true-colour device).
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 int GetDeviceCaps(HDC dc, int index);
 
 // ---- WinG -------------------------------------------------------------------
