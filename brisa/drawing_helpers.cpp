@@ -7,9 +7,42 @@
 #include <cstring>
 
 #include "brisa.h"
+#include "resources.h"
 #include "user.h"
 
 namespace {
+
+// BMP files, as MYDISPLAYBMP reads them and bitmap resources hold them:
+//
+//   offset 0   BITMAPFILEHEADER (14 bytes): "BM", bfSize, reserved, bfOffBits
+//   offset 14  BITMAPINFOHEADER (biSize >= 40 bytes), then the colour table
+//   bfOffBits  rows, each padded to 4 bytes, bottom-up unless biHeight < 0
+//
+// Every size the headers give is checked against the bytes at hand before
+// anything is drawn from them: a damaged file draws nothing.
+
+constexpr DWORD kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
+constexpr char kBitmapType[] = "BITMAP";  // resource type of bitmap resources
+
+// True when the DIB at block + 14 and its rows at block + offBits lie
+// entirely inside the block's size bytes, in a form StretchDIBits draws.
+bool DibFits(const BYTE* block, DWORD size, DWORD offBits) {
+  if (size < kFileHeaderBytes + sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, block + kFileHeaderBytes, sizeof h);
+  int bitCount = h.biBitCount;
+  if (h.biSize < sizeof h || h.biPlanes != 1 || h.biCompression != BI_RGB ||
+      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) || h.biWidth <= 0 ||
+      h.biHeight == 0 || h.biHeight == INT32_MIN)
+    return false;
+  uint64_t entries = bitCount == 24 ? 0 : 1u << bitCount;
+  if (h.biClrUsed && h.biClrUsed < entries) entries = h.biClrUsed;
+  uint64_t tableEnd = kFileHeaderBytes + static_cast<uint64_t>(h.biSize) + entries * sizeof(RGBQUAD);
+  uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * bitCount + 31) / 32 * 4;
+  uint64_t rows = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+  return tableEnd <= size && offBits >= kFileHeaderBytes + sizeof h &&
+         offBits + rowBytes * rows <= size;
+}
 
 // The pen every shape is drawn with.
 HPEN SolidPen(COLORREF color) { return CreatePen(PS_SOLID, 1, color); }
@@ -54,10 +87,42 @@ void BlitBitmap(HDC dc, int x, int y, int cx, int cy, HBITMAP bitmap, const Sour
   DeleteDC(memory);
 }
 
+// LoadBitmap of the program's resources (one table per program, so the
+// instance does not matter): the resource name of type "BITMAP" holds the
+// bytes of a BMP file. A 32-bit bitmap, or 0 when there is none or it is
+// damaged.
+HBITMAP LoadBitmapResource(const char* name) {
+  if (!name) return 0;
+  for (const CustomResource& r : ProgramResources().custom) {
+    if (!r.name || !r.type || lstrcmpi(r.name, name) != 0 || lstrcmp(r.type, kBitmapType) != 0)
+      continue;
+    const BYTE* block = static_cast<const BYTE*>(r.data);
+    if (r.size < kFileHeaderBytes || r.size > kMaxGlobalBlockBytes) return 0;
+    BITMAPFILEHEADER fileHeader;
+    std::memcpy(&fileHeader, block, sizeof fileHeader);
+    DWORD offBits = fileHeader.bfOffBits;
+    if (!DibFits(block, static_cast<DWORD>(r.size), offBits)) return 0;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(block + kFileHeaderBytes);
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, info, sizeof h);
+    int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    HBITMAP bitmap = CreateCompatibleBitmap(0, width, height);
+    if (!bitmap) return 0;
+    HDC memory = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    StretchDIBits(memory, 0, 0, width, height, 0, 0, width, height, block + offBits, info,
+                  DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return bitmap;
+  }
+  return 0;
+}
+
 // As BlitBitmap, from a bitmap resource loaded for the copy and deleted after.
-void BlitResource(HDC dc, int x, int y, int cx, int cy, HINSTANCE instance, const char* name,
+void BlitResource(HDC dc, int x, int y, int cx, int cy, HINSTANCE, const char* name,
                   const SourceRect& src) {
-  HBITMAP bitmap = LoadBitmap(instance, name);
+  HBITMAP bitmap = LoadBitmapResource(name);
   if (!bitmap) return;
   BlitBitmap(dc, x, y, cx, cy, bitmap, src);
   DeleteObject(bitmap);
@@ -189,41 +254,8 @@ HFONT MYSETFONT(HDC dc, const char* face, int height, int bold) {
   return SelectObject(dc, MYMAKEFONT(face, height, bold));
 }
 
+
 // ---- BMP files ---------------------------------------------------------------------
-//
-//   offset 0   BITMAPFILEHEADER (14 bytes): "BM", bfSize, reserved, bfOffBits
-//   offset 14  BITMAPINFOHEADER (biSize >= 40 bytes), then the colour table
-//   bfOffBits  rows, each padded to 4 bytes, bottom-up unless biHeight < 0
-//
-// The whole file is read into one block. Every size the headers give is
-// checked against that block before anything is drawn from it: a damaged
-// file draws nothing.
-
-namespace {
-
-constexpr DWORD kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
-
-// True when the DIB at block + 14 and its rows at block + offBits lie
-// entirely inside the block's size bytes, in a form StretchDIBits draws.
-bool DibFits(const BYTE* block, DWORD size, DWORD offBits) {
-  if (size < kFileHeaderBytes + sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, block + kFileHeaderBytes, sizeof h);
-  int bitCount = h.biBitCount;
-  if (h.biSize < sizeof h || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) || h.biWidth <= 0 ||
-      h.biHeight == 0 || h.biHeight == INT32_MIN)
-    return false;
-  uint64_t entries = bitCount == 24 ? 0 : 1u << bitCount;
-  if (h.biClrUsed && h.biClrUsed < entries) entries = h.biClrUsed;
-  uint64_t tableEnd = kFileHeaderBytes + static_cast<uint64_t>(h.biSize) + entries * sizeof(RGBQUAD);
-  uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * bitCount + 31) / 32 * 4;
-  uint64_t rows = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-  return tableEnd <= size && offBits >= kFileHeaderBytes + sizeof h &&
-         offBits + rowBytes * rows <= size;
-}
-
-}  // namespace
 
 // cx or cy of -1 draws the picture at its own width or height. Returns -1
 // when the file cannot be opened, else 0.

@@ -6,6 +6,7 @@
 
 #include "brisa.h"
 #include "gdi/gdi_objects.h"
+#include "resources.h"
 #include "test_support.h"
 #include "user.h"
 
@@ -209,13 +210,6 @@ TEST(DrawingHelpers, BitBltAndStretchBltLeaveTheCallersBitmap) {
   EXPECT_TRUE(DeleteObject(bitmap));
 }
 
-TEST(DrawingHelpers, BlitsOfAMissingResourceDrawNothing) {
-  Canvas canvas(4, 4);
-  MYBITBLT(canvas.dc, 0, 0, 4, 4, 0, "NO_SUCH_BITMAP", 0, 0);
-  MYSTRETCHBLT(canvas.dc, 0, 0, 4, 4, 0, "NO_SUCH_BITMAP", 0, 0, 2, 2);
-  EXPECT_EQ(canvas.Picture({}), "....\n....\n....\n....\n");
-}
-
 namespace {
 
 // A stand-in rasterizer: every byte is an 8 x 10 cell whose only glyph
@@ -395,4 +389,30 @@ TEST(DrawingHelpers, DisplayBmpOfADamagedFileDrawsNothing) {
   Canvas canvas(3, 2);
   EXPECT_EQ(MYDISPLAYBMP(canvas.dc, path.c_str(), 0, 0, -1, -1), 0);
   EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kRed);
+}
+
+TEST(DrawingHelpers, BlitsOfABitmapResourceByName) {
+  static const test::Bytes bmp = MakeBmp(3, 2, Stripes);
+  static test::Bytes damaged = MakeBmp(3, 2, Stripes);
+  Put32(damaged, 18, 1000);  // wider than its rows
+  static const CustomResource custom[] = {
+      {"TOOL_BMP", "BITMAP", bmp.data(), bmp.size()},
+      {"DAMAGED", "BITMAP", damaged.data(), damaged.size()},
+      {"OTHER_TYPE", "DIBITMAP", bmp.data(), bmp.size()},
+  };
+  RegisterResources({.custom = custom});
+  const std::map<char, COLORREF> legend = {{'R', kRed}, {'G', kGreen}, {'B', kBlue}};
+  Canvas blit(4, 3);
+  MYBITBLT(blit.dc, 1, 1, 2, 2, 0, "tool_bmp", 1, 0);
+  EXPECT_EQ(blit.Picture(legend), Canvas::Expect({"....", ".RR.", ".BB."}, legend));
+  Canvas stretch(6, 2);
+  MYSTRETCHBLT(stretch.dc, 0, 0, 6, 2, 0, "TOOL_BMP", 0, 0, 3, 2);
+  EXPECT_EQ(stretch.Picture(legend), Canvas::Expect({"RRRRRR", "GGBBBB"}, legend));
+  for (const char* name : {"NO_SUCH_BITMAP", "DAMAGED", "OTHER_TYPE"}) {
+    Canvas none(4, 3);
+    MYBITBLT(none.dc, 0, 0, 4, 3, 0, name, 0, 0);
+    MYSTRETCHBLT(none.dc, 0, 0, 4, 3, 0, name, 0, 0, 2, 2);
+    EXPECT_EQ(none.Picture({}), "....\n....\n....\n") << name;
+  }
+  RegisterResources({});
 }
