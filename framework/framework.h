@@ -41,7 +41,7 @@ class KWindow : public KObject {
   // Takes the window down (Destroy) if it is still bound.
   ~KWindow() override;
 
-  int Execute() override;
+  // Execute stays KObject's (-1).
   int Create(int cmdShow) override;
   virtual void OnCommand(WORD id, LONG lParam);
   virtual void Paint();
@@ -74,7 +74,6 @@ class KWindow : public KObject {
 class KSWindow : public KWindow {
  public:
   KSWindow(KObject* parent, WORD childId);
-  ~KSWindow() override = default;
 
   const char* GetClassName() override;
   // WM_ERASEBKGND answers 0: the background is never erased.

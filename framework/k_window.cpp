@@ -31,8 +31,6 @@ KWindow::KWindow(KObject* parent, const char* title) : KObject(parent), title(ti
 
 KWindow::~KWindow() { Destroy(); }
 
-int KWindow::Execute() { return -1; }
-
 // Messages sent while CreateWindowEx runs (WM_NCCREATE, WM_CREATE, ...) find
 // no object yet and go to DefWindowProc: creation work belongs in OnCreate.
 // A failed CreateWindowEx is not reported; the object counts as bound.
