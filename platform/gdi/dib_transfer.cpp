@@ -112,18 +112,20 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
   // Source y counts rows from the top for top-down DIBs and from the bottom
   // for bottom-up ones; the rectangle's first destination row is its top.
   int64_t firstRow = src.topDown ? ySrc : int64_t{src.height} - ySrc - hSrc;
-  for (int dy = 0; dy < hDest; ++dy) {
-    int64_t y = int64_t{yDest} + dy;
-    if (y < c.top || y >= c.bottom) continue;
-    int64_t sy = firstRow + static_cast<int64_t>(dy) * hSrc / hDest;
+  // Only the destination rows and columns inside the canvas are visited.
+  int64_t dy0 = std::max<int64_t>(0, int64_t{c.top} - yDest);
+  int64_t dy1 = std::min<int64_t>(hDest, int64_t{c.bottom} - yDest);
+  int64_t dx0 = std::max<int64_t>(0, int64_t{c.left} - xDest);
+  int64_t dx1 = std::min<int64_t>(wDest, int64_t{c.right} - xDest);
+  for (int64_t dy = dy0; dy < dy1; ++dy) {
+    int64_t sy = firstRow + dy * hSrc / hDest;
     if (sy < 0 || sy >= src.height) continue;
     const BYTE* row = src.bits + (src.topDown ? sy : src.height - 1 - sy) * src.rowBytes;
-    for (int dx = 0; dx < wDest; ++dx) {
-      int64_t x = int64_t{xDest} + dx;
-      if (x < c.left || x >= c.right) continue;
-      int64_t sx = xSrc + static_cast<int64_t>(dx) * wSrc / wDest;
+    for (int64_t dx = dx0; dx < dx1; ++dx) {
+      int64_t sx = xSrc + dx * wSrc / wDest;
       if (sx < 0 || sx >= src.width) continue;
-      painter.Put(static_cast<int>(x), static_cast<int>(y), row, static_cast<int>(sx));
+      painter.Put(static_cast<int>(xDest + dx), static_cast<int>(yDest + dy), row,
+                  static_cast<int>(sx));
     }
   }
   return hSrc;
@@ -143,16 +145,19 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int cx, int cy, int xSrc, in
     return 0;
   Painter painter(c, src);
   int64_t endScan = std::min<int64_t>(int64_t{startScan} + scanLines, src.height);
-  for (int k = 0; k < cy; ++k) {
-    int64_t y = int64_t{yDest} + k;
-    if (y < c.top || y >= c.bottom) continue;
+  int64_t k0 = std::max<int64_t>(0, int64_t{c.top} - yDest);
+  int64_t k1 = std::min<int64_t>(cy, int64_t{c.bottom} - yDest);
+  int64_t j0 = std::max<int64_t>(0, int64_t{c.left} - xDest);
+  int64_t j1 = std::min<int64_t>(cx, int64_t{c.right} - xDest);
+  for (int64_t k = k0; k < k1; ++k) {
     int64_t r = int64_t{ySrc} + (src.topDown ? k : cy - 1 - k);
     if (r < startScan || r >= endScan) continue;
     const BYTE* row = src.bits + static_cast<size_t>(r - startScan) * src.rowBytes;
-    for (int j = 0; j < cx; ++j) {
-      int64_t x = int64_t{xDest} + j, sx = int64_t{xSrc} + j;
-      if (x < c.left || x >= c.right || sx < 0 || sx >= src.width) continue;
-      painter.Put(static_cast<int>(x), static_cast<int>(y), row, static_cast<int>(sx));
+    for (int64_t j = j0; j < j1; ++j) {
+      int64_t sx = int64_t{xSrc} + j;
+      if (sx < 0 || sx >= src.width) continue;
+      painter.Put(static_cast<int>(xDest + j), static_cast<int>(yDest + k), row,
+                  static_cast<int>(sx));
     }
   }
   return scanLines;

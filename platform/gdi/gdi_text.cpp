@@ -59,7 +59,7 @@ BOOL TextOut(HDC h, int x, int y, const char* text, int count) {
   if (request.count == 0 || c.Empty()) return TRUE;
   if (c.dc->bkMode == OPAQUE) {
     SIZE box = Measure(request);
-    c.Fill(x, y, x + box.cx, y + box.cy, c.Value(c.dc->bkColor));
+    c.Fill(x, y, int64_t{x} + box.cx, int64_t{y} + box.cy, c.Value(c.dc->bkColor));
   }
   request.pixels = reinterpret_cast<uint32_t*>(c.bitmap->memory);
   request.width = c.bitmap->width;

@@ -38,12 +38,12 @@ COLORREF Canvas::Get(int x, int y) const {
   return ColorOf(reinterpret_cast<const uint32_t*>(row)[x]);
 }
 
-void Canvas::Fill(int l, int t, int r, int b, uint32_t value) const {
-  l = std::max(l, left), t = std::max(t, top);
-  r = std::min(r, right), b = std::min(b, bottom);
+void Canvas::Fill(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t value) const {
+  l = std::max<int64_t>(l, left), t = std::max<int64_t>(t, top);
+  r = std::min<int64_t>(r, right), b = std::min<int64_t>(b, bottom);
   if (l >= r) return;
-  for (int y = t; y < b; ++y) {
-    BYTE* row = bitmap->Row(y);
+  for (int64_t y = t; y < b; ++y) {
+    BYTE* row = bitmap->Row(static_cast<int>(y));
     if (bitmap->bitCount == 8)
       std::fill(row + l, row + r, static_cast<BYTE>(value));
     else

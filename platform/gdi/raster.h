@@ -47,7 +47,7 @@ struct Canvas {
   // The COLORREF of the pixel at (x, y), which must be inside.
   COLORREF Get(int x, int y) const;
   // Fills l..r-1 x t..b-1, cut to the clip.
-  void Fill(int l, int t, int r, int b, uint32_t value) const;
+  void Fill(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t value) const;
 };
 
 // The canvas of dc; false when dc is not a DC or its bitmap is neither 8 nor

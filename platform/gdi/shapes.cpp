@@ -103,12 +103,14 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
 
 // LineTo
 BOOL LineTo(HDC h, int x, int y) {
+  DeviceContext* dc = LookupDc(h);
+  if (!dc) return FALSE;
   Canvas c;
-  if (!OpenCanvas(h, &c)) return FALSE;
-  const Pen* pen = SelectedPen(c.dc);
-  if (pen && !pen->null) DrawLine(c, c.dc->x, c.dc->y, x, y, c.Value(pen->color));
-  c.dc->x = x, c.dc->y = y;
-  return TRUE;
+  bool drawn = OpenCanvas(h, &c);
+  const Pen* pen = SelectedPen(dc);
+  if (drawn && pen && !pen->null) DrawLine(c, dc->x, dc->y, x, y, c.Value(pen->color));
+  dc->x = x, dc->y = y;  // moves even where nothing can be drawn
+  return drawn;
 }
 
 // Rectangle
@@ -116,8 +118,9 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   return RoundRect(h, left, top, right, bottom, 0, 0);
 }
 
-// RoundRect: each row of the shape is one span; in the corner rows the
-// span is cut by the corner ellipse, sampled at the row's centre.
+// RoundRect: each row of the shape is one span. A corner is a quarter of
+// an ellipse of w x h whose outline runs through pixel centres: row i of a
+// corner is cut by the ellipse at that row's centre.
 BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int w, int hgt) {
   Canvas c;
   if (!OpenCanvas(h, &c)) return FALSE;
@@ -127,23 +130,20 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int w, int hgt) 
   if (width == 0 || height == 0) return TRUE;
   const Pen* pen = SelectedPen(c.dc);
   const Brush* brush = BrushOf(c.dc->brush);
-  // Only the rows inside the canvas matter.
+  // The rows inside the canvas, and one beyond each side: those only decide
+  // which pixels are outline.
   int firstRow = std::max(0, c.top - top - 1), lastRow = std::min(height, c.bottom - top + 1);
   if (firstRow >= lastRow) return TRUE;
-  double rx = std::min(std::abs(w), width) / 2.0, ry = std::min(std::abs(hgt), height) / 2.0;
+  // Radii between pixel centres; the corner's centre row and column.
+  double rx = std::min(std::abs(w), width) / 2.0 - 0.5, ry = std::min(std::abs(hgt), height) / 2.0 - 0.5;
   std::vector<std::pair<int, int>> spans(lastRow - firstRow);
   for (int row = firstRow; row < lastRow; ++row) {
-    double centre = row + 0.5, v = 0;
-    if (centre < ry)
-      v = ry - centre;
-    else if (centre > height - ry)
-      v = centre - (height - ry);
+    double v = std::max({0.0, ry - row, row - (height - 1 - ry)});
     int inset = 0;
     if (v > 0 && rx > 0)
       inset = static_cast<int>(std::floor(rx - rx * std::sqrt(std::max(0.0, 1 - (v / ry) * (v / ry))) + 0.5));
     spans[row - firstRow] = {left + inset, right - inset};
   }
-  // The rows just outside the canvas only decide which pixels are outline.
   DrawSpans(c, top + firstRow, spans, pen, brush);
   return TRUE;
 }
