@@ -208,6 +208,20 @@ TEST_F(PiDecoder, RowsAreRoundedToFourPixels) {
   }
 }
 
+TEST(PiDecodeData, RunDoesNotReadPastTheStream) {
+  // Colours 0, 0, a copy of 1 pair, a run opened by the same position: the
+  // stream ends inside the run, and the padding behind it reads as colour
+  // codes with end bits 1 for ever. The reader stops within the padding
+  // (the sanitizer build checks every read).
+  Bytes data = Bits("10 10 00 0 00 10 10 1 11");
+  const size_t size = data.size();
+  data.resize(size + kPiStreamPadding, 0xFF);
+  std::vector<BYTE> work(PiWorkAreaBytes(64, 64));
+  ImageError error = ImageError::kNone;
+  EXPECT_EQ(DecodePiData(data.data(), size, 64, 64, work.data(), &error), 0);
+  EXPECT_EQ(error, ImageError::kTruncated);
+}
+
 TEST_F(PiDecoder, PlanesBelowFourUseTheSameCode) {
   PiFileSpec spec;
   spec.plane = 1;  // two palette entries
