@@ -34,7 +34,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "large_buffer.h"
@@ -129,134 +131,280 @@ int ReadPiFile(HFILE file, PiHeader* header, std::vector<BYTE>* bytes, size_t* s
 
 // ---- Stream ------------------------------------------------------------------
 
-constexpr auto kColorLookup = MakePiLookup<kPiColorCodeMaxBits>(kPiColorCodes);
+// The two colour codes of a pair, decoded together from the next 12 bits
+// (two codes are at most 12 bits long).
+struct PiColorPair {
+  BYTE first, second;  // list indexes
+  BYTE length;         // of both codes
+};
+constexpr int kColorPairBits = 2 * kPiColorCodeMaxBits;
+
+constexpr std::array<PiColorPair, 1 << kColorPairBits> MakeColorPairs() {
+  constexpr auto kCodes = MakePiLookup<kPiColorCodeMaxBits>(kPiColorCodes);
+  constexpr int kMask = (1 << kPiColorCodeMaxBits) - 1;
+  std::array<PiColorPair, 1 << kColorPairBits> pairs{};
+  for (int v = 0; v < (1 << kColorPairBits); ++v) {
+    PiCode first = kCodes[v >> kPiColorCodeMaxBits];
+    PiCode second = kCodes[(v >> (kPiColorCodeMaxBits - first.length)) & kMask];
+    pairs[v] = {first.bits, second.bits, static_cast<BYTE>(first.length + second.length)};
+  }
+  return pairs;
+}
+constexpr auto kColorPairs = MakeColorPairs();
+
+// For each list index i, the entries 0 .. i, which move to the front.
+constexpr std::array<uint64_t, kPiColors> MakeMovedEntries() {
+  std::array<uint64_t, kPiColors> moved{};
+  for (int i = 0; i < kPiColors; ++i) moved[i] = (uint64_t{2} << (4 * i + 3)) - 1;
+  return moved;
+}
+constexpr auto kMovedEntries = MakeMovedEntries();
+
 constexpr auto kPositionLookup = MakePiLookup<kPiPositionCodeMaxBits>(kPiPositionCodes);
 
-// Length codes of more value bits than one look-ahead holds exceed every
-// picture: such a copy fills the rest of it.
-constexpr int kMaxLengthBits = 28;
+// A position code and, when it is short, the length code after it, decoded
+// together from the next 10 bits: most copies are a few pairs long.
+struct PiCopyCode {
+  BYTE position;
+  BYTE positionBits;
+  BYTE pairs;  // 0: the length code does not fit in the 10 bits
+  BYTE bits;   // of both codes
+};
+constexpr int kCopyCodeBits = 10;
+
+constexpr std::array<PiCopyCode, 1 << kCopyCodeBits> MakeCopyCodes() {
+  std::array<PiCopyCode, 1 << kCopyCodeBits> codes{};
+  for (int v = 0; v < (1 << kCopyCodeBits); ++v) {
+    PiCode position = kPositionLookup[v >> (kCopyCodeBits - kPiPositionCodeMaxBits)];
+    int rest = kCopyCodeBits - position.length;
+    int n = 0;
+    while (n < rest && (v >> (rest - 1 - n) & 1)) ++n;
+    int bits = position.length + 2 * n + 1;
+    codes[v] = {position.bits, position.length, 0, 0};
+    if (bits <= kCopyCodeBits) {
+      int value = (v >> (kCopyCodeBits - bits)) & ((1 << n) - 1);
+      codes[v].pairs = static_cast<BYTE>((1 << n) + value);
+      codes[v].bits = static_cast<BYTE>(bits);
+    }
+  }
+  return codes;
+}
+constexpr auto kCopyCodes = MakeCopyCodes();
+
+// After a refill at least 56 bits are at hand: enough for a position code and
+// a length code of up to 26 value bits, or for a pair of colour codes and
+// a bit. Longer length codes (2^27 pairs and more) exceed every picture:
+// such a copy fills the rest of it.
+constexpr int kCacheBits = 56;
+constexpr int kMaxLengthBits = 26;
 constexpr uint64_t kEndlessLength = UINT64_MAX;
 
-// Copies may store up to 7 bytes beyond their end.
-constexpr size_t kCopyOverrun = 8;
-
+// Reads the stream through a 64-bit cache whose highest bit is the next one.
 struct BitReader {
-  const BYTE* data;
-  uint64_t position;  // bits consumed
-  uint64_t limit;     // bits in the stream; beyond it the reader is exhausted
+  const BYTE* next;  // the first byte not yet wholly in the cache
+  uint64_t cache;
+  int bits;         // bits of the cache still to be consumed
+  const BYTE* end;  // of the stream; beyond it the reader is exhausted
 };
 
-bool Exhausted(const BitReader& in) { return in.position > in.limit; }
-
-// The next 57 or more bits, the first one highest.
-uint64_t Peek(const BitReader& in) {
+[[gnu::always_inline]] inline void Refill(BitReader& in) {
   uint64_t word;
-  std::memcpy(&word, in.data + (in.position >> 3), sizeof word);
+  std::memcpy(&word, in.next, sizeof word);
   if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word << (in.position & 7);
+  in.cache |= word >> in.bits;
+  in.next += (63 - in.bits) >> 3;
+  in.bits |= kCacheBits;
 }
 
-int ReadBit(BitReader& in) {
-  int bit = static_cast<int>(Peek(in) >> 63);
-  in.position += 1;
-  return bit;
+// Consumes count bits (at most the bits at hand).
+[[gnu::always_inline]] inline void Consume(BitReader& in, int count) {
+  in.cache <<= count;
+  in.bits -= count;
 }
 
-// A colour from the list of the previous one, moved to the list's front.
-int ReadColor(BitReader& in, uint64_t* lists, int previous) {
-  PiCode code = kColorLookup[Peek(in) >> (64 - kPiColorCodeMaxBits)];
-  in.position += code.length;
-  uint64_t& list = lists[previous];
-  int color = ColorAt(list, code.bits);
-  list = MoveToFront(list, code.bits);
-  return color;
+// More bits consumed than the stream holds.
+bool Exhausted(const BitReader& in) { return (in.next - in.end) * 8 > in.bits; }
+
+// The colour at index i of a list, moved to its front.
+[[gnu::always_inline]] inline BYTE TakeColor(uint64_t& list, int i) {
+  uint64_t color = (list >> (4 * i)) & 15;
+  uint64_t moved = kMovedEntries[i];
+  list = (list & ~moved) | ((list << 4) & moved) | color;
+  return static_cast<BYTE>(color);
 }
 
-int ReadPosition(BitReader& in) {
-  PiCode code = kPositionLookup[Peek(in) >> (64 - kPiPositionCodeMaxBits)];
-  in.position += code.length;
-  return code.bits;
+// Two colours: the first from the list of previous, the second from the
+// list of the first.
+struct ColorPair {
+  BYTE first, second;
+};
+
+[[gnu::always_inline]] inline ColorPair ReadColorPair(BitReader& in, uint64_t* lists,
+                                                      BYTE previous) {
+  const PiColorPair& code = kColorPairs[in.cache >> (64 - kColorPairBits)];
+  Consume(in, code.length);
+  BYTE first = TakeColor(lists[previous], code.first);
+  return {first, TakeColor(lists[first], code.second)};
 }
 
-uint64_t ReadLength(BitReader& in) {
-  uint64_t bits = Peek(in);
-  int n = std::countl_one(bits);
-  int total = 2 * n + 1;
-  in.position += static_cast<uint64_t>(total);
-  if (n > kMaxLengthBits) return kEndlessLength;
-  uint64_t valueMask = (uint64_t{1} << n) - 1;
-  return (uint64_t{1} << n) | ((bits >> (64 - total)) & valueMask);
+[[gnu::always_inline]] inline uint64_t ReadLength(BitReader& in) {
+  int n = std::countl_one(in.cache);
+  if (n > kMaxLengthBits) {
+    for (int rest = 2 * n + 1; rest > 0; rest -= kCacheBits / 2) {
+      Consume(in, std::min(rest, kCacheBits / 2));
+      Refill(in);
+    }
+    return kEndlessLength;
+  }
+  // 2^n + b is the number the bits "1 b" make: the 0 after the ones, set.
+  constexpr uint64_t kTopBit = uint64_t{1} << 63;
+  uint64_t pairs = ((in.cache << n) | kTopBit) >> (63 - n);
+  Consume(in, 2 * n + 1);
+  return pairs;
 }
 
-// Appends count bytes (even) copied from distance bytes back, with the result
-// of a byte-by-byte forward copy; returns the new end.
-BYTE* CopyBack(BYTE* out, size_t distance, size_t count) {
-  BYTE* end = out + count;
-  if (distance >= count) {
-    std::memcpy(out, out - distance, count);
+// Where the decoder writes: the picture, preceded by the two virtual rows,
+// which are not stored. They hold c1 c2 c1 c2 ..., so a virtual pixel is c1
+// or c2 by its distance from the picture.
+struct Output {
+  BYTE* pixels;
+  BYTE* stop;      // the end of the last pair
+  BYTE* words;     // from here on, copies read no virtual pixel
+  BYTE* wordsEnd;  // copies in words stop this far before the end
+  size_t virtualBytes;
+  BYTE c1, c2;
+};
+
+BYTE Source(const Output& o, const BYTE* p) {
+  if (p >= o.pixels) return *p;
+  return (o.pixels - p) & 1 ? o.c2 : o.c1;
+}
+
+// 16-byte words copied from at least 16 bytes back read only bytes already in
+// place; they store up to 15 bytes beyond the copy's end.
+constexpr size_t kWord = 16;
+// In narrower pictures a copy may come from less than a word back.
+constexpr size_t kWordCopyWidth = kWord + 1;
+
+[[gnu::always_inline]] inline void CopyWords(BYTE* out, const BYTE* end, size_t distance) {
+  do {
+    std::memcpy(out, out - distance, kWord);
+    out += kWord;
+  } while (out < end);
+}
+
+// The left-hand copy from 2 or 4 pixels back repeats a pattern, which is
+// stored whole: a load from bytes just stored (by several stores) would wait.
+[[gnu::always_inline]] inline void RepeatWords(BYTE* out, const BYTE* end, size_t distance) {
+  uint64_t pattern;
+  if (distance == kPiLeftEqual) {
+    uint16_t pair;
+    std::memcpy(&pair, out - 2, 2);
+    pattern = pair * 0x0001000100010001u;
+  } else {
+    uint32_t quad;
+    std::memcpy(&quad, out - 4, 4);
+    pattern = quad * 0x0000000100000001u;
+  }
+  do {
+    std::memcpy(out, &pattern, 8);
+    std::memcpy(out + 8, &pattern, 8);
+    out += kWord;
+  } while (out < end);
+}
+
+// Appends count bytes copied from distance bytes back, with the result of a
+// byte-by-byte forward copy (a source that overlaps the output repeats it);
+// returns the new end. Bytes near the picture's start (virtual sources) and
+// end (no room for words), and in narrow pictures, go one at a time.
+BYTE* CopyBack(const Output& o, BYTE* out, size_t distance, size_t count) {
+  BYTE* const end = out + count;
+  for (; out < end && out < o.words; ++out) *out = Source(o, out - distance);
+  if (out < end && end <= o.wordsEnd) {
+    if (distance < kWord)
+      RepeatWords(out, end, distance);
+    else
+      CopyWords(out, end, distance);
     return end;
   }
-  if (distance < 8) {
-    // The output repeats with the distance as its period: once a few bytes
-    // are in place, whole words can be copied from a multiple of it.
-    size_t period = distance * ((8 + distance - 1) / distance);
-    BYTE* warm = out + std::min(count, period);
-    for (; out < warm; out += 2) {
-      out[0] = out[-static_cast<ptrdiff_t>(distance)];
-      out[1] = out[1 - static_cast<ptrdiff_t>(distance)];
-    }
-    distance = period;
-  }
-  for (; out < end; out += 8) std::memcpy(out, out - distance, 8);
+  for (; out < end; ++out) *out = out[-static_cast<ptrdiff_t>(distance)];
   return end;
 }
 
 }  // namespace
 
-size_t PiWorkAreaBytes(WORD width, WORD height) {
-  size_t pixels = (static_cast<size_t>(height) + 2) * width;
-  return (pixels + 1) / 2 * 2 + kCopyOverrun;
+size_t PiPixelBytes(WORD width, WORD height) {
+  return (static_cast<size_t>(width) * height + 1) / 2 * 2;
 }
 
-int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* work,
+int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* pixels,
                  ImageError* error) {
   const size_t w = width;
-  BYTE* const stop = work + PiWorkAreaBytes(width, height) - kCopyOverrun;
-  BitReader in{data, 0, static_cast<uint64_t>(size) * 8};
+  const size_t total = PiPixelBytes(width, height);
+  BitReader in{data, 0, 0, data + size};
   uint64_t lists[kPiColors];
   for (int p = 0; p < kPiColors; ++p) lists[p] = InitialColorList(p);
 
-  BYTE c1 = static_cast<BYTE>(ReadColor(in, lists, 0));
-  BYTE c2 = static_cast<BYTE>(ReadColor(in, lists, c1));
-  for (size_t i = 0; i < 2 * w; i += 2) {
-    work[i] = c1;
-    work[i + 1] = c2;
-  }
-  BYTE* out = work + 2 * w;
+  Refill(in);
+  const ColorPair start = ReadColorPair(in, lists, 0);
+  Output o;
+  o.pixels = pixels;
+  o.stop = pixels + total;
+  o.words = w < kWordCopyWidth ? o.stop : pixels + std::min(total, 2 * w);
+  o.wordsEnd = total < kWord ? pixels : o.stop - kWord;
+  o.virtualBytes = 2 * w;
+  o.c1 = start.first;
+  o.c2 = start.second;
+
+  BYTE* out = pixels;
   const size_t distance[kPiPositions] = {0, w, 2 * w, w - 1, w + 1};
   int previous = kPiNoPosition;
-  while (out < stop) {
+  while (out < o.stop) {
     if (Exhausted(in)) return Fail(error, ImageError::kTruncated);
-    int position = ReadPosition(in);
+    Refill(in);
+    const PiCopyCode code = kCopyCodes[in.cache >> (64 - kCopyCodeBits)];
+    const int position = code.position;
     if (position == previous) {
+      Consume(in, code.positionBits);
       previous = kPiNoPosition;
-      do {
-        BYTE a = static_cast<BYTE>(ReadColor(in, lists, out[-1]));
-        BYTE b = static_cast<BYTE>(ReadColor(in, lists, a));
-        out[0] = a;
-        out[1] = b;
+      BYTE last = Source(o, out - 1);
+      for (;;) {
+        ColorPair pair = ReadColorPair(in, lists, last);
+        last = pair.second;
+        std::memcpy(out, &pair, 2);
         out += 2;
-      } while (out < stop && !Exhausted(in) && ReadBit(in));
+        if (out >= o.stop || Exhausted(in)) break;
+        int more = static_cast<int>(in.cache >> 63);
+        Consume(in, 1);
+        if (!more) break;
+        Refill(in);
+      }
       continue;
     }
     previous = position;
-    uint64_t pairs = ReadLength(in);
+    uint64_t pairs = code.pairs;
+    if (pairs) {
+      Consume(in, code.bits);
+    } else {
+      Consume(in, code.positionBits);
+      pairs = ReadLength(in);
+    }
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(pairs, (o.stop - out) / 2)) * 2;
+    BYTE* const end = out + count;
+    // Most copies: from a row above, clear of both ends of the picture.
+    if (position != 0 && out >= o.words && end <= o.wordsEnd) {
+      CopyWords(out, end, distance[position]);
+      out = end;
+      continue;
+    }
     size_t back = distance[position];
-    if (position == 0) back = out[-1] == out[-2] ? kPiLeftEqual : kPiLeftDiffer;
-    if (back == 0 || back > static_cast<size_t>(out - work))
+    if (position == 0)
+      back = Source(o, out - 1) == Source(o, out - 2) ? kPiLeftEqual : kPiLeftDiffer;
+    // Copies from before the virtual rows, or from the pixel itself, are
+    // possible only near the start of pictures under 2 pixels wide.
+    if (out < o.words && (back == 0 || back > static_cast<size_t>(out - pixels) + o.virtualBytes))
       return Fail(error, ImageError::kBadHeader);
-    size_t count = static_cast<size_t>(std::min<uint64_t>(pairs, (stop - out) / 2)) * 2;
-    out = CopyBack(out, back, count);
+    out = CopyBack(o, out, back, count);
   }
   if (Exhausted(in)) return Fail(error, ImageError::kTruncated);
   return 1;
@@ -354,23 +502,35 @@ int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error) {
   if (!ok) return 0;
 
   const WORD width = header.Width, height = header.Height;
-  std::vector<BYTE> work(PiWorkAreaBytes(width, height));
-  size_t streamBytes = bytes.size() - kPiStreamPadding - streamStart;
-  if (!DecodePiData(bytes.data() + streamStart, streamBytes, width, height, work.data(), error))
-    return 0;
-
   std::memset(image->colors, 0, sizeof image->colors);
   const BYTE* palette = bytes.data() + header.DataOffset;
   for (int i = 0; i < (1 << header.Plane); ++i, palette += 3)
     image->colors[i] = RGBQUAD{palette[2], palette[1], palette[0], 0};
-  // Rows are rounded up to 4 pixels; the added columns are 0.
+  // Rows are rounded up to 4 pixels. Pictures whose rows need no rounding
+  // are decoded in place; others beside the image, then moved into its rows,
+  // the added columns 0.
   const WORD stride = RoundRowBytes(width);
   if (!CreateDibImage(hdc, image, stride, height, 0)) return Fail(error, ImageError::kOutOfMemory);
-  const BYTE* picture = work.data() + 2 * static_cast<size_t>(width);
-  for (size_t y = 0; y < height; ++y) {
-    BYTE* row = image->bits + y * stride;
-    std::memcpy(row, picture + y * width, width);
-    std::memset(row + width, 0, stride - width);
+  std::unique_ptr<BYTE, decltype(&std::free)> apart(nullptr, &std::free);
+  if (stride != width) {
+    apart.reset(static_cast<BYTE*>(std::malloc(PiPixelBytes(width, height))));
+    if (!apart) {
+      ReleaseDibImage(image);
+      return Fail(error, ImageError::kOutOfMemory);
+    }
+  }
+  BYTE* pixels = apart ? apart.get() : image->bits;
+  size_t streamBytes = bytes.size() - kPiStreamPadding - streamStart;
+  if (!DecodePiData(bytes.data() + streamStart, streamBytes, width, height, pixels, error)) {
+    ReleaseDibImage(image);
+    return 0;
+  }
+  if (apart) {
+    for (size_t y = 0; y < height; ++y) {
+      BYTE* row = image->bits + y * stride;
+      std::memcpy(row, pixels + y * width, width);
+      std::memset(row + width, 0, stride - width);
+    }
   }
   return 1;
 }

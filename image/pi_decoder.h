@@ -31,16 +31,16 @@ int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error = nullp
 
 // Bytes DecodePiData may read beyond the end of the stream; they must be
 // readable (their values do not matter).
-constexpr size_t kPiStreamPadding = 16;
+constexpr size_t kPiStreamPadding = 64;
 
-// Size of the work area for a width x height picture: the two virtual rows,
-// the picture, and room for the copies that run on past its end.
-size_t PiWorkAreaBytes(WORD width, WORD height);
+// Bytes DecodePiData writes for a width x height picture: its pixels, and
+// one more when their number is odd (the final pair's second pixel).
+size_t PiPixelBytes(WORD width, WORD height);
 
-// Decodes the stream (size bytes) into work, zero-filled and
-// PiWorkAreaBytes long: two virtual rows, then the picture, width pixels a
-// row with nothing between rows. 1, or 0 with *error: kTruncated when the
-// stream ends before the picture does, kBadHeader for a copy from before
-// the first virtual pixel (possible only for widths below 2).
-int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* work,
+// Decodes the stream (size bytes) into pixels, PiPixelBytes long: the
+// picture, width pixels a row with nothing between rows. 1, or 0 with
+// *error: kTruncated when the stream ends before the picture does,
+// kBadHeader for a copy from before the first virtual pixel (possible only
+// for widths below 2).
+int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* pixels,
                  ImageError* error);

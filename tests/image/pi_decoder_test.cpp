@@ -216,9 +216,9 @@ TEST(PiDecodeData, RunDoesNotReadPastTheStream) {
   Bytes data = Bits("10 10 00 0 00 10 10 1 11");
   const size_t size = data.size();
   data.resize(size + kPiStreamPadding, 0xFF);
-  std::vector<BYTE> work(PiWorkAreaBytes(64, 64));
+  std::vector<BYTE> pixels(PiPixelBytes(64, 64));
   ImageError error = ImageError::kNone;
-  EXPECT_EQ(DecodePiData(data.data(), size, 64, 64, work.data(), &error), 0);
+  EXPECT_EQ(DecodePiData(data.data(), size, 64, 64, pixels.data(), &error), 0);
   EXPECT_EQ(error, ImageError::kTruncated);
 }
 
