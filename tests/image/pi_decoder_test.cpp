@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,28 @@ TEST_F(PiDecoder, Comment) {
   ReadPiComment((dir_ + "/missing.pi").c_str(), author, memo, 7);
   EXPECT_EQ(std::string(author), " >謎<");
   EXPECT_EQ(std::string(memo), "");
+}
+
+TEST_F(PiDecoder, DamagedStreamsNeverFault) {
+  // Random streams, and a real file cut short at many lengths: each is
+  // refused or decoded, within the buffers (the sanitizer build checks).
+  std::mt19937 random(11);
+  for (int i = 0; i < 300; ++i) {
+    PiFileSpec spec;
+    spec.width = static_cast<uint16_t>(1 + random() % 40);
+    spec.height = static_cast<uint16_t>(1 + random() % 20);
+    for (size_t n = random() % 200; n > 0; --n) spec.stream += random() & 1 ? '1' : '0';
+    int ok = Load(PiFile(spec));
+    EXPECT_EQ(ok == 0, error_ != ImageError::kNone);
+  }
+  Bytes real = test::ReadBytes(test::CorpusFile("smile.pi"));
+  ASSERT_FALSE(real.empty());
+  for (size_t n = 0; n < real.size(); n += n < 100 || n > real.size() - 100 ? 1 : 61) {
+    Bytes cut(real.begin(), real.begin() + n);
+    if (Load(cut)) {
+      EXPECT_GE(n, real.size() - 16) << n;  // only the end bits may go
+    }
+  }
 }
 
 // FNV-1a over the rows.
