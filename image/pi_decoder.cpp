@@ -367,16 +367,16 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
     if (position == previous) {
       Consume(in, code.positionBits);
       previous = kPiNoPosition;
-      BYTE last = Source(o, out - 1);
+      BYTE last = out[-1];  // a copy always comes first: "previous" starts as none
       for (;;) {
         ColorPair pair = ReadColorPair(in, lists, last);
         last = pair.second;
         std::memcpy(out, &pair, 2);
         out += 2;
-        if (out >= o.stop || Exhausted(in)) break;
+        if (out >= o.stop) break;
         int more = static_cast<int>(in.cache >> 63);
         Consume(in, 1);
-        if (!more) break;
+        if (!more || Exhausted(in)) break;
         Refill(in);
       }
       continue;
