@@ -104,7 +104,8 @@ int CheckPicture(const PiHeader& header, ImageError* error) {
 // bound cannot belong to the stream and are not read.
 size_t MaxStreamBytes(const PiHeader& header) {
   constexpr size_t kMaxPairBits = 16;
-  constexpr size_t kExtraBits = 2 * kPiColorCodeMaxBits + kPiPositionCodeMaxBits + 128;
+  constexpr size_t kLongLengthBits = 2 * 64 + 1;  // ones counted in one 64-bit look-ahead
+  constexpr size_t kExtraBits = 2 * kPiColorCodeMaxBits + kPiPositionCodeMaxBits + kLongLengthBits;
   size_t pairs = (static_cast<size_t>(header.Width) * header.Height + 1) / 2;
   return (pairs * kMaxPairBits + kExtraBits) / 8 + 1;
 }
