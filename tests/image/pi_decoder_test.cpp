@@ -29,7 +29,7 @@ Bytes Bits(const std::string& text) {
 
 const std::string kZeros32(32, '0');
 
-struct PiFileSpec {
+struct PiFileParts {
   std::string comment;
   std::string dummy;  // between the 0x1A and the 0x00
   uint8_t plane = 4;
@@ -40,7 +40,7 @@ struct PiFileSpec {
 };
 
 // A Pi file; palette entry i is (i, 16 + i, 32 + i).
-Bytes PiFile(const PiFileSpec& s) {
+Bytes PiFile(const PiFileParts& s) {
   Bytes b = {'P', 'i'};
   b.insert(b.end(), s.comment.begin(), s.comment.end());
   b.push_back(0x1A);
@@ -92,14 +92,14 @@ class PiDecoder : public ::testing::Test {
 };
 
 TEST_F(PiDecoder, HeaderSkipsCommentDummyAndExtension) {
-  PiFileSpec spec;
-  spec.comment = std::string("a\0b", 3);  // a 0x00 before the 0x1A does not end it
-  spec.dummy = std::string("\x1A\x01\xFF", 3);
-  spec.extension = "xyz";
-  spec.width = 638;
-  spec.height = 400;
+  PiFileParts parts;
+  parts.comment = std::string("a\0b", 3);  // a 0x00 before the 0x1A does not end it
+  parts.dummy = std::string("\x1A\x01\xFF", 3);
+  parts.extension = "xyz";
+  parts.width = 638;
+  parts.height = 400;
   PiHeader h{};
-  ASSERT_EQ(ReadPiHeader(Write(PiFile(spec)).c_str(), &h), 1);
+  ASSERT_EQ(ReadPiHeader(Write(PiFile(parts)).c_str(), &h), 1);
   EXPECT_EQ(h.mode, 1);
   EXPECT_EQ(h.n, 2);
   EXPECT_EQ(h.m, 3);
@@ -110,18 +110,18 @@ TEST_F(PiDecoder, HeaderSkipsCommentDummyAndExtension) {
   // "Pi" + 3 + 0x1A + 3 + 0x00 = H 10; + 10 + 3 + 4.
   EXPECT_EQ(h.DataOffset, 27);
 
-  PiFileSpec empty;  // "Pi", 0x1A, 0x00: the header at offset 4
+  PiFileParts empty;  // "Pi", 0x1A, 0x00: the header at offset 4
   ASSERT_EQ(ReadPiHeader(Write(PiFile(empty)).c_str(), &h), 1);
   EXPECT_EQ(h.DataOffset, 4 + 14);
 }
 
 TEST_F(PiDecoder, UniformPictureAndPalette) {
   // Colours 0, 0; position 0, 128 pairs.
-  PiFileSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.stream = "10 10 00 11111110000000" + kZeros32;
-  ASSERT_EQ(Load(PiFile(spec)), 1);
+  PiFileParts parts;
+  parts.width = 16;
+  parts.height = 16;
+  parts.stream = "10 10 00 11111110000000" + kZeros32;
+  ASSERT_EQ(Load(PiFile(parts)), 1);
   EXPECT_EQ(image_.width, 16);
   EXPECT_EQ(image_.height, 16);
   EXPECT_EQ(image_.header.biClrImportant, 0u);
@@ -178,11 +178,11 @@ TEST_F(PiDecoder, StreamCases) {
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PiFileSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.stream = c.stream;
-    ASSERT_EQ(Load(PiFile(spec)), 1) << ImageErrorText(error_);
+    PiFileParts parts;
+    parts.width = c.width;
+    parts.height = c.height;
+    parts.stream = c.stream;
+    ASSERT_EQ(Load(PiFile(parts)), 1) << ImageErrorText(error_);
     EXPECT_EQ(Pixels(), c.pixels);
   }
 }
@@ -196,11 +196,11 @@ TEST_F(PiDecoder, RowsAreRoundedToFourPixels) {
   } cases[] = {{638, "1111111110 001111110", 640}, {640, "1111111110 010000000", 640}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    PiFileSpec spec;
-    spec.width = c.width;
-    spec.height = 2;
-    spec.stream = std::string("011011 10 00 ") + c.length + kZeros32;
-    ASSERT_EQ(Load(PiFile(spec)), 1) << ImageErrorText(error_);
+    PiFileParts parts;
+    parts.width = c.width;
+    parts.height = 2;
+    parts.stream = std::string("011011 10 00 ") + c.length + kZeros32;
+    ASSERT_EQ(Load(PiFile(parts)), 1) << ImageErrorText(error_);
     ASSERT_EQ(image_.width, c.loadedWidth);
     EXPECT_EQ(image_.stride, c.loadedWidth);
     for (int y = 0; y < 2; ++y)
@@ -224,17 +224,17 @@ TEST(PiDecodeData, RunDoesNotReadPastTheStream) {
 }
 
 TEST_F(PiDecoder, PlanesBelowFourUseTheSameCode) {
-  PiFileSpec spec;
-  spec.plane = 1;  // two palette entries
-  spec.stream = "10 10 00 100" + kZeros32;
-  ASSERT_EQ(Load(PiFile(spec)), 1) << ImageErrorText(error_);
+  PiFileParts parts;
+  parts.plane = 1;  // two palette entries
+  parts.stream = "10 10 00 100" + kZeros32;
+  ASSERT_EQ(Load(PiFile(parts)), 1) << ImageErrorText(error_);
   EXPECT_EQ(Pixels(), std::vector<int>(4, 0));
   EXPECT_EQ(image_.colors[1].rgbGreen, 17);
   EXPECT_EQ(image_.colors[2].rgbGreen, 0);  // not in the file
 }
 
 TEST_F(PiDecoder, RefusesDamagedFiles) {
-  PiFileSpec good;
+  PiFileParts good;
   good.width = 16;
   good.height = 16;
   good.stream = "10 10 00 11111110000000" + kZeros32;
@@ -242,7 +242,7 @@ TEST_F(PiDecoder, RefusesDamagedFiles) {
   const size_t dataOffset = 18, streamStart = dataOffset + 48;
   auto cut = [&](size_t n) { return Bytes(file.begin(), file.begin() + n); };
   auto with = [&](auto change) {
-    PiFileSpec s = good;
+    PiFileParts s = good;
     change(s);
     return PiFile(s);
   };
@@ -270,27 +270,27 @@ TEST_F(PiDecoder, RefusesDamagedFiles) {
       {"ends in the palette", cut(streamStart - 1), ImageError::kTruncated, true},
       {"no stream", cut(streamStart), ImageError::kTruncated, true},
       {"stream ends in a length", cut(streamStart + 2), ImageError::kTruncated, true},
-      {"stream ends early", with([](PiFileSpec& s) { s.stream = "10 10 00 1111110000000"; }),
+      {"stream ends early", with([](PiFileParts& s) { s.stream = "10 10 00 1111110000000"; }),
        ImageError::kTruncated, true},
       {"header beyond 32767", bigOffset, ImageError::kBadHeader, false},
       {"palette beyond 65535",
-       with([](PiFileSpec& s) { s.extension = std::string(65520, 'e'); }),
+       with([](PiFileParts& s) { s.extension = std::string(65520, 'e'); }),
        ImageError::kBadHeader, false},
-      {"plane 8", with([](PiFileSpec& s) { s.plane = 8; }), ImageError::kUnsupported, true},
-      {"plane 9", with([](PiFileSpec& s) { s.plane = 9; }), ImageError::kUnsupported, true},
-      {"width 0", with([](PiFileSpec& s) { s.width = 0; }), ImageError::kBadHeader, true},
-      {"height 0", with([](PiFileSpec& s) { s.height = 0; }), ImageError::kBadHeader, true},
-      {"width 65533", with([](PiFileSpec& s) { s.width = 65533; }), ImageError::kTooLarge, true},
+      {"plane 8", with([](PiFileParts& s) { s.plane = 8; }), ImageError::kUnsupported, true},
+      {"plane 9", with([](PiFileParts& s) { s.plane = 9; }), ImageError::kUnsupported, true},
+      {"width 0", with([](PiFileParts& s) { s.width = 0; }), ImageError::kBadHeader, true},
+      {"height 0", with([](PiFileParts& s) { s.height = 0; }), ImageError::kBadHeader, true},
+      {"width 65533", with([](PiFileParts& s) { s.width = 65533; }), ImageError::kTooLarge, true},
       {"too many pixels",
-       with([](PiFileSpec& s) { s.width = 65532; s.height = 2048; }),
+       with([](PiFileParts& s) { s.width = 65532; s.height = 2048; }),
        ImageError::kTooLarge, true},
       // Width 1, colours 1, 2: position 0 would copy from 4 pixels back,
       // before the first virtual pixel; position 3 from the pixel itself.
       {"copy from before the virtual rows",
-       with([](PiFileSpec& s) { s.width = 1; s.height = 2; s.stream = "011111 011111 00 0" + kZeros32; }),
+       with([](PiFileParts& s) { s.width = 1; s.height = 2; s.stream = "011111 011111 00 0" + kZeros32; }),
        ImageError::kBadHeader, true},
       {"copy from the pixel itself",
-       with([](PiFileSpec& s) { s.width = 1; s.height = 2; s.stream = "011111 011111 110 0" + kZeros32; }),
+       with([](PiFileParts& s) { s.width = 1; s.height = 2; s.stream = "011111 011111 110 0" + kZeros32; }),
        ImageError::kBadHeader, true},
   };
   for (const auto& c : cases) {
@@ -347,11 +347,11 @@ TEST_F(PiDecoder, DamagedStreamsNeverFault) {
   // refused or decoded, within the buffers (the sanitizer build checks).
   std::mt19937 random(11);
   for (int i = 0; i < 300; ++i) {
-    PiFileSpec spec;
-    spec.width = static_cast<uint16_t>(1 + random() % 40);
-    spec.height = static_cast<uint16_t>(1 + random() % 20);
-    for (size_t n = random() % 200; n > 0; --n) spec.stream += random() & 1 ? '1' : '0';
-    int ok = Load(PiFile(spec));
+    PiFileParts parts;
+    parts.width = static_cast<uint16_t>(1 + random() % 40);
+    parts.height = static_cast<uint16_t>(1 + random() % 20);
+    for (size_t n = random() % 200; n > 0; --n) parts.stream += random() & 1 ? '1' : '0';
+    int ok = Load(PiFile(parts));
     EXPECT_EQ(ok == 0, error_ != ImageError::kNone);
   }
   Bytes real = test::ReadBytes(test::CorpusFile("smile.pi"));
