@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "brisa.h"
+
+namespace {
+
+std::string Make(const char* path, const char* drive, const char* dir, const char* name,
+                 const char* ext) {
+  char out[MAX_PATH_BYTES];
+  return MYMAKEPATH(out, path, drive, dir, name, ext);
+}
+
+}  // namespace
+
+TEST(MakePath, ReplacesComponentsAndLowerCases) {
+  struct Case {
+    const char* path;
+    const char* drive;
+    const char* dir;
+    const char* name;
+    const char* ext;
+    const char* expected;
+  } cases[] = {
+      {"C:\\APPS\\VIEW.EXE", nullptr, nullptr, nullptr, ".ini", "c:\\apps\\view.ini"},
+      {"C:\\A\\B.MAG", nullptr, nullptr, nullptr, ".pi", "c:\\a\\b.pi"},
+      {"C:\\A\\B.MAG", nullptr, nullptr, "", "", "c:\\a\\"},
+      {"/home/Pics/PICT.MAG", nullptr, nullptr, nullptr, nullptr, "/home/pics/pict.mag"},
+      {"/home/pics/a.b.mag", nullptr, nullptr, nullptr, "", "/home/pics/a.b"},
+      {"/home/pics/a.mag", "", "", nullptr, nullptr, "a.mag"},
+      {"/p/x.mag", nullptr, "/q", nullptr, "pi", "/q/x.pi"},       // separator and dot added
+      {"/p/x.mag", nullptr, nullptr, nullptr, "", "/p/x"},
+      {"/p/.hidden", nullptr, nullptr, nullptr, "", "/p/.hidden"},  // a leading dot is the name
+      {"/P/README", nullptr, nullptr, nullptr, ".TXT", "/p/readme.txt"},
+      {nullptr, nullptr, "/d/", "n", ".e", "/d/n.e"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Make(c.path, c.drive, c.dir, c.name, c.ext), c.expected) << (c.path ? c.path : "null");
+}
+
+TEST(MakePath, TrailByteBackslashIsNotASeparator) {
+  // "表" is 0x95 0x5C in CP932: its trail byte is a backslash.
+  std::string dir = "/pics/表";
+  ASSERT_EQ(static_cast<unsigned char>(dir[7]), 0x5C);
+  // The directory does not end in a separator, so one is added; the name
+  // part is split after the real separator only.
+  EXPECT_EQ(Make("/x/a.mag", nullptr, dir.c_str(), nullptr, nullptr), "/pics/表/a.mag");
+  EXPECT_EQ(Make("/pics/表.MAG", nullptr, nullptr, nullptr, ".pi"), "/pics/表.pi");
+  EXPECT_EQ(Make("/pics/表.MAG", nullptr, nullptr, "", ""), "/pics/");
+  // A double-byte character whose trail byte is an upper-case letter stays.
+  std::string kana = "/ア";  // 0x83 0x41
+  EXPECT_EQ(Make(kana.c_str(), nullptr, nullptr, nullptr, ".MAG"), kana + ".mag");
+}
+
+TEST(MakePath, OverlongResultIsRefusedCleanly) {
+  std::string longDir(MAX_PATH_BYTES, 'a');
+  char out[MAX_PATH_BYTES];
+  out[0] = 'x';
+  MYMAKEPATH(out, "/p/x.mag", nullptr, longDir.c_str(), nullptr, nullptr);
+  EXPECT_STREQ(out, "");
+}
+
+TEST(RegulatePath, DropsOneTrailingSeparatorExceptAtTheRoot) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"a:\\", "a:\\"}, {"a:\\DIR\\", "a:\\dir"}, {"/", "/"},
+               {"/home/pics/", "/home/pics"}, {"/home/pics", "/home/pics"}};
+  for (const Case& c : cases) {
+    char path[MAX_PATH_BYTES];
+    EXPECT_STREQ(MYREGULATEPATH(path, c.in), c.out) << c.in;
+  }
+  char table[MAX_PATH_BYTES] = "/表";  // the trail backslash stays
+  EXPECT_STREQ(MYREGULATEPATH(table, nullptr), "/表");
+}
+
+TEST(GetArg, WordsQuotesAndBlanks) {
+  char out[MAX_PATH_BYTES];
+  EXPECT_EQ(MYGETARG(out, "one two", 2), 't');
+  EXPECT_STREQ(out, "two");
+  EXPECT_EQ(MYGETARG(out, "one two", 3), 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(MYGETARG(out, "one  two", 2), 't');
+  EXPECT_STREQ(out, "two");
+  EXPECT_EQ(MYGETARG(out, "one two", 0), 0);
+  EXPECT_EQ(MYGETARG(out, "-x \"/my pics/a.mag\" last", 2), '/');
+  EXPECT_STREQ(out, "/my pics/a.mag");
+  EXPECT_EQ(MYGETARG(out, "  ", 1), 0);
+  std::string sjis = "画像.mag";
+  EXPECT_EQ(MYGETARG(out, sjis.c_str(), 1), static_cast<unsigned char>(sjis[0]));
+}

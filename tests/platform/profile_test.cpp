@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kernel.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(const std::string& path) {
+  test::Bytes b = test::ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+void Put(const std::string& path, const std::string& text) {
+  test::WriteBytes(path, test::Bytes(text.begin(), text.end()));
+}
+
+std::string ReadString(const char* section, const char* key, const std::string& file,
+                       int size = 80) {
+  std::vector<char> out(static_cast<size_t>(size));
+  GetPrivateProfileString(section, key, "<none>", out.data(), size, file.c_str());
+  return out.data();
+}
+
+// Names the files in dir, so that a test can see nothing was left behind.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets environment variables for one test and restores them afterwards.
+class Environment {
+ public:
+  ~Environment() {
+    for (auto& [name, value] : saved_)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Runs body in a child process; true when it returned true there.
+bool InChild(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr const char* kSample =
+    "; settings\r\n"
+    "[Config]\r\n"
+    "AttrX=-4\r\n"
+    "AttrY = 120 \r\n"
+    "Big=32768\r\n"
+    "Plus=+7\r\n"
+    "Word=abc\r\n"
+    "Lead=12abc\r\n"
+    "Empty=\r\n"
+    "Huge=99999999999\r\n"
+    "Spaces=  hello world  \r\n"
+    "\r\n"
+    "[KovaFiler]\r\n"
+    "AttrX=300\r\n";
+
+}  // namespace
+
+TEST(Profile, NumbersAreSignedSixteenBitValues) {
+  std::string ini = test::ScratchDir("profile_numbers") + "/kova.ini";
+  Put(ini, kSample);
+  struct Case {
+    const char* section;
+    const char* key;
+    int defaultValue;
+    int expected;
+  } cases[] = {
+      {"Config", "AttrX", 0, -4},        {"Config", "AttrY", 0, 120},
+      {"Config", "Big", 0, -32768},      {"Config", "Plus", 0, 7},
+      {"Config", "Word", 9, 0},          {"Config", "Lead", 0, 12},
+      {"Config", "Empty", 9, 0},         {"Config", "Huge", 0, -6145},  // low 16 bits 0xE7FF
+      {"config", "attrx", 0, -4},        {"KOVAFILER", "AttrX", 0, 300},
+      {"Config", "Missing", 2, 2},       {"Config", "Missing", 32768, -32768},
+      {"Nowhere", "AttrX", 5, 5},        {"Config", "AttrX=", 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileInt(c.section, c.key, c.defaultValue, ini.c_str()), c.expected)
+        << c.section << "/" << c.key;
+  std::string missing = test::ScratchDir("profile_numbers_missing") + "/none.ini";
+  EXPECT_EQ(GetPrivateProfileInt("Config", "AttrX", 32768, missing.c_str()), -32768);
+  EXPECT_EQ(GetPrivateProfileInt("Config", "UseMenu", 1, missing.c_str()), 1);
+}
+
+TEST(Profile, StringsAreTrimmedCutAndDefaulted) {
+  std::string ini = test::ScratchDir("profile_strings") + "/kova.ini";
+  Put(ini, kSample);
+  EXPECT_EQ(ReadString("Config", "Spaces", ini), "hello world");
+  EXPECT_EQ(ReadString("Config", "AttrY", ini), "120");  // no CR from the CR LF ending
+  EXPECT_EQ(ReadString("Config", "Empty", ini), "");
+  EXPECT_EQ(ReadString("Config", "Missing", ini), "<none>");
+  EXPECT_EQ(ReadString("Config", "Spaces", ini + ".gone"), "<none>");
+  char out[4];
+  EXPECT_EQ(GetPrivateProfileString("Config", "Spaces", "", out, 4, ini.c_str()), 3);
+  EXPECT_STREQ(out, "hel");
+  EXPECT_EQ(GetPrivateProfileString("Config", "Missing", "defaults", out, 4, ini.c_str()), 3);
+  EXPECT_STREQ(out, "def");
+  EXPECT_EQ(GetPrivateProfileString("Config", "Missing", nullptr, out, 4, ini.c_str()), 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(GetPrivateProfileString("Config", "Spaces", "", out, 0, ini.c_str()), 0);
+}
+
+TEST(Profile, WriteChangesOneKeyAndKeepsEveryOtherLine) {
+  std::string ini = test::ScratchDir("profile_write") + "/kova.ini";
+  Put(ini, kSample);
+  EXPECT_TRUE(WritePrivateProfileString("config", "attry", "-4", ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileString("CONFIG", "LastView", "c:/表/a.mag", ini.c_str()));
+  EXPECT_TRUE(WritePrivateProfileString("Extra", "Key", "1", ini.c_str()));
+  EXPECT_EQ(Text(ini),
+            "; settings\n"
+            "[Config]\n"
+            "AttrX=-4\n"
+            "AttrY=-4\n"  // the name keeps its spelling
+            "Big=32768\n"
+            "Plus=+7\n"
+            "Word=abc\n"
+            "Lead=12abc\n"
+            "Empty=\n"
+            "Huge=99999999999\n"
+            "Spaces=  hello world  \n"
+            "LastView=c:/表/a.mag\n"  // a new key ends its section
+            "\n"
+            "[KovaFiler]\n"
+            "AttrX=300\n"
+            "[Extra]\n"  // a new section ends the file
+            "Key=1\n");
+  EXPECT_EQ(GetPrivateProfileInt("Config", "AttrY", 0, ini.c_str()), -4);
+  EXPECT_EQ(ReadString("config", "lastview", ini), "c:/表/a.mag");
+  EXPECT_EQ(Listing(fs::path(ini).parent_path()),
+            (std::vector<std::string>{".kova.ini.lock", "kova.ini"}));  // no temporary file left
+}
+
+TEST(Profile, NullValueRemovesTheKeyAndNullKeyTheSection) {
+  std::string dir = test::ScratchDir("profile_remove");
+  std::string ini = dir + "/kova.ini";
+  Put(ini, "[A]\nx=1\ny=2\n[B]\nx=3\n[a]\nX=4\n");
+  EXPECT_TRUE(WritePrivateProfileString("a", "x", nullptr, ini.c_str()));
+  EXPECT_EQ(Text(ini), "[A]\ny=2\n[B]\nx=3\n[a]\n");
+  EXPECT_TRUE(WritePrivateProfileString("A", nullptr, nullptr, ini.c_str()));
+  EXPECT_EQ(Text(ini), "[B]\nx=3\n");
+  // Removing what is not there neither fails nor creates a file.
+  std::string none = dir + "/none.ini";
+  EXPECT_TRUE(WritePrivateProfileString("A", "x", nullptr, none.c_str()));
+  EXPECT_FALSE(fs::exists(none));
+}
+
+TEST(Profile, DoubleByteNamesAndValuesAreStoredAsTheyAre) {
+  // ゾ is 83 5D: its trail byte is ']' and must not end the section name.
+  ASSERT_EQ(std::string("ゾ"), "\x83]");
+  std::string ini = test::ScratchDir("profile_dbcs") + "/sub/dir/kova.ini";
+  EXPECT_TRUE(WritePrivateProfileString("ゾーン", "ソフト", "表示", ini.c_str()));
+  EXPECT_EQ(Text(ini), "[ゾーン]\nソフト=表示\n");
+  EXPECT_EQ(ReadString("ゾーン", "ソフト", ini), "表示");
+}
+
+TEST(Profile, NamesAndValuesThatWouldBreakTheFileAreRefused) {
+  std::string ini = test::ScratchDir("profile_refuse") + "/kova.ini";
+  Put(ini, "[A]\nx=1\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {{"A]B", "k", "v"}, {"", "k", "v"},   {" A", "k", "v"}, {"A\n", "k", "v"},
+               {"A", "k=2", "v"}, {"A", "[k", "v"}, {"A", ";k", "v"}, {"A", "k ", "v"},
+               {"A", "", "v"},    {"A", "k", "1\n[B]"},             {nullptr, "k", "v"}};
+  for (const Case& c : cases)
+    EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, ini.c_str()))
+        << (c.section ? c.section : "(null)") << "/" << c.key << "/" << c.value;
+  EXPECT_EQ(Text(ini), "[A]\nx=1\n");
+}
+
+TEST(Profile, BareNamesAndTheProgramsFolderMeanTheUsersFile) {
+  std::string dir = test::ScratchDir("profile_location");
+  Environment env;
+  // KOVA_INI wins.
+  env.Set("KOVA_INI", (dir + "/chosen.ini").c_str());
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "1", "kova.ini"));
+  EXPECT_EQ(Text(dir + "/chosen.ini"), "[Config]\nAttrX=1\n");
+
+  // Without it: $XDG_CONFIG_HOME/kova/NAME, folders created as needed.
+  env.Set("KOVA_INI", nullptr);
+  env.Set("XDG_CONFIG_HOME", (dir + "/config").c_str());
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "2", "kova.ini"));
+  EXPECT_EQ(Text(dir + "/config/kova/kova.ini"), "[Config]\nAttrX=2\n");
+  // The program's own folder, lower- or upper-cased as composed paths are, is the same file.
+  char program[MAX_PATH_BYTES];
+  ASSERT_GT(GetModuleFileName(0, program, sizeof program), 0);
+  std::string programDir = fs::path(program).parent_path().string();
+  std::string upperDir = programDir;
+  AnsiUpper(upperDir.data());
+  for (const std::string& folder : {programDir, upperDir})
+    EXPECT_EQ(GetPrivateProfileInt("config", "attrx", 0, (folder + "/kova.ini").c_str()), 2) << folder;
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrY", "3", (programDir + "/kova.ini").c_str()));
+  EXPECT_EQ(Text(dir + "/config/kova/kova.ini"), "[Config]\nAttrX=2\nAttrY=3\n");
+  EXPECT_FALSE(fs::exists(programDir + "/kova.ini"));
+
+  // A relative XDG_CONFIG_HOME is ignored: ~/.config/kova/NAME.
+  env.Set("XDG_CONFIG_HOME", "relative");
+  env.Set("HOME", (dir + "/home").c_str());
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "4", "kova.ini"));
+  EXPECT_EQ(Text(dir + "/home/.config/kova/kova.ini"), "[Config]\nAttrX=4\n");
+
+  // Any other path is used as it stands, found without regard to case.
+  fs::create_directories(dir + "/Other");
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "5", (dir + "/other/kova.ini").c_str()));
+  EXPECT_EQ(Text(dir + "/Other/kova.ini"), "[Config]\nAttrX=5\n");
+}
+
+TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
+  std::string dir = test::ScratchDir("profile_fail");
+  std::string locked = dir + "/locked";
+  std::string ini = locked + "/kova.ini";
+  fs::create_directories(locked);
+  Put(ini, "[Config]\nAttrX=1\n");
+  // Root may write anywhere, so as root the writer gives up root for a
+  // user that owns the folder and is stopped by its mode alone.
+  constexpr uid_t kNobody = 65534;
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+  }
+  auto writeAsOwner = [&] {
+    return InChild([&] {
+      if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return false;
+      return WritePrivateProfileString("Config", "AttrX", "2", ini.c_str()) != 0;
+    });
+  };
+  chmod(locked.c_str(), 0555);
+  EXPECT_FALSE(writeAsOwner());
+  EXPECT_EQ(Text(ini), "[Config]\nAttrX=1\n");
+  chmod(locked.c_str(), 0755);
+  EXPECT_TRUE(writeAsOwner());  // the same write, once the folder is writable
+  EXPECT_EQ(Text(ini), "[Config]\nAttrX=2\n");
+
+  // A write that falls short (a file-size limit, as a full disk would).
+  EXPECT_TRUE(InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = {8, 8};
+    setrlimit(RLIMIT_FSIZE, &small);
+    return !WritePrivateProfileString("Config", "LastView", "a long enough value", ini.c_str());
+  }));
+  EXPECT_EQ(Text(ini), "[Config]\nAttrX=2\n");
+  EXPECT_EQ(Listing(locked), (std::vector<std::string>{".kova.ini.lock", "kova.ini"}));
+  // A file that exists but cannot be read is not replaced.
+  fs::create_directories(dir + "/kova.ini");
+  EXPECT_FALSE(WritePrivateProfileString("Config", "AttrX", "2", (dir + "/kova.ini").c_str()));
+  EXPECT_TRUE(fs::is_directory(dir + "/kova.ini"));
+}
+
+TEST(Profile, TwoProcessesWritingDifferentKeysLoseNothing) {
+  std::string ini = test::ScratchDir("profile_concurrent") + "/kova.ini";
+  Put(ini, "[Config]\nKeep=1\n");
+  constexpr int kKeys = 60;
+  auto writer = [&](const char* section, const char* prefix) {
+    return [=] {
+      for (int i = 0; i < kKeys; ++i) {
+        char key[32], value[32];
+        wsprintf(key, "%s%i", prefix, i);
+        wsprintf(value, "%i", i * 7);
+        if (!WritePrivateProfileString(section, key, value, ini.c_str())) return false;
+      }
+      return true;
+    };
+  };
+  pid_t pids[2];
+  std::function<bool()> bodies[2] = {writer("Config", "A"), writer("KovaFiler", "B")};
+  for (int p = 0; p < 2; ++p) {
+    pids[p] = fork();
+    if (pids[p] == 0) _exit(bodies[p]() ? 0 : 1);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(GetPrivateProfileInt("Config", "Keep", 0, ini.c_str()), 1);
+  for (int i = 0; i < kKeys; ++i) {
+    char key[32];
+    wsprintf(key, "A%i", i);
+    EXPECT_EQ(GetPrivateProfileInt("Config", key, -1, ini.c_str()), i * 7) << key;
+    wsprintf(key, "B%i", i);
+    EXPECT_EQ(GetPrivateProfileInt("KovaFiler", key, -1, ini.c_str()), i * 7) << key;
+  }
+}
