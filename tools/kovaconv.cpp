@@ -194,7 +194,7 @@ int RunConvert(const Options& options, HDC hdc) {
   }
 
   std::string ext = options.outExt ? options.outExt : "png";
-  if (ext[0] != '.') ext.insert(0, ".");
+  if (ext.empty() || ext[0] != '.') ext = "." + ext;
   if (KindOfPath(("x" + ext).c_str()) == FileKind::kUnknown) {
     std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
     return 1;
