@@ -259,8 +259,11 @@ void DescribeMag(const char* path, const Picture& picture, std::string& text) {
   char idText[kIdTextBytes + 2] = {};
   char comment[kInfoCommentMax + 2] = {};
   if (!LoadMagHeader(path, &h, idText, comment, kInfoCommentMax)) return;
+  // Machine code and user name, without the blanks that pad the field.
+  std::string author = idText + 8;
+  author.erase(author.find_last_not_of(' ') + 1);
   text += "●作者   ";
-  AppendLine(text, idText + 8);
+  AppendLine(text, author.c_str());
   text += "●メモ   ";
   AppendLine(text, comment);
   char line[128];

@@ -432,7 +432,7 @@ Canvas DrawTiles() {  // 160 x 120, 4 bits
 Canvas DrawGlow(Palette& palette) {  // 256 x 160, 8 bits
   palette.count = 256;
   for (int i = 0; i < 256; ++i) {  // deep violet through red and orange to pale yellow
-    int r = std::min(255, i * 2), g = std::max(0, i * 2 - 200), b = i < 64 ? 64 + i : std::max(0, 128 - i / 2);
+    int r = std::min(255, i * 2), g = std::clamp(i * 2 - 200, 0, 255), b = i < 64 ? 64 + i : std::max(0, 128 - i / 2);
     palette.colors[i] = RGBQUAD{static_cast<BYTE>(std::min(255, b + (i > 230 ? (i - 230) * 5 : 0))),
                                 static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
   }

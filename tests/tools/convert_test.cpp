@@ -15,7 +15,6 @@
 
 namespace {
 
-using tooltest::Cp932;
 
 class ConvertTest : public ::testing::Test {
  protected:
@@ -80,21 +79,21 @@ TEST_F(ConvertTest, PiThroughPngComesBackByteForByte) {
 }
 
 TEST_F(ConvertTest, SameFormatKeepsTheTexts) {
-  std::string id = "MAKI02  KOVA " + Cp932("山田太郎");
-  std::string comment = Cp932("湖のほとり\r\n二行目");
+  std::string id = "MAKI02  KOVA " + std::string("山田太郎");
+  std::string comment = std::string("湖のほとり\r\n二行目");
   WriteMagSource("a.mag", 32, 16, id.c_str(), comment.c_str());
   ASSERT_EQ(Convert("a.mag", "b.mag"), "ok");
   EXPECT_EQ(test::ReadBytes(Path("b.mag")), test::ReadBytes(Path("a.mag")));
 
-  std::string piComment = "User:" + Cp932("花子") + "\r\n" + Cp932("庭の花");
+  std::string piComment = "User:" + std::string("花子") + "\r\n" + std::string("庭の花");
   WritePiSource("a.pi", 32, 16, piComment.c_str());
   ASSERT_EQ(Convert("a.pi", "b.pi"), "ok");
   EXPECT_EQ(test::ReadBytes(Path("b.pi")), test::ReadBytes(Path("a.pi")));
 }
 
 TEST_F(ConvertTest, OtherFormatsGetTheDefaultTexts) {
-  std::string comment = Cp932("コメント");
-  WriteMagSource("a.mag", 32, 16, ("MAKI02  KOVA " + Cp932("山田")).c_str(), comment.c_str());
+  std::string comment = std::string("コメント");
+  WriteMagSource("a.mag", 32, 16, ("MAKI02  KOVA " + std::string("山田")).c_str(), comment.c_str());
   ASSERT_EQ(Convert("a.mag", "b.pi"), "ok");
   test::Bytes pi = test::ReadBytes(Path("b.pi"));
   ASSERT_GE(pi.size(), 4u);
@@ -103,13 +102,13 @@ TEST_F(ConvertTest, OtherFormatsGetTheDefaultTexts) {
   BYTE header[32];
   char idText[33], readComment[449];
   ASSERT_TRUE(ReadMagHeader(Path("c.mag").c_str(), header, idText, readComment, 448));
-  EXPECT_EQ(std::string(idText).substr(0, 17), "MAKI02  KOVA " + Cp932(">謎<"));
+  EXPECT_EQ(std::string(idText).substr(0, 17), "MAKI02  KOVA " + std::string(">謎<"));
   EXPECT_STREQ(readComment, "");
 }
 
 TEST_F(ConvertTest, AuthorAndCommentGoWhereTheFormatKeepsThem) {
   WriteMagSource("a.mag", 32, 16, "MAKI02  KOVA >謎<", "");
-  std::string author = Cp932("小波"), comment = Cp932("見本");
+  std::string author = std::string("小波"), comment = std::string("見本");
   TextOverrides texts{author.c_str(), comment.c_str()};
 
   ASSERT_EQ(Convert("a.mag", "b.mag", texts), "ok");
@@ -130,7 +129,7 @@ TEST_F(ConvertTest, AuthorAndCommentGoWhereTheFormatKeepsThem) {
   TextOverrides memoOnly{nullptr, comment.c_str()};
   ASSERT_EQ(Convert("a.mag", "c.pi", memoOnly), "ok");
   ReadPiComment(Path("c.pi").c_str(), piAuthor, memo, 448);
-  EXPECT_EQ(std::string(piAuthor), Cp932(" >謎<"));
+  EXPECT_EQ(std::string(piAuthor), std::string(" >謎<"));
   EXPECT_EQ(memo, comment);
 }
 
@@ -249,13 +248,13 @@ TEST_F(ConvertTest, BrokenInputsAreRefusedWithTheirReason) {
 }
 
 TEST_F(ConvertTest, InformationNamesTheHeaderFields) {
-  std::string comment = Cp932("メモです");
-  WriteMagSource("a.mag", 64, 40, ("MAKI02  KOVA " + Cp932("山田")).c_str(), comment.c_str());
+  std::string comment = std::string("メモです");
+  WriteMagSource("a.mag", 64, 40, ("MAKI02  KOVA " + std::string("山田")).c_str(), comment.c_str());
   std::string text, reason;
   ASSERT_TRUE(DescribePicture(Path("a.mag").c_str(), dc.dc, &text, &reason)) << reason;
   for (const std::string& line :
-       {std::string("FileName : A.MAG\n"), Cp932("●サイズ 64 x 40  16色\n"),
-        Cp932("●作者   KOVA 山田\n"), Cp932("●メモ   メモです\n"), Cp932("●ＭＡＧヘッダー\n"),
+       {std::string("FileName : A.MAG\n"), std::string("●サイズ 64 x 40  16色\n"),
+        std::string("●作者   KOVA 山田\n"), std::string("●メモ   メモです\n"), std::string("●ＭＡＧヘッダー\n"),
         std::string("machine      Code:00, Flag:00\n"), std::string("screenMode   00\n"),
         std::string("Display      000,000 - 063,039\n"),
         std::string("  0:01,ff,00    1:04,fe,07    2:07,fd,0e    3:0a,fc,15  \n")})
@@ -268,7 +267,7 @@ TEST_F(ConvertTest, InformationNamesTheHeaderFields) {
   text.clear();
   ASSERT_TRUE(DescribePicture(Path("b.pi").c_str(), dc.dc, &text, &reason)) << reason;
   for (const std::string& line :
-       {Cp932("●作者   ABC\n"), Cp932("●メモ   hello\n"), Cp932("●Ｐｉヘッダー\n"),
+       {std::string("●作者   ABC\n"), std::string("●メモ   hello\n"), std::string("●Ｐｉヘッダー\n"),
         std::string("mode    00\n"), std::string("n/m     0/0\n"), std::string("Saver   Kova\n"),
         std::string("Plane   4\n"), std::string("Width   64\n"), std::string("Height  40\n")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;

@@ -90,8 +90,10 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   WriteMag("a.mag", 48);
   tooltest::RunResult r = Kovaconv({"--info", Path("a.mag")});
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"FileName : A.MAG\n", "●サイズ 48 x 24  16色\n", "●作者   KOVA >謎<\n",
-                           "●ＭＡＧヘッダー\n", "Display      000,000 - 047,023\n", "●パレット(R,G,B)\n"})
+  for (const std::string& line :
+       {tooltest::Utf8(u8"FileName : A.MAG\n"), tooltest::Utf8(u8"●サイズ 48 x 24  16色\n"),
+        tooltest::Utf8(u8"●作者   KOVA >謎<\n"), tooltest::Utf8(u8"●ＭＡＧヘッダー\n"),
+        tooltest::Utf8(u8"Display      000,000 - 047,023\n"), tooltest::Utf8(u8"●パレット(R,G,B)\n")})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
   r = Kovaconv({"--info", Path("a.mag"), Path("missing.pi")});
   EXPECT_EQ(r.status, 1);

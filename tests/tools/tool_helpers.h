@@ -43,11 +43,9 @@ inline BYTE Pattern(int x, int y) {
   return static_cast<BYTE>(((x / 8 + y / 5) % 3 == 0 ? (x * y) >> 3 : (x / 4 + y)) & 15);
 }
 
-inline std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(host::Cp932FromUtf8(utf8, out)) << utf8;
-  return out;
-}
+// Narrow literals of the tests are CP932, as the system's; UTF-8 text (what
+// the programs print and take) comes from u8 literals.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 struct RunResult {
   int status = -1;
