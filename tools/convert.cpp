@@ -29,11 +29,11 @@ namespace {
 // and the author a Pi file without an author line has.
 constexpr char kDefaultIdText[] = "MAKI02  KOVA >謎<";
 constexpr char kDefaultAuthor[] = " >謎<";
-constexpr int kUserNameStart = 12;      // user-name field: bytes 12..31 of the identification
+constexpr int kUserNameStart = 12;  // user-name field: bytes 12..31 of the identification
 constexpr int kMagAuthorMax = kIdTextBytes - kUserNameStart - 1;  // after its leading blank
-constexpr int kPiAuthorMax = 18;        // what the Pi reader keeps of an author line
-constexpr int kInfoCommentMax = 512;    // the information view shows longer texts
-constexpr BYTE kCommentEnd = 0x1A;      // ends MAG and Pi comments
+constexpr int kPiAuthorMax = 18;      // what the Pi reader keeps of an author line
+constexpr int kInfoCommentMax = 512;  // the information view shows longer texts
+constexpr BYTE kCommentEnd = 0x1A;    // ends MAG and Pi comments
 constexpr int kPiMaxPlane = 8;
 
 int Refuse(std::string* reason, const char* text) {
@@ -75,10 +75,8 @@ const char* EncoderReason(ImageError error, FileKind kind) {
       return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
     case ImageError::kBadWidth:
       return mag ? "width not a multiple of 8 for MAG" : "width the format cannot store";
-    case ImageError::kNone:
-      return "cannot write the file";
-    default:
-      return ImageErrorText(error);
+    case ImageError::kNone: return "cannot write the file";
+    default: return ImageErrorText(error);
   }
 }
 
@@ -246,8 +244,7 @@ void AppendPalette(std::string& text, const DibImage& image, int entries) {
   char entry[32];
   for (int i = 0; i < entries && i < 256; ++i) {
     const RGBQUAD& c = image.colors[i];
-    std::snprintf(entry, sizeof entry, "%3i:%02x,%02x,%02x  ", i, c.rgbRed, c.rgbGreen,
-                  c.rgbBlue);
+    std::snprintf(entry, sizeof entry, "%3i:%02x,%02x,%02x  ", i, c.rgbRed, c.rgbGreen, c.rgbBlue);
     text += entry;
     if ((i + 1) % 4 == 0) text += '\n';
   }
@@ -276,14 +273,15 @@ void DescribeMag(const char* path, const Picture& picture, std::string& text) {
   std::snprintf(line, sizeof line, "Display      %03i,%03i - %03i,%03i", h.displayLeft,
                 h.displayTop, h.displayRight, h.displayBottom);
   AppendLine(text, line);
-  std::snprintf(line, sizeof line, "aFlgOff      %05lx(Size:%lx)", static_cast<unsigned long>(h.aFlgOff),
+  std::snprintf(line, sizeof line, "aFlgOff      %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.aFlgOff),
                 static_cast<unsigned long>(h.bFlgOff - h.aFlgOff));
   AppendLine(text, line);
-  std::snprintf(line, sizeof line, "bFlgOff      %05lx(Size:%lx)", static_cast<unsigned long>(h.bFlgOff),
-                static_cast<unsigned long>(h.bFlgSize));
+  std::snprintf(line, sizeof line, "bFlgOff      %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.bFlgOff), static_cast<unsigned long>(h.bFlgSize));
   AppendLine(text, line);
-  std::snprintf(line, sizeof line, "pixelOff     %05lx(Size:%lx)", static_cast<unsigned long>(h.pixelOff),
-                static_cast<unsigned long>(h.pixelSize));
+  std::snprintf(line, sizeof line, "pixelOff     %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.pixelOff), static_cast<unsigned long>(h.pixelSize));
   AppendLine(text, line);
   AppendPalette(text, picture.image, picture.colorCount);
 }
@@ -325,9 +323,10 @@ FileKind KindOfPath(const char* path) {
   static const struct {
     const char* ext;
     FileKind kind;
-  } kExtensions[] = {
-      {".mag", FileKind::kMag}, {".pi", FileKind::kPi}, {".bmp", FileKind::kBmp},
-      {".png", FileKind::kPng}};
+  } kExtensions[] = {{".mag", FileKind::kMag},
+                     {".pi", FileKind::kPi},
+                     {".bmp", FileKind::kBmp},
+                     {".png", FileKind::kPng}};
   for (const auto& e : kExtensions)
     if (lstrcmpi(dot, e.ext) == 0) return e.kind;
   return FileKind::kUnknown;
@@ -348,7 +347,8 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {
     image.bitmap = 0;
-    return Refuse(reason, error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
+    return Refuse(reason,
+                  error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
   }
   // The colour count as the viewer sets it after loading, with the texts it
   // keeps for saving.
@@ -389,7 +389,9 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
   }
 }
 
-void ReleasePicture(Picture* picture) { ReleaseDibImage(&picture->image); }
+void ReleasePicture(Picture* picture) {
+  ReleaseDibImage(&picture->image);
+}
 
 int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* reason) {
   Picture picture;
@@ -400,8 +402,9 @@ int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* r
   char line[MAX_PATH_BYTES + 64];
   std::snprintf(line, sizeof line, "FileName : %s", name);
   AppendLine(*text, line);
-  std::snprintf(line, sizeof line, "●サイズ %li x %li  %i色", static_cast<long>(picture.image.width),
-                static_cast<long>(picture.image.height), picture.colorCount);
+  std::snprintf(line, sizeof line, "●サイズ %li x %li  %i色",
+                static_cast<long>(picture.image.width), static_cast<long>(picture.image.height),
+                picture.colorCount);
   AppendLine(*text, line);
   if (picture.kind == FileKind::kMag) DescribeMag(path, picture, *text);
   if (picture.kind == FileKind::kPi) DescribePi(path, picture, *text);

@@ -14,9 +14,9 @@ enum class FileKind { kUnknown, kMag, kPi, kBmp, kPng };
 FileKind KindOfPath(const char* path);
 
 // Texts are CP932, as the files hold them.
-constexpr int kIdTextBytes = 32;   // MAG identification block
-constexpr int kCommentMax = 448;   // longest MAG comment or Pi memo kept
-constexpr int kAuthorBytes = 20;   // Pi author buffer (a blank and 18 bytes, and the 0)
+constexpr int kIdTextBytes = 32;  // MAG identification block
+constexpr int kCommentMax = 448;  // longest MAG comment or Pi memo kept
+constexpr int kAuthorBytes = 20;  // Pi author buffer (a blank and 18 bytes, and the 0)
 
 struct Picture {
   DibImage image{};

@@ -67,13 +67,20 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       continue;
     }
     const char** value = nullptr;
-    if (arg == "--") optionsEnd = true;
-    else if (arg == "--help" || arg == "-h") options.help = true;
-    else if (arg == "--info") options.info = true;
-    else if (arg == "--author") value = &options.author;
-    else if (arg == "--comment") value = &options.comment;
-    else if (arg == "-o") value = &options.outDir;
-    else if (arg == "-t") value = &options.outExt;
+    if (arg == "--")
+      optionsEnd = true;
+    else if (arg == "--help" || arg == "-h")
+      options.help = true;
+    else if (arg == "--info")
+      options.info = true;
+    else if (arg == "--author")
+      value = &options.author;
+    else if (arg == "--comment")
+      value = &options.comment;
+    else if (arg == "-o")
+      value = &options.outDir;
+    else if (arg == "-t")
+      value = &options.outExt;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -140,8 +147,7 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
 
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
-             const std::string& output, HDC hdc, const TextOverrides& texts,
-             std::string* failure) {
+             const std::string& output, HDC hdc, const TextOverrides& texts, std::string* failure) {
   Picture picture;
   std::string reason;
   if (!ReadPicture(input.c_str(), hdc, &picture, &reason)) {

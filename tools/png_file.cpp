@@ -111,8 +111,8 @@ void WritePng(png_structp png, png_infop info, const DibImage& image, int palett
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kMaxPaletteEntries];
   for (int i = 0; i < paletteSize; ++i)
-    palette[i] = png_color{image.colors[i].rgbRed, image.colors[i].rgbGreen,
-                           image.colors[i].rgbBlue};
+    palette[i] =
+        png_color{image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue};
   png_set_PLTE(png, info, palette, paletteSize);
   png_write_info(png, info);
   for (LONG y = 0; y < image.height; ++y)
@@ -146,8 +146,7 @@ int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::stri
   return ok;
 }
 
-int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out,
-              std::string* reason) {
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason) {
   if (!image.bitmap || paletteSize < 1 || paletteSize > kMaxPaletteEntries)
     return Refuse(reason, "no picture to write");
   out.clear();

@@ -10,8 +10,7 @@
 
 // The image's width x height pixels as an 8-bit palette PNG whose palette
 // is the first paletteSize (1-256) entries of its colour table.
-int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png,
-              std::string* reason);
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason);
 
 // A PNG file's bytes into a new image with the same pixel values: palette
 // images keep their palette, grey images get a grey ramp. 1 on success; 0

@@ -56,7 +56,9 @@ void FillEllipse(Canvas& c, int cx, int cy, int rx, int ry, BYTE color) {
         c.Set(cx + x, cy + y, color);
 }
 
-void FillDisc(Canvas& c, int cx, int cy, int r, BYTE color) { FillEllipse(c, cx, cy, r, r, color); }
+void FillDisc(Canvas& c, int cx, int cy, int r, BYTE color) {
+  FillEllipse(c, cx, cy, r, r, color);
+}
 
 int Edge(int ax, int ay, int bx, int by, int px, int py) {
   return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
@@ -67,7 +69,8 @@ void FillTriangle(Canvas& c, int x0, int y0, int x1, int y1, int x2, int y2, BYT
   int minY = std::min({y0, y1, y2}), maxY = std::max({y0, y1, y2});
   for (int y = minY; y <= maxY; ++y)
     for (int x = minX; x <= maxX; ++x) {
-      int a = Edge(x0, y0, x1, y1, x, y), b = Edge(x1, y1, x2, y2, x, y), d = Edge(x2, y2, x0, y0, x, y);
+      int a = Edge(x0, y0, x1, y1, x, y), b = Edge(x1, y1, x2, y2, x, y),
+          d = Edge(x2, y2, x0, y0, x, y);
       if ((a >= 0 && b >= 0 && d >= 0) || (a <= 0 && b <= 0 && d <= 0)) c.Set(x, y, color);
     }
 }
@@ -103,20 +106,17 @@ int IntSqrt(int v) {
 }
 
 // ---- Files ----------------------------------------------------------------------
-std::string gOutDir;  // CP932, with a trailing "/"
-
-std::string OutPath(const char* name) { return gOutDir + name; }
-
-bool WriteBytes(const char* name, const std::vector<BYTE>& bytes) {
-  HFILE file = _lcreat(OutPath(name).c_str(), 0);
+// Paths are CP932.
+bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
+  HFILE file = _lcreat(path.c_str(), 0);
   if (file == HFILE_ERROR) return false;
   bool ok = _hwrite(file, bytes.data(), static_cast<LONG>(bytes.size())) ==
             static_cast<LONG>(bytes.size());
   return _lclose(file) == 0 && ok;
 }
 
-bool ReadBytes(const char* name, std::vector<BYTE>& bytes) {
-  HFILE file = _lopen(OutPath(name).c_str(), OF_READ);
+bool ReadBytes(const std::string& path, std::vector<BYTE>& bytes) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
   if (file == HFILE_ERROR) return false;
   LONG size = FileLength(file);
   bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
@@ -142,8 +142,8 @@ struct Palette {
 Palette MakePalette(std::initializer_list<uint32_t> rgb) {  // 0xRRGGBB entries
   Palette p{};
   for (uint32_t v : rgb)
-    p.colors[p.count++] = RGBQUAD{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8),
-                                  static_cast<BYTE>(v >> 16), 0};
+    p.colors[p.count++] =
+        RGBQUAD{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), 0};
   return p;
 }
 
@@ -151,25 +151,24 @@ bool ToImage(HDC hdc, const Canvas& c, const Palette& palette, DibImage* image) 
   std::memcpy(image->colors, palette.colors, sizeof image->colors);
   if (!CreateDibImage(hdc, image, c.width, c.height, 0)) return false;
   for (int y = 0; y < c.height; ++y)
-    std::memcpy(image->bits + static_cast<size_t>(y) * image->stride, &c.pixels[static_cast<size_t>(y) * c.width],
-                static_cast<size_t>(c.width));
+    std::memcpy(image->bits + static_cast<size_t>(y) * image->stride,
+                &c.pixels[static_cast<size_t>(y) * c.width], static_cast<size_t>(c.width));
   image->header.biClrImportant = static_cast<DWORD>(palette.count);
   return true;
 }
 
-bool SaveMagFile(HDC hdc, const char* name, const Canvas& c, const Palette& palette,
+bool SaveMagFile(HDC hdc, const std::string& path, const Canvas& c, const Palette& palette,
                  const char* idText, const char* comment) {
   DibImage image{};
-  bool ok = ToImage(hdc, c, palette, &image) &&
-            SaveMag(OutPath(name).c_str(), hdc, &image, idText, comment);
+  bool ok = ToImage(hdc, c, palette, &image) && SaveMag(path.c_str(), hdc, &image, idText, comment);
   ReleaseDibImage(&image);
   return ok;
 }
 
 // The header of an encoder-written MAG file starts at its first byte 0x00.
-bool PatchMagHeader(const char* name, BYTE screenMode, int left, int top) {
+bool PatchMagHeader(const std::string& path, BYTE screenMode, int left, int top) {
   std::vector<BYTE> bytes;
-  if (!ReadBytes(name, bytes)) return false;
+  if (!ReadBytes(path, bytes)) return false;
   size_t h = 0;
   while (h < bytes.size() && bytes[h] != 0) ++h;
   if (h + 32 > bytes.size()) return false;
@@ -184,12 +183,13 @@ bool PatchMagHeader(const char* name, BYTE screenMode, int left, int top) {
   setWord(6, top);
   setWord(8, right);
   setWord(10, bottom);
-  return WriteBytes(name, bytes);
+  return WriteBytes(path, bytes);
 }
 
 // A 256-colour MAG with every flag 0: flag A all zero bits, no flag B, and
 // the pixels as they are, two to a unit.
-bool WriteMag256(const char* name, const Canvas& c, const Palette& palette, const char* comment) {
+bool WriteMag256(const std::string& path, const Canvas& c, const Palette& palette,
+                 const char* comment) {
   std::vector<BYTE> b;
   char id[33];
   std::snprintf(id, sizeof id, "%-32s", "MAKI02  KOVA >謎<");
@@ -211,14 +211,15 @@ bool WriteMag256(const char* name, const Canvas& c, const Palette& palette, cons
   PutLE32(b, pixelOff);
   PutLE32(b, static_cast<uint32_t>(c.pixels.size()));
   for (int i = 0; i < 256; ++i)
-    b.insert(b.end(), {palette.colors[i].rgbGreen, palette.colors[i].rgbRed, palette.colors[i].rgbBlue});
+    b.insert(b.end(),
+             {palette.colors[i].rgbGreen, palette.colors[i].rgbRed, palette.colors[i].rgbBlue});
   b.insert(b.end(), flagA, 0);
   b.insert(b.end(), c.pixels.begin(), c.pixels.end());
-  return WriteBytes(name, b);
+  return WriteBytes(path, b);
 }
 
 // An uncompressed 4- or 8-bit BMP with the palette's entries.
-bool WriteBmp(const char* name, const Canvas& c, const Palette& palette, int bits) {
+bool WriteBmp(const std::string& path, const Canvas& c, const Palette& palette, int bits) {
   DWORD rowBytes = static_cast<DWORD>((c.width * bits + 31) / 32 * 4);
   DWORD offBits = 14 + 40 + 4 * static_cast<DWORD>(palette.count);
   std::vector<BYTE> b;
@@ -233,24 +234,27 @@ bool WriteBmp(const char* name, const Canvas& c, const Palette& palette, int bit
   PutLE16(b, static_cast<uint32_t>(bits));
   for (uint32_t v : {BI_RGB, 0u, 0u, 0u, static_cast<uint32_t>(palette.count), 0u}) PutLE32(b, v);
   for (int i = 0; i < palette.count; ++i)
-    b.insert(b.end(), {palette.colors[i].rgbBlue, palette.colors[i].rgbGreen, palette.colors[i].rgbRed, 0});
+    b.insert(b.end(),
+             {palette.colors[i].rgbBlue, palette.colors[i].rgbGreen, palette.colors[i].rgbRed, 0});
   for (int y = c.height - 1; y >= 0; --y) {
     std::vector<BYTE> row(rowBytes, 0);
     for (int x = 0; x < c.width; ++x) {
       BYTE v = c.pixels[static_cast<size_t>(y) * c.width + x];
-      if (bits == 8) row[x] = v;
-      else row[x / 2] |= static_cast<BYTE>(x % 2 ? v : v << 4);
+      if (bits == 8)
+        row[x] = v;
+      else
+        row[x / 2] |= static_cast<BYTE>(x % 2 ? v : v << 4);
     }
     b.insert(b.end(), row.begin(), row.end());
   }
-  return WriteBytes(name, b);
+  return WriteBytes(path, b);
 }
 
 // ---- The pictures ---------------------------------------------------------------------
 // The landscape's palette and sky, shared with the part picture laid over it.
-const Palette kLandscape = MakePalette({0x000000, 0x102060, 0x3050a0, 0x70a0e0, 0xc8d8f0, 0xf0a050,
-                                        0xffe880, 0x606090, 0x404870, 0x206030, 0x40a040, 0x90d060,
-                                        0x805030, 0xc03030, 0xffffff, 0x2864aa});
+const Palette kLandscape =
+    MakePalette({0x000000, 0x102060, 0x3050a0, 0x70a0e0, 0xc8d8f0, 0xf0a050, 0xffe880, 0x606090,
+                 0x404870, 0x206030, 0x40a040, 0x90d060, 0x805030, 0xc03030, 0xffffff, 0x2864aa});
 constexpr int kHorizon = 240;
 
 BYTE SkyColor(int x, int y) {
@@ -351,7 +355,8 @@ Canvas DrawSpectrum(Palette& palette) {  // 256 colours
       case 4: b = 255, r = f; break;
       default: b = 255 - f, r = 255; break;
     }
-    palette.colors[i] = RGBQUAD{static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
+    palette.colors[i] =
+        RGBQUAD{static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
   }
   Canvas c(320, 240);
   for (int y = 0; y < c.height; ++y)
@@ -369,8 +374,9 @@ Canvas DrawGarden() {  // 400 x 300, 16 colours
   static const BYTE grass[] = {11, 10, 12};
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 400; ++x)
-      c.Set(x, y, y < 120 ? Gradient(sky, 3, y * 65536 / 120, x, y)
-                          : Gradient(grass, 3, (y - 120) * 65536 / 180, x, y));
+      c.Set(x, y,
+            y < 120 ? Gradient(sky, 3, y * 65536 / 120, x, y)
+                    : Gradient(grass, 3, (y - 120) * 65536 / 180, x, y));
   for (int x = 8; x < 400; x += 36) {  // the fence
     FillRect(c, x, 80, x + 14, 150, 13);
     FillTriangle(c, x, 80, x + 7, 70, x + 13, 80, 13);
@@ -432,7 +438,8 @@ Canvas DrawTiles() {  // 160 x 120, 4 bits
 Canvas DrawGlow(Palette& palette) {  // 256 x 160, 8 bits
   palette.count = 256;
   for (int i = 0; i < 256; ++i) {  // deep violet through red and orange to pale yellow
-    int r = std::min(255, i * 2), g = std::clamp(i * 2 - 200, 0, 255), b = i < 64 ? 64 + i : std::max(0, 128 - i / 2);
+    int r = std::min(255, i * 2), g = std::clamp(i * 2 - 200, 0, 255),
+        b = i < 64 ? 64 + i : std::max(0, 128 - i / 2);
     palette.colors[i] = RGBQUAD{static_cast<BYTE>(std::min(255, b + (i > 230 ? (i - 230) * 5 : 0))),
                                 static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
   }
@@ -452,44 +459,47 @@ constexpr char kMoonDocument[] =
     "空には満月と星がたくさん見えます。\r\n"
     "この文書は画像 moon.mag の説明で、情報ダイアログに表示されます。\r\n";
 
-bool Generate(HDC hdc) {
+bool Generate(HDC hdc, const std::string& out) {
   Canvas landscape = DrawLandscape();
-  if (!SaveMagFile(hdc, "landscape.mag", landscape, kLandscape, "MAKI02  KOVA 小波太郎",
+  if (!SaveMagFile(hdc, out + "landscape.mag", landscape, kLandscape, "MAKI02  KOVA 小波太郎",
                    "湖のほとりの家。Kova の見本画像です。"))
     return false;
-  if (!SaveMagFile(hdc, "balloon.mag", DrawBalloon(96, 40), kLandscape, "MAKI02  KOVA >謎<",
+  if (!SaveMagFile(hdc, out + "balloon.mag", DrawBalloon(96, 40), kLandscape, "MAKI02  KOVA >謎<",
                    "landscape.mag に合成する部品 (96, 40)") ||
-      !PatchMagHeader("balloon.mag", 0x00, 96, 40))
+      !PatchMagHeader(out + "balloon.mag", 0x00, 96, 40))
     return false;
   const Palette retro = MakePalette({0x000000, 0x200848, 0x601070, 0xc02080, 0xff6040, 0xffb040,
                                      0xffe060, 0xff80c0, 0xe020e0, 0xff40ff, 0, 0, 0, 0, 0, 0});
-  if (!SaveMagFile(hdc, "retro200.mag", DrawRetroSun(), retro, "MAKI02  KOVA >謎<", "200 ライン") ||
-      !PatchMagHeader("retro200.mag", 0x01, 0, 0))
+  if (!SaveMagFile(hdc, out + "retro200.mag", DrawRetroSun(), retro, "MAKI02  KOVA >謎<",
+                   "200 ライン") ||
+      !PatchMagHeader(out + "retro200.mag", 0x01, 0, 0))
     return false;
   Palette spectrumPalette{};
   Canvas spectrum = DrawSpectrum(spectrumPalette);
-  if (!WriteMag256("spectrum.mag", spectrum, spectrumPalette, "256 色の見本")) return false;
-  const Palette garden = MakePalette({0x000000, 0xffe870, 0x80b0f0, 0xb0d0ff, 0xe0f0ff, 0xe03040,
-                                      0xffd020, 0xff90c0, 0xa050e0, 0xffa020, 0x308030, 0x50b040,
-                                      0x206020, 0x906040, 0x207020, 0xffffff});
+  if (!WriteMag256(out + "spectrum.mag", spectrum, spectrumPalette, "256 色の見本")) return false;
+  const Palette garden =
+      MakePalette({0x000000, 0xffe870, 0x80b0f0, 0xb0d0ff, 0xe0f0ff, 0xe03040, 0xffd020, 0xff90c0,
+                   0xa050e0, 0xffa020, 0x308030, 0x50b040, 0x206020, 0x906040, 0x207020, 0xffffff});
   DibImage image{};
   const char* piComment = "User:花子\r\n庭の花。Pi 形式の見本です。";
   bool ok = ToImage(hdc, DrawGarden(), garden, &image) &&
-            SavePi(&piComment, image.bits, &image, OutPath("garden.pi").c_str());
+            SavePi(&piComment, image.bits, &image, (out + "garden.pi").c_str());
   ReleaseDibImage(&image);
   if (!ok) return false;
-  const Palette night = MakePalette({0x000010, 0x081030, 0x182860, 0x304890, 0xd0d8ff, 0xd8c060,
-                                     0xfff0a0, 0x102018, 0x081008, 0x202028, 0x301818, 0xffd040,
-                                     0, 0, 0, 0xffffff});
-  if (!SaveMagFile(hdc, "moon.mag", DrawMoonNight(), night, "MAKI02  KOVA >謎<", "月夜") ||
-      !WriteBytes("moon.txt", std::vector<BYTE>(kMoonDocument, kMoonDocument + sizeof kMoonDocument - 1)))
+  const Palette night =
+      MakePalette({0x000010, 0x081030, 0x182860, 0x304890, 0xd0d8ff, 0xd8c060, 0xfff0a0, 0x102018,
+                   0x081008, 0x202028, 0x301818, 0xffd040, 0, 0, 0, 0xffffff});
+  if (!SaveMagFile(hdc, out + "moon.mag", DrawMoonNight(), night, "MAKI02  KOVA >謎<", "月夜") ||
+      !WriteBytes(out + "moon.txt",
+                  std::vector<BYTE>(kMoonDocument, kMoonDocument + sizeof kMoonDocument - 1)))
     return false;
-  const Palette tiles = MakePalette({0x000000, 0x284060, 0x385878, 0xe04040, 0xe08040, 0xe0c040,
-                                     0x80c040, 0x40c080, 0x40c0c0, 0x4080e0, 0x6040e0, 0xa040e0,
-                                     0xe040a0, 0x806050, 0xc0c0c0, 0xffffff});
+  const Palette tiles =
+      MakePalette({0x000000, 0x284060, 0x385878, 0xe04040, 0xe08040, 0xe0c040, 0x80c040, 0x40c080,
+                   0x40c0c0, 0x4080e0, 0x6040e0, 0xa040e0, 0xe040a0, 0x806050, 0xc0c0c0, 0xffffff});
   Palette glow{};
   Canvas glowPicture = DrawGlow(glow);
-  return WriteBmp("tiles4.bmp", DrawTiles(), tiles, 4) && WriteBmp("glow8.bmp", glowPicture, glow, 8);
+  return WriteBmp(out + "tiles4.bmp", DrawTiles(), tiles, 4) &&
+         WriteBmp(out + "glow8.bmp", glowPicture, glow, 8);
 }
 
 }  // namespace
@@ -499,13 +509,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: kovasamples OUTDIR\nDraws Kova's sample pictures into OUTDIR.\n");
     return 1;
   }
-  if (!host::Cp932FromUtf8(argv[1], gOutDir)) {
+  std::string out;
+  if (!host::Cp932FromUtf8(argv[1], out)) {
     std::fprintf(stderr, "kovasamples: %s: the name has no Shift-JIS (CP932) form\n", argv[1]);
     return 1;
   }
-  if (gOutDir.empty() || gOutDir.back() != '/') gOutDir += '/';
+  if (out.empty() || out.back() != '/') out += '/';
   HDC hdc = WinGCreateDC();
-  bool ok = Generate(hdc);
+  bool ok = Generate(hdc, out);
   DeleteDC(hdc);
   if (!ok) {
     std::fprintf(stderr, "kovasamples: cannot write the samples into %s\n", argv[1]);

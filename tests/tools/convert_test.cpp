@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -161,7 +160,8 @@ TEST_F(ConvertTest, ColourCountsAreTheViewers) {
   WritePiSource("a.pi", 32, 16, nullptr);
   ASSERT_EQ(Convert("a.mag", "low.bmp"), "ok");
   DibImage image{};
-  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 16, 8, [](int x, int) { return BYTE(x * 16); }, &image));
+  ASSERT_TRUE(tooltest::MakeImage(
+      dc.dc, 16, 8, [](int x, int) { return BYTE(x * 16); }, &image));
   Picture high;
   high.image = image;
   high.colorCount = 256;
@@ -202,7 +202,8 @@ TEST_F(ConvertTest, BmpOutputLoadsAsTheSamePicture) {
 
 TEST_F(ConvertTest, EncoderRefusalsLeaveTheTargetAsItWas) {
   DibImage image{};
-  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 20, 8, [](int x, int y) { return BYTE(x + y); }, &image));
+  ASSERT_TRUE(tooltest::MakeImage(
+      dc.dc, 20, 8, [](int x, int y) { return BYTE(x + y); }, &image));
   Picture picture;
   picture.image = image;
   picture.kind = FileKind::kPng;
@@ -254,9 +255,9 @@ TEST_F(ConvertTest, InformationNamesTheHeaderFields) {
   ASSERT_TRUE(DescribePicture(Path("a.mag").c_str(), dc.dc, &text, &reason)) << reason;
   for (const std::string& line :
        {std::string("FileName : A.MAG\n"), std::string("●サイズ 64 x 40  16色\n"),
-        std::string("●作者   KOVA 山田\n"), std::string("●メモ   メモです\n"), std::string("●ＭＡＧヘッダー\n"),
-        std::string("machine      Code:00, Flag:00\n"), std::string("screenMode   00\n"),
-        std::string("Display      000,000 - 063,039\n"),
+        std::string("●作者   KOVA 山田\n"), std::string("●メモ   メモです\n"),
+        std::string("●ＭＡＧヘッダー\n"), std::string("machine      Code:00, Flag:00\n"),
+        std::string("screenMode   00\n"), std::string("Display      000,000 - 063,039\n"),
         std::string("  0:01,ff,00    1:04,fe,07    2:07,fd,0e    3:0a,fc,15  \n")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
   EXPECT_NE(text.find(" 15:"), std::string::npos);
@@ -267,9 +268,10 @@ TEST_F(ConvertTest, InformationNamesTheHeaderFields) {
   text.clear();
   ASSERT_TRUE(DescribePicture(Path("b.pi").c_str(), dc.dc, &text, &reason)) << reason;
   for (const std::string& line :
-       {std::string("●作者   ABC\n"), std::string("●メモ   hello\n"), std::string("●Ｐｉヘッダー\n"),
-        std::string("mode    00\n"), std::string("n/m     0/0\n"), std::string("Saver   Kova\n"),
-        std::string("Plane   4\n"), std::string("Width   64\n"), std::string("Height  40\n")})
+       {std::string("●作者   ABC\n"), std::string("●メモ   hello\n"),
+        std::string("●Ｐｉヘッダー\n"), std::string("mode    00\n"), std::string("n/m     0/0\n"),
+        std::string("Saver   Kova\n"), std::string("Plane   4\n"), std::string("Width   64\n"),
+        std::string("Height  40\n")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
 }
 

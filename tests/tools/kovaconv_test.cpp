@@ -25,7 +25,9 @@ class KovaconvTest : public ::testing::Test {
     ASSERT_TRUE(SaveMag(Path(name).c_str(), dc.dc, &image, "MAKI02  KOVA >謎<", ""));
     ReleaseDibImage(&image);
   }
-  int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+  int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
 
   std::string dir;
 };
@@ -47,9 +49,11 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
     std::string message;  // the one line on stderr
   } cases[] = {
       {{Path("none.mag"), Path("x.png")}, Path("none.mag") + ": "},
-      {{Path("a.mag"), Path("x.gif")}, Path("a.mag") + " -> " + Path("x.gif") + ": unknown file extension"},
+      {{Path("a.mag"), Path("x.gif")},
+       Path("a.mag") + " -> " + Path("x.gif") + ": unknown file extension"},
       {{Path("a.mag"), Path("no/such/dir/x.png")}, "write failed"},
-      {{"--comment", "x", Path("a.mag"), Path("x.png")}, "BMP and PNG files hold no author or comment"},
+      {{"--comment", "x", Path("a.mag"), Path("x.png")},
+       "BMP and PNG files hold no author or comment"},
       {{Path("a.mag"), Path("\xF0\x9F\x98\x80.png")}, "has no Shift-JIS (CP932) form"},
       {{Path("a.mag")}, "give INPUT and OUTPUT"},
       {{"--bogus", Path("a.mag"), Path("x.png")}, "unknown option --bogus"},
@@ -93,7 +97,8 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   for (const std::string& line :
        {tooltest::Utf8(u8"FileName : A.MAG\n"), tooltest::Utf8(u8"●サイズ 48 x 24  16色\n"),
         tooltest::Utf8(u8"●作者   KOVA >謎<\n"), tooltest::Utf8(u8"●ＭＡＧヘッダー\n"),
-        tooltest::Utf8(u8"Display      000,000 - 047,023\n"), tooltest::Utf8(u8"●パレット(R,G,B)\n")})
+        tooltest::Utf8(u8"Display      000,000 - 047,023\n"),
+        tooltest::Utf8(u8"●パレット(R,G,B)\n")})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
   r = Kovaconv({"--info", Path("a.mag"), Path("missing.pi")});
   EXPECT_EQ(r.status, 1);

@@ -1,10 +1,9 @@
 // PNG in and out: which kinds are read and how, which are refused and why,
 // and that a written PNG is exactly the picture.
-#include "png_file.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "png_file.h"
 #include "tool_helpers.h"
 
 namespace {
@@ -53,7 +52,8 @@ std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, i
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x)
         for (int c = 0; c < channels * bytes; ++c)
-          row[(x * channels) * bytes + c] = BYTE(value(x, y) & ((1 << std::min(spec.depth, 8)) - 1));
+          row[(x * channels) * bytes + c] =
+              BYTE(value(x, y) & ((1 << std::min(spec.depth, 8)) - 1));
       png_write_row(png, row.data());
     }
   png_write_end(png, info);
@@ -61,7 +61,9 @@ std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, i
   return out;
 }
 
-int Diagonal(int x, int y) { return x * 3 + y; }
+int Diagonal(int x, int y) {
+  return x * 3 + y;
+}
 
 TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
   tooltest::Dc dc;
@@ -91,7 +93,8 @@ TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
     EXPECT_EQ(image.height, 7);
     int mask = (1 << c.spec.depth) - 1;
     for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 13; ++x) ASSERT_EQ(image.bits[y * image.stride + x], Diagonal(x, y) & mask);
+      for (int x = 0; x < 13; ++x)
+        ASSERT_EQ(image.bits[y * image.stride + x], Diagonal(x, y) & mask);
     EXPECT_EQ(image.colors[3].rgbRed, c.entry3Red);
     EXPECT_EQ(image.header.biClrImportant, c.colorCount);
     ReleaseDibImage(&image);

@@ -28,7 +28,8 @@ TEST(SamplesTest, GeneratorReproducesTheBundledFiles) {
   std::sort(generated.begin(), generated.end());
   ASSERT_EQ(generated, bundled);
   for (const std::string& name : bundled)
-    EXPECT_TRUE(test::ReadBytes(dir + "/" + name) == test::ReadBytes(kSamples + "/" + name)) << name;
+    EXPECT_TRUE(test::ReadBytes(dir + "/" + name) == test::ReadBytes(kSamples + "/" + name))
+        << name;
 }
 
 TEST(SamplesTest, EverySampleLoadsAsDescribed) {

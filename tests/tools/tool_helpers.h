@@ -45,7 +45,9 @@ inline BYTE Pattern(int x, int y) {
 
 // Narrow literals of the tests are CP932, as the system's; UTF-8 text (what
 // the programs print and take) comes from u8 literals.
-inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+inline std::string Utf8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
 
 struct RunResult {
   int status = -1;
@@ -66,8 +68,10 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   RunResult result;
   pid_t pid;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
