@@ -182,6 +182,27 @@ TEST_F(ConvertTest, ColourCountsAreTheViewers) {
   }
 }
 
+TEST_F(ConvertTest, PngPaletteCoversEveryPixelValue) {
+  // A Pi file of 1 plane counts 2 colours, yet its pixels may use more.
+  DibImage image{};
+  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 8, 2, [](int x, int) { return BYTE(x % 6); }, &image));
+  Picture picture;
+  picture.image = image;
+  picture.colorCount = 2;
+  std::string reason;
+  ASSERT_TRUE(WritePicture(Path("a.png").c_str(), dc.dc, picture, {}, &reason)) << reason;
+  picture.colorCount = 16;
+  ASSERT_TRUE(WritePicture(Path("b.png").c_str(), dc.dc, picture, {}, &reason)) << reason;
+  ReleaseDibImage(&image);
+  for (auto [name, entries] : {std::pair{"a.png", 6u}, std::pair{"b.png", 16u}}) {
+    test::Bytes png = test::ReadBytes(Path(name));
+    // PLTE follows the 8-byte signature and the 25-byte IHDR chunk.
+    ASSERT_GT(png.size(), 41u);
+    EXPECT_EQ(std::string(png.begin() + 37, png.begin() + 41), "PLTE");
+    EXPECT_EQ((png[33] << 24 | png[34] << 16 | png[35] << 8 | png[36]) / 3u, entries) << name;
+  }
+}
+
 TEST_F(ConvertTest, BmpOutputLoadsAsTheSamePicture) {
   WritePiSource("a.pi", 36, 10, nullptr);
   ASSERT_EQ(Convert("a.pi", "b.bmp"), "ok");
