@@ -23,8 +23,10 @@ HBITMAP CreateDibImage(HDC hdc, DibImage* image, LONG width, LONG height, int fo
   // Rows are RoundRowBytes(width) long, computed in 16 bits: a wider picture
   // would get rows shorter than its width, so it is refused here.
   if (width < 1 || width > 65532 || height < 1 ||
-      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels)
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels) {
+    image->bitmap = 0;
     return 0;
+  }
   void* bits = nullptr;
   HBITMAP bitmap = WinGCreateBitmap(hdc, reinterpret_cast<const BITMAPINFO*>(&image->header), &bits);
   image->bitmap = bitmap;

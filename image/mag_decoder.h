@@ -1,0 +1,67 @@
+// MAG reading: the header reader, the loader and the whole-buffer routines
+// it is built from. The file layout is described in mag_decoder.cpp.
+#pragma once
+
+#include "dib_image.h"
+#include "image_error.h"
+
+// The eight bytes every MAG file starts with.
+constexpr char kMagSignature[] = "MAKI02  ";
+constexpr int kMagSignatureBytes = 8;
+constexpr int kMagIdBytes = 32;      // identification block at file offset 0
+constexpr int kMagHeaderBytes = 32;  // header, at the file's first byte 0x00
+
+// screenMode bits.
+constexpr BYTE kScreenMode256 = 0x80;     // bit 7: 256 colours, else 16
+constexpr BYTE kScreenMode200Line = 0x01;  // bit 0: every row is shown twice
+
+// A header as loaded: the 32 header bytes as fields, then the derived values.
+struct MagHeader {
+  BYTE headerStart, machineCode, machineFlag, screenMode;
+  WORD displayLeft, displayTop, displayRight, displayBottom;  // inclusive
+  DWORD aFlgOff, bFlgOff, bFlgSize, pixelOff, pixelSize;      // file offsets
+  WORD displayWidth, displayHeight;  // right - left + 1, bottom - top + 1 (16 bits)
+  DWORD headerOffset, paletteOffset;
+};
+
+// Copy positions 1..15: a unit with flag p repeats the unit dx units to the
+// left and dy rows above it. Entry 0 (new pixel data) copies nothing.
+struct CopyPosition {
+  int dx, dy;
+};
+constexpr CopyPosition kCopyPositions[16] = {
+    {0, 0},   {-1, 0},  {-2, 0},  {-4, 0},  {0, -1},  {-1, -1}, {0, -2},  {-1, -2},
+    {-2, -2}, {0, -4},  {-1, -4}, {-2, -4}, {0, -8},  {-1, -8}, {-2, -8}, {0, -16},
+};
+
+// Reads the identification text (32 bytes and a 0, cut before a 0x1A), the
+// comment (at most commentMax bytes and a 0) and the 32 header bytes of a MAG
+// file. Returns the header's file offset, 0 when the file cannot be read or
+// is no MAG file.
+int ReadMagHeader(const char* path, BYTE header[32], char* idText, char* comment,
+                  int commentMax);
+// ReadMagHeader into a MagHeader, with the offsets made file offsets.
+int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comment,
+                  int commentMax);
+// Decodes a MAG file into a new image (16 or 256 colours; 200-line files get
+// every row twice). 1 on success; on failure 0, the reason in *error and
+// nothing left allocated.
+int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
+
+// offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
+void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);
+
+// Turns flag A (a bit per flag byte) and flag B (the nonzero flag bytes) into
+// rows x unitsPerRow / 2 flag bytes at dest, each row XORed with the row above.
+// 0 (kTruncated) when flag A or flag B is shorter than the flags need.
+int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
+                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error = nullptr);
+// Decode rows of units from the expanded flags and the pixel data into dest
+// (rows of stride bytes, stride = unitsPerRow x unit bytes). 0 when the pixel
+// data runs out (kTruncated) or a copy reaches above the picture (kBadHeader).
+int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
+                DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
+int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest,
+                 DWORD rows, DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
+// Spreads rows 0..rows-1 over 2 x rows rows: row i becomes rows 2i and 2i+1.
+void DoubleRows(BYTE* bits, DWORD rows, LONG stride);
