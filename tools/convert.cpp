@@ -25,9 +25,7 @@
 
 namespace {
 
-// The identification text of a picture that did not come from a MAG file,
-// and the author a Pi file without an author line has.
-constexpr char kDefaultIdText[] = "MAKI02  KOVA >謎<";
+// The author a Pi file without an author line has.
 constexpr char kDefaultAuthor[] = " >謎<";
 constexpr int kUserNameStart = 12;  // user-name field: bytes 12..31 of the identification
 constexpr int kMagAuthorMax = kIdTextBytes - kUserNameStart - 1;  // after its leading blank
@@ -129,9 +127,12 @@ int SaveMagAs(const char* path, HDC hdc, const DibImage& image, const char* idTe
     fs::path candidate = base / ("kovaconv-" + std::to_string(getpid()) + "-" + std::to_string(n));
     if (fs::create_directory(candidate, ec)) folder = candidate;
   }
+  if (folder.empty()) return Refuse(reason, "cannot create a temporary folder");
   std::string scratch;
-  if (folder.empty() || !host::Cp932FromUtf8((folder / "picture.mag").string(), scratch))
-    return Refuse(reason, "cannot create a temporary folder");
+  if (!host::Cp932FromUtf8((folder / "picture.mag").string(), scratch)) {
+    fs::remove(folder, ec);
+    return Refuse(reason, "the temporary folder has no Shift-JIS (CP932) name");
+  }
   ImageError error = ImageError::kNone;
   std::vector<BYTE> bytes;
   int ok = SaveMag(scratch.c_str(), hdc, &image, idText, comment, &error);
@@ -147,7 +148,7 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
              std::string* reason) {
   char idText[kIdTextBytes + 1] = {};
   std::snprintf(idText, sizeof idText, "%s",
-                picture.kind == FileKind::kMag ? picture.idText : kDefaultIdText);
+                picture.kind == FileKind::kMag ? picture.idText : kKovaMagIdText);
   if (texts.author) {
     if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
     // The user name keeps the leading blank the default name has.
@@ -359,7 +360,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
       if (header[3] & kScreenMode256) picture->colorCount = 256;
       TrimIdText(picture->idText);
     } else {
-      std::snprintf(picture->idText, sizeof picture->idText, "%s", kDefaultIdText);
+      std::snprintf(picture->idText, sizeof picture->idText, "%s", kKovaMagIdText);
       picture->comment[0] = 0;
     }
   } else if (picture->kind == FileKind::kPi) {

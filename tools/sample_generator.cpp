@@ -17,6 +17,7 @@
 #include "dib_image.h"
 #include "host.h"
 #include "large_buffer.h"
+#include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "pi_encoder.h"
 
@@ -165,8 +166,9 @@ bool SaveMagFile(HDC hdc, const std::string& path, const Canvas& c, const Palett
   return ok;
 }
 
-// The header of an encoder-written MAG file starts at its first byte 0x00.
-bool PatchMagHeader(const std::string& path, BYTE screenMode, int left, int top) {
+// Adds screen-mode bits to an encoder-written MAG file and moves its display
+// rectangle to (left, top); the header starts at the first byte 0x00.
+bool PatchMagHeader(const std::string& path, BYTE screenModeBits, int left, int top) {
   std::vector<BYTE> bytes;
   if (!ReadBytes(path, bytes)) return false;
   size_t h = 0;
@@ -178,7 +180,7 @@ bool PatchMagHeader(const std::string& path, BYTE screenMode, int left, int top)
     bytes[h + at + 1] = static_cast<BYTE>(v >> 8);
   };
   int right = word(8) + left, bottom = word(10) + top;
-  bytes[h + 3] = screenMode;
+  bytes[h + 3] |= screenModeBits;
   setWord(4, left);
   setWord(6, top);
   setWord(8, right);
@@ -192,7 +194,7 @@ bool WriteMag256(const std::string& path, const Canvas& c, const Palette& palett
                  const char* comment) {
   std::vector<BYTE> b;
   char id[33];
-  std::snprintf(id, sizeof id, "%-32s", "MAKI02  KOVA >謎<");
+  std::snprintf(id, sizeof id, "%-32s", kKovaMagIdText);
   b.insert(b.end(), id, id + 32);
   b.insert(b.end(), comment, comment + std::strlen(comment));
   b.push_back(0x1A);
@@ -200,7 +202,7 @@ bool WriteMag256(const std::string& path, const Canvas& c, const Palette& palett
   DWORD flagA = (flagBytes + 7) / 8;
   DWORD aFlgOff = 32 + 3 * 256;
   DWORD pixelOff = aFlgOff + flagA;
-  b.insert(b.end(), {0x00, 0x00, 0x00, 0x80});  // header start, machine code and flag, 256 colours
+  b.insert(b.end(), {0x00, 0x00, 0x00, kScreenMode256});  // header start, machine code, flag
   PutLE16(b, 0);
   PutLE16(b, 0);
   PutLE16(b, static_cast<uint32_t>(c.width - 1));
@@ -464,15 +466,15 @@ bool Generate(HDC hdc, const std::string& out) {
   if (!SaveMagFile(hdc, out + "landscape.mag", landscape, kLandscape, "MAKI02  KOVA 小波太郎",
                    "湖のほとりの家。Kova の見本画像です。"))
     return false;
-  if (!SaveMagFile(hdc, out + "balloon.mag", DrawBalloon(96, 40), kLandscape, "MAKI02  KOVA >謎<",
+  if (!SaveMagFile(hdc, out + "balloon.mag", DrawBalloon(96, 40), kLandscape, kKovaMagIdText,
                    "landscape.mag に合成する部品 (96, 40)") ||
-      !PatchMagHeader(out + "balloon.mag", 0x00, 96, 40))
+      !PatchMagHeader(out + "balloon.mag", 0, 96, 40))
     return false;
   const Palette retro = MakePalette({0x000000, 0x200848, 0x601070, 0xc02080, 0xff6040, 0xffb040,
                                      0xffe060, 0xff80c0, 0xe020e0, 0xff40ff, 0, 0, 0, 0, 0, 0});
-  if (!SaveMagFile(hdc, out + "retro200.mag", DrawRetroSun(), retro, "MAKI02  KOVA >謎<",
+  if (!SaveMagFile(hdc, out + "retro200.mag", DrawRetroSun(), retro, kKovaMagIdText,
                    "200 ライン") ||
-      !PatchMagHeader(out + "retro200.mag", 0x01, 0, 0))
+      !PatchMagHeader(out + "retro200.mag", kScreenMode200Line, 0, 0))
     return false;
   Palette spectrumPalette{};
   Canvas spectrum = DrawSpectrum(spectrumPalette);
@@ -489,7 +491,7 @@ bool Generate(HDC hdc, const std::string& out) {
   const Palette night =
       MakePalette({0x000010, 0x081030, 0x182860, 0x304890, 0xd0d8ff, 0xd8c060, 0xfff0a0, 0x102018,
                    0x081008, 0x202028, 0x301818, 0xffd040, 0, 0, 0, 0xffffff});
-  if (!SaveMagFile(hdc, out + "moon.mag", DrawMoonNight(), night, "MAKI02  KOVA >謎<", "月夜") ||
+  if (!SaveMagFile(hdc, out + "moon.mag", DrawMoonNight(), night, kKovaMagIdText, "月夜") ||
       !WriteBytes(out + "moon.txt",
                   std::vector<BYTE>(kMoonDocument, kMoonDocument + sizeof kMoonDocument - 1)))
     return false;
