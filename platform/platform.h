@@ -3,3 +3,4 @@
 
 #include "gdi.h"
 #include "kernel.h"
+#include "user.h"
