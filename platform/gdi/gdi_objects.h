@@ -1,13 +1,14 @@
 // The gdi area's own records: objects behind HGDIOBJ handles and device
-// contexts behind HDC handles. Shared by the gdi sources and, later, the
-// user area (window surfaces are bitmaps too).
+// contexts behind HDC handles. Shared by the gdi sources and by the user
+// area, which makes window DCs on window surfaces (32-bit bitmaps) and
+// installs the text rasterizer of the host driver.
 #pragma once
 
 #include <memory>
 
 #include "gdi.h"
 
-enum class GdiKind { kBitmap };
+enum class GdiKind { kBitmap, kPen, kBrush, kFont, kPalette };
 
 struct GdiObject {
   explicit GdiObject(GdiKind k) : kind(k) {}
@@ -35,8 +36,44 @@ struct Bitmap : GdiObject {
   BYTE* Row(int y) const { return memory + static_cast<size_t>(topDown ? y : height - 1 - y) * stride; }
 };
 
+// A pen: null pens draw nothing; solid pens are one pixel wide.
+struct Pen : GdiObject {
+  Pen() : GdiObject(GdiKind::kPen) {}
+  bool null = false;
+  COLORREF color = 0;
+};
+
+// A brush: null brushes fill nothing.
+struct Brush : GdiObject {
+  Brush() : GdiObject(GdiKind::kBrush) {}
+  bool null = false;
+  COLORREF color = 0;
+};
+
+struct Font : GdiObject {
+  Font() : GdiObject(GdiKind::kFont) {}
+  LOGFONT logFont = {};
+};
+
+struct Palette : GdiObject {
+  Palette() : GdiObject(GdiKind::kPalette) {}
+  int count = 0;
+  PALETTEENTRY entries[256] = {};
+};
+
 struct DeviceContext {
-  HBITMAP bitmap = 0;  // the selected bitmap
+  HBITMAP bitmap = 0;   // the selected bitmap (a surface DC's surface)
+  bool surface = false;  // a window DC: its bitmap cannot be replaced
+  bool clipped = false;  // clip holds a clip rectangle; else the whole bitmap
+  RECT clip = {};
+  HPEN pen = 0;
+  HBRUSH brush = 0;
+  HFONT font = 0;
+  HPALETTE palette = 0;
+  int bkMode = OPAQUE;
+  COLORREF bkColor = RGB(255, 255, 255);
+  COLORREF textColor = RGB(0, 0, 0);
+  int x = 0, y = 0;  // current position
 };
 
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object);
@@ -48,3 +85,69 @@ Bitmap* SelectedBitmap(HDC dc);
 // A new bitmap of the given shape with zeroed memory, or null when it is
 // too large or memory is short.
 std::unique_ptr<Bitmap> NewBitmap(int width, int height, int bitCount, bool topDown);
+
+// ---- Window DCs ----------------------------------------------------------------
+// CreateSurfaceDc: a DC drawing into surface (a 32-bit bitmap the user layer
+// made with NewBitmap(w, h, 32, true) + AddGdiObject), clipped to clip in the
+// surface's coordinates. It starts with the stock objects, like every DC;
+// SelectObject of a bitmap into it fails. The surface counts as selected
+// while the DC exists, so DeleteObject refuses it until DeleteSurfaceDc.
+// Returns 0 when surface is not a bitmap.
+HDC CreateSurfaceDc(HBITMAP surface, const RECT& clip);
+// SetDcClip: replaces the clip rectangle of any DC (an empty one clips
+// everything away). Selecting another bitmap into a memory DC resets its
+// clip to the whole bitmap.
+void SetDcClip(HDC dc, const RECT& clip);
+// DeleteSurfaceDc: releases a DC made by CreateSurfaceDc (ReleaseDC,
+// EndPaint); the objects selected into it are released, not deleted. FALSE
+// for any other handle.
+BOOL DeleteSurfaceDc(HDC dc);
+
+// ---- Text rasterizer (installed by the host driver) -------------------------------
+// A request to draw or measure CP932 text. gdi fills it from the DC; the
+// rasterizer only reads it, during the call.
+struct TextRequest {
+  // Target pixels, for draw only (null when measuring): a 32-bit top-down
+  // bitmap, width x height pixels of 0xFFRRGGBB, rows stride bytes apart,
+  // top row first.
+  uint32_t* pixels;
+  int width, height, stride;
+  // Pixels outside clip must not change. It lies inside the bitmap and is
+  // not empty.
+  RECT clip;
+  // Top-left of the first character cell (the baseline is at y + ascent).
+  int x, y;
+  // CP932 bytes; never ends in a lone lead byte (gdi drops a cut character).
+  const char* text;
+  int count;
+  // The selected font as created (lfHeight > 0: cell height in pixels;
+  // lfHeight < 0: character height; 0: the rasterizer's default).
+  const LOGFONT* font;
+  // Glyph colour (0x00BBGGRR). The background of OPAQUE mode is filled by
+  // gdi before draw is called: draw paints glyph pixels only.
+  COLORREF textColor;
+};
+
+struct TextRasterizer {
+  // Draws request's text; false when it could not.
+  bool (*draw)(const TextRequest& request);
+  // The box the text occupies: its advance width and the font's cell height.
+  bool (*measure)(const TextRequest& request, SIZE* size);
+  // The font's metrics (tmHeight = cell height = ascent + descent).
+  bool (*metrics)(const LOGFONT& font, TEXTMETRIC* metrics);
+};
+
+// SetTextRasterizer: installs the hook (null removes it); the table must
+// outlive its use. Without one, text draws nothing and measures 0 x 0.
+void SetTextRasterizer(const TextRasterizer* rasterizer);
+
+// ---- Device ---------------------------------------------------------------------------
+// SetScreenSize: the screen's pixels, for GetDeviceCaps HORZRES / VERTRES
+// (640 x 480 until the user layer tells).
+void SetScreenSize(int width, int height);
+// The display behaves as a 256-colour palette device (RC_PALETTE, a system
+// palette that RealizePalette fills) when the environment variable
+// KOVA_PALETTE_DEVICE is 1 at the first query, or after
+// SetPaletteDeviceForTests(true).
+bool IsPaletteDevice();
+void SetPaletteDeviceForTests(bool on);
