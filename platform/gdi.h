@@ -76,6 +76,14 @@ struct LOGPALETTE {
   WORD palNumEntries;
   PALETTEENTRY palPalEntry[1];
 };
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The records below keep Win16's member order and widths; none is stored
+// in a file, so they have natural alignment.
+
 // LOGFONT, Win16 layout: 16-bit numbers, a 32-byte CP932 face name.
 constexpr int LF_FACESIZE = 32;
 struct LOGFONT {
@@ -101,11 +109,7 @@ struct TEXTMETRIC {
       tmBreakChar, tmPitchAndFamily, tmCharSet;
   int16_t tmOverhang, tmDigitizedAspectX, tmDigitizedAspectY;
 };
-#pragma pack(pop)
 static_assert(sizeof(LOGFONT) == 50);
-static_assert(sizeof(BITMAPFILEHEADER) == 14);
-static_assert(sizeof(BITMAPCOREHEADER) == 12);
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 constexpr WORD kBitmapFileType = 0x4D42;  // "BM"
 
@@ -235,8 +239,8 @@ COLORREF GetPixel(HDC dc, int x, int y);
 // BitBlt / StretchBlt (SRCCOPY only) between the bitmaps of two DCs, 8 or 32
 // bits each: 8 -> 8 copies indexes unchanged, 8 -> 32 maps through the
 // source's table, 32 -> 8 takes the nearest colour. StretchBlt scales by
-// replicating and dropping pixels. Source and destination may be the same
-// bitmap, overlapping (BitBlt only).
+// replicating and dropping pixels. Source and destination may be one bitmap
+// and overlap: the source is read as it was before the call.
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx,
                 int scy, DWORD rop);
@@ -259,6 +263,9 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 // RealizePalette: copies the DC's palette into the system palette; returns
 // the number of entries that changed (always 0 on a true-colour device).
 UINT RealizePalette(HDC dc);
+// GetSystemPaletteEntries: copies count entries of the system palette from
+// start; returns the number copied (0 on a true-colour device).
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 int GetDeviceCaps(HDC dc, int index);
 
 // ---- WinG -------------------------------------------------------------------

@@ -1,33 +1,18 @@
-// Drawing DIBs into bitmaps: StretchDIBits with nearest-neighbour scaling.
-// Into an 8-bit bitmap every source colour is matched against the bitmap's
-// own colour table, so a source whose table equals the bitmap's keeps its
-// indexes exactly.
+// Drawing DIBs into bitmaps: StretchDIBits with nearest-neighbour scaling
+// and SetDIBitsToDevice's 1:1 copy of a band of scan lines. Into an 8-bit
+// bitmap every source colour is matched against the bitmap's own colour
+// table, so a source whose table equals the bitmap's keeps its indexes
+// exactly.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
 
-#include "gdi_objects.h"
+#include "raster.h"
 
 namespace {
 
-int ColourDistance(const RGBQUAD& a, BYTE r, BYTE g, BYTE b) {
-  int dr = a.rgbRed - r, dg = a.rgbGreen - g, db = a.rgbBlue - b;
-  return dr * dr + dg * dg + db * db;
-}
-
-// The index of (r, g, b) in table: preferred when it matches exactly, else
-// the first exact match, else the nearest colour.
-BYTE MatchColour(const RGBQUAD* table, int preferred, BYTE r, BYTE g, BYTE b) {
-  if (preferred >= 0 && ColourDistance(table[preferred], r, g, b) == 0)
-    return static_cast<BYTE>(preferred);
-  int best = 0, bestDistance = INT_MAX;
-  for (int i = 0; i < 256 && bestDistance > 0; ++i) {
-    int d = ColourDistance(table[i], r, g, b);
-    if (d < bestDistance) best = i, bestDistance = d;
-  }
-  return static_cast<BYTE>(best);
-}
-
+// A BI_RGB DIB as the caller hands it over: header, colour table, rows.
 struct Source {
   const BYTE* bits;
   int width, height, bitCount;
@@ -36,9 +21,6 @@ struct Source {
   const RGBQUAD* table;
   int tableSize;
 
-  const BYTE* Row(int y) const {  // y counted from the top of the picture
-    return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * rowBytes;
-  }
   // The table index of pixel x (palette sources).
   int Index(const BYTE* row, int x) const {
     switch (bitCount) {
@@ -49,80 +31,134 @@ struct Source {
   }
 };
 
+// Reads the header of a DIB of one of the given depths (a bit mask of
+// 1 << bitCount); false when it is not one.
+bool OpenSource(const void* bits, const BITMAPINFO* info, UINT usage, uint32_t depths,
+                Source* src) {
+  if (!bits || !info || usage != DIB_RGB_COLORS) return false;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  int bitCount = h.biBitCount;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
+      bitCount > 24 || !(depths & (1u << bitCount)) || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biHeight == INT32_MIN)
+    return false;
+  src->bits = static_cast<const BYTE*>(bits);
+  src->width = h.biWidth;
+  src->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  src->bitCount = bitCount;
+  src->topDown = h.biHeight < 0;
+  src->rowBytes = ((static_cast<size_t>(src->width) * bitCount + 31) / 32) * 4;
+  src->table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
+  src->tableSize = bitCount == 24 ? 0 : 1 << bitCount;
+  if (h.biClrUsed && static_cast<int>(h.biClrUsed) < src->tableSize) src->tableSize = h.biClrUsed;
+  return true;
+}
+
+// Turns source pixels into the canvas's pixel values.
+class Painter {
+ public:
+  Painter(const Canvas& canvas, const Source& src) : c_(canvas), src_(src) {
+    for (int i = 0; i < src.tableSize; ++i) {
+      const RGBQUAD& q = src.table[i];
+      mapped_[i] = c_.bitmap->bitCount == 8
+                       ? MatchColour(c_.bitmap->colors, i, q.rgbRed, q.rgbGreen, q.rgbBlue)
+                       : PixelOf(q);
+    }
+  }
+
+  // Stores source pixel sx of row at (x, y) of the canvas.
+  void Put(int x, int y, const BYTE* row, int sx) {
+    uint32_t value;
+    if (src_.bitCount == 24) {
+      const BYTE* p = row + static_cast<size_t>(sx) * 3;
+      uint32_t rgb = (p[2] << 16) | (p[1] << 8) | p[0];
+      if (c_.bitmap->bitCount == 32) {
+        value = 0xFF000000u | rgb;
+      } else {
+        auto it = nearest_.find(rgb);
+        if (it == nearest_.end())
+          it = nearest_.emplace(rgb, MatchColour(c_.bitmap->colors, -1, p[2], p[1], p[0])).first;
+        value = it->second;
+      }
+    } else {
+      int index = src_.Index(row, sx);
+      value = index < src_.tableSize ? mapped_[index] : mapped_[0];
+    }
+    c_.Put(x, y, value);
+  }
+
+ private:
+  const Canvas& c_;
+  const Source& src_;
+  uint32_t mapped_[256] = {};                   // palette source entry -> pixel value
+  std::unordered_map<uint32_t, BYTE> nearest_;  // true-colour source into 8 bits
+};
+
+constexpr uint32_t kStretchDepths = (1u << 1) | (1u << 4) | (1u << 8) | (1u << 24);
+constexpr uint32_t kSetBitsDepths = (1u << 4) | (1u << 8) | (1u << 24);
+
 }  // namespace
 
 // StretchDIBits
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
                   int wSrc, int hSrc, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop) {
-  Bitmap* dest = SelectedBitmap(dc);
-  if (!dest || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;
-  if (dest->bitCount != 8 && dest->bitCount != 32) return 0;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  int bitCount = h.biBitCount;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) || h.biWidth <= 0 ||
-      h.biHeight == 0 || h.biHeight == INT32_MIN || wDest <= 0 || hDest <= 0 || wSrc <= 0 ||
-      hSrc <= 0)
-    return 0;
-
+  Canvas c;
   Source src;
-  src.bits = static_cast<const BYTE*>(bits);
-  src.width = h.biWidth;
-  src.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  src.bitCount = bitCount;
-  src.topDown = h.biHeight < 0;
-  src.rowBytes = ((static_cast<size_t>(src.width) * bitCount + 31) / 32) * 4;
-  src.table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + h.biSize);
-  src.tableSize = bitCount == 24 ? 0 : 1 << bitCount;
-  if (h.biClrUsed && static_cast<int>(h.biClrUsed) < src.tableSize) src.tableSize = h.biClrUsed;
-
-  // What each source table entry becomes in the destination.
-  uint32_t mapped[256] = {};
-  for (int i = 0; i < src.tableSize; ++i) {
-    const RGBQUAD& c = src.table[i];
-    mapped[i] = dest->bitCount == 8
-                    ? MatchColour(dest->colors, i, c.rgbRed, c.rgbGreen, c.rgbBlue)
-                    : 0xFF000000u | (c.rgbRed << 16) | (c.rgbGreen << 8) | c.rgbBlue;
-  }
-  std::unordered_map<uint32_t, BYTE> nearest;  // true-colour source into 8 bits
-
+  if (!OpenCanvas(dc, &c) || !OpenSource(bits, info, usage, kStretchDepths, &src) ||
+      rop != SRCCOPY || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0)
+    return 0;
+  Painter painter(c, src);
   // Source y counts rows from the top for top-down DIBs and from the bottom
   // for bottom-up ones; the rectangle's first destination row is its top.
-  int firstRow = src.topDown ? ySrc : src.height - ySrc - hSrc;
-  for (int dy = 0; dy < hDest; ++dy) {
-    int y = yDest + dy;
-    if (y < 0 || y >= dest->height) continue;
-    int64_t sy = firstRow + static_cast<int64_t>(dy) * hSrc / hDest;
+  int64_t firstRow = src.topDown ? ySrc : int64_t{src.height} - ySrc - hSrc;
+  // Only the destination rows and columns inside the canvas are visited.
+  int64_t dy0 = std::max<int64_t>(0, int64_t{c.top} - yDest);
+  int64_t dy1 = std::min<int64_t>(hDest, int64_t{c.bottom} - yDest);
+  int64_t dx0 = std::max<int64_t>(0, int64_t{c.left} - xDest);
+  int64_t dx1 = std::min<int64_t>(wDest, int64_t{c.right} - xDest);
+  for (int64_t dy = dy0; dy < dy1; ++dy) {
+    int64_t sy = firstRow + dy * hSrc / hDest;
     if (sy < 0 || sy >= src.height) continue;
-    const BYTE* row = src.Row(static_cast<int>(sy));
-    BYTE* out = dest->Row(y);
-    for (int dx = 0; dx < wDest; ++dx) {
-      int x = xDest + dx;
-      if (x < 0 || x >= dest->width) continue;
-      int64_t sx = xSrc + static_cast<int64_t>(dx) * wSrc / wDest;
+    const BYTE* row = src.bits + (src.topDown ? sy : src.height - 1 - sy) * src.rowBytes;
+    for (int64_t dx = dx0; dx < dx1; ++dx) {
+      int64_t sx = xSrc + dx * wSrc / wDest;
       if (sx < 0 || sx >= src.width) continue;
-      uint32_t value;
-      if (bitCount == 24) {
-        const BYTE* p = row + sx * 3;
-        uint32_t rgb = (p[2] << 16) | (p[1] << 8) | p[0];
-        if (dest->bitCount == 32) {
-          value = 0xFF000000u | rgb;
-        } else {
-          auto it = nearest.find(rgb);
-          if (it == nearest.end())
-            it = nearest.emplace(rgb, MatchColour(dest->colors, -1, p[2], p[1], p[0])).first;
-          value = it->second;
-        }
-      } else {
-        int index = src.Index(row, static_cast<int>(sx));
-        value = index < src.tableSize ? mapped[index] : mapped[0];
-      }
-      if (dest->bitCount == 8)
-        out[x] = static_cast<BYTE>(value);
-      else
-        reinterpret_cast<uint32_t*>(out)[x] = value;
+      painter.Put(static_cast<int>(xDest + dx), static_cast<int>(yDest + dy), row,
+                  static_cast<int>(sx));
     }
   }
   return hSrc;
+}
+
+// SetDIBitsToDevice: rows are numbered from the bottom of a bottom-up DIB
+// (from the top of a top-down one); bits starts with row startScan. The
+// destination's bottom row shows row ySrc of a bottom-up DIB, its top row
+// row ySrc + cy - 1.
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int cx, int cy, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT usage) {
+  Canvas c;
+  Source src;
+  if (!OpenCanvas(dc, &c) || !OpenSource(bits, info, usage, kSetBitsDepths, &src) || cx < 0 ||
+      cy < 0)
+    return 0;
+  Painter painter(c, src);
+  int64_t endScan = std::min<int64_t>(int64_t{startScan} + scanLines, src.height);
+  int64_t k0 = std::max<int64_t>(0, int64_t{c.top} - yDest);
+  int64_t k1 = std::min<int64_t>(cy, int64_t{c.bottom} - yDest);
+  int64_t j0 = std::max<int64_t>(0, int64_t{c.left} - xDest);
+  int64_t j1 = std::min<int64_t>(cx, int64_t{c.right} - xDest);
+  for (int64_t k = k0; k < k1; ++k) {
+    int64_t r = int64_t{ySrc} + (src.topDown ? k : cy - 1 - k);
+    if (r < startScan || r >= endScan) continue;
+    const BYTE* row = src.bits + static_cast<size_t>(r - startScan) * src.rowBytes;
+    for (int64_t j = j0; j < j1; ++j) {
+      int64_t sx = int64_t{xSrc} + j;
+      if (sx < 0 || sx >= src.width) continue;
+      painter.Put(static_cast<int>(xDest + j), static_cast<int>(yDest + k), row,
+                  static_cast<int>(sx));
+    }
+  }
+  return scanLines;
 }

@@ -212,6 +212,15 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
   return 0;
 }
 
+// SelectPalette: the background flag changes nothing in a simulated
+// system palette that holds one logical palette at a time.
+HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
+  DeviceContext* dc = LookupDc(h);
+  GdiObject* o = LookupGdiObject(palette);
+  if (!dc || !o || o->kind != GdiKind::kPalette) return 0;
+  return Swap(&dc->palette, palette);
+}
+
 // DeleteObject
 BOOL DeleteObject(HGDIOBJ h) {
   GdiObject* o = LookupGdiObject(h);

@@ -90,3 +90,44 @@ TEST(WinG, RefusesWhatItCannotHold) {
   EXPECT_FALSE(DeleteDC(0x1234));
   DeleteDC(dc);
 }
+
+TEST(WinG, BlitsToTrueColourGoThroughTheSelectedBitmapsTableInEitherOrientation) {
+  HDC screen = CreateCompatibleDC(0);
+  HBITMAP surface = CreateCompatibleBitmap(screen, 8, 4);
+  HGDIOBJ oldSurface = SelectObject(screen, surface);
+  for (LONG h : {-2, 2}) {
+    HDC dc = WinGCreateDC();
+    Info info = IndexedInfo(4, h);
+    void* bits = nullptr;
+    HBITMAP b = WinGCreateBitmap(dc, reinterpret_cast<BITMAPINFO*>(&info), &bits);
+    HGDIOBJ old = SelectObject(dc, b);
+    // Picture rows: top 1 2 3 4, bottom 5 6 7 8, whichever way memory runs.
+    BYTE* mem = static_cast<BYTE*>(bits);
+    BYTE* top = h < 0 ? mem : mem + 4;
+    BYTE* bottom = h < 0 ? mem + 4 : mem;
+    for (int x = 0; x < 4; ++x) top[x] = static_cast<BYTE>(1 + x), bottom[x] = static_cast<BYTE>(5 + x);
+    // A new table after creation is the one used.
+    RGBQUAD red = {0, 0, 255, 0};
+    EXPECT_EQ(WinGSetDIBColorTable(dc, 2, 1, &red), 1);
+    auto colour = [&](int i) {
+      const RGBQUAD& q = i == 2 ? red : info.colors[i];
+      return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    };
+
+    EXPECT_TRUE(WinGBitBlt(screen, 1, 1, 3, 2, dc, 1, 0));
+    EXPECT_EQ(GetPixel(screen, 1, 1), colour(2)) << h;
+    EXPECT_EQ(GetPixel(screen, 3, 1), colour(4)) << h;
+    EXPECT_EQ(GetPixel(screen, 1, 2), colour(6)) << h;
+    // Doubled: each source pixel becomes 2 x 2.
+    EXPECT_TRUE(WinGStretchBlt(screen, 0, 0, 8, 4, dc, 0, 0, 4, 2));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(GetPixel(screen, x, y), colour(1 + x / 2 + 4 * (y / 2))) << h << " " << x << "," << y;
+    SelectObject(dc, old);
+    DeleteObject(b);
+    DeleteDC(dc);
+  }
+  SelectObject(screen, oldSurface);
+  DeleteObject(surface);
+  DeleteDC(screen);
+}

@@ -1,0 +1,103 @@
+// The installed host driver, system metrics (from the driver) and the
+// fixed system colours.
+#include "gdi/gdi_objects.h"
+#include "user/null_driver.h"
+#include "user/user_core.h"
+
+namespace user {
+namespace {
+
+UserDriver*& Installed() {
+  static UserDriver* driver = nullptr;
+  return driver;
+}
+
+void TellGdi(UserDriver& driver) {
+  int cx, cy;
+  driver.ScreenSize(&cx, &cy);
+  SetScreenSize(cx, cy);
+}
+
+// The classic Windows 3.1 colour scheme, by COLOR_* index.
+constexpr COLORREF kSystemColors[] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(192, 192, 192),  // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(255, 255, 255),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+};
+static_assert(std::size(kSystemColors) == COLOR_BTNHIGHLIGHT + 1);
+
+constexpr int kIconSize = 32;
+constexpr int kMinTrackWidth = 112;
+constexpr int kDoubleClickBox = 4;
+
+}  // namespace
+
+void InstallUserDriver(UserDriver* driver) {
+  Installed() = driver;
+  TellGdi(Driver());
+}
+
+UserDriver& Driver() {
+  if (UserDriver* d = Installed()) return *d;
+  static bool told = (TellGdi(TheNullDriver()), true);
+  (void)told;
+  return TheNullDriver();
+}
+
+FrameMetrics CurrentMetrics() { return Driver().Metrics(); }
+
+void ScreenSizeOf(int* cx, int* cy) { Driver().ScreenSize(cx, cy); }
+
+}  // namespace user
+
+using namespace user;
+
+// GetSystemMetrics
+int GetSystemMetrics(int index) {
+  FrameMetrics m = CurrentMetrics();
+  int cx, cy;
+  ScreenSizeOf(&cx, &cy);
+  switch (index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return cx;
+    case SM_CYSCREEN: return cy;
+    case SM_CYFULLSCREEN: return cy - m.caption;
+    case SM_CXVSCROLL: case SM_CYVTHUMB: case SM_CYVSCROLL: return m.vscrollWidth;
+    case SM_CYHSCROLL: case SM_CXHTHUMB: case SM_CXHSCROLL: return m.hscrollHeight;
+    case SM_CYCAPTION: case SM_CXSIZE: case SM_CYSIZE: return m.caption;
+    case SM_CXBORDER: return m.borderX;
+    case SM_CYBORDER: return m.borderY;
+    case SM_CXDLGFRAME: case SM_CXFRAME: return m.frameX;
+    case SM_CYDLGFRAME: case SM_CYFRAME: return m.frameY;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return kIconSize;
+    case SM_CYMENU: return m.menuBar;
+    case SM_MOUSEPRESENT: case SM_DBCSENABLED: return 1;
+    case SM_CXMIN: case SM_CXMINTRACK: return kMinTrackWidth;
+    case SM_CYMIN: case SM_CYMINTRACK: return m.caption + 2 * m.frameY;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return kDoubleClickBox;
+  }
+  return 0;
+}
+
+// GetSysColor
+COLORREF GetSysColor(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kSystemColors))) return 0;
+  return kSystemColors[index];
+}
