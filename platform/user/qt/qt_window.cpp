@@ -176,6 +176,7 @@ bool KeyState(int vk) { return vk > 0 && vk < 256 && KeysDown()[static_cast<size
 HostScrollBar::HostScrollBar(HWND hwnd, int bar, QWidget* parent)
     : QScrollBar(bar == SB_VERT ? Qt::Vertical : Qt::Horizontal, parent), hwnd_(hwnd), bar_(bar) {
   setFocusPolicy(Qt::NoFocus);
+  setContextMenuPolicy(Qt::NoContextMenu);  // Qt's "Scroll here" would move the thumb
   // No steps of Qt's own: arrows and page clicks only report; the thumb is
   // the smallest the style draws, as a range-only bar has no page size.
   setSingleStep(0);
