@@ -44,3 +44,59 @@ int MYPOW(int base, int exponent);
 // MYREGULATERECT: orders left/right and top/bottom.
 void MYREGULATERECT(RECT* rect);
 
+
+// ---- Drawing ----------------------------------------------------------------------
+// Each helper wraps one GDI operation with the pen, brush, memory DC or font
+// it needs, and leaves the DC as it found it; everything it creates is
+// deleted before it returns (except where said). Pens are solid, 1 pixel.
+// Coordinates are 16-bit logical units of the DC; colours are COLORREFs.
+
+// MYLINE: MoveTo(x1, y1), LineTo(x2, y2): the end point is not drawn.
+void MYLINE(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+// MYBOX: Rectangle outline in color (right and bottom excluded); the inside
+// is left alone.
+void MYBOX(HDC dc, int left, int top, int right, int bottom, COLORREF color);
+// MYBOXF: Rectangle filled with color, its border in the same colour.
+void MYBOXF(HDC dc, int left, int top, int right, int bottom, COLORREF color);
+// MYROUNDRECT: filled RoundRect in color with corner x corner corners.
+void MYROUNDRECT(HDC dc, int left, int top, int right, int bottom, int corner, COLORREF color);
+// MY3DBOX: one-pixel frame, top and left edges light, bottom and right dark.
+void MY3DBOX(HDC dc, int left, int top, int right, int bottom, COLORREF light, COLORREF dark);
+// MY3DBOX: two-pixel frame in system colours. scheme holds four 4-bit codes
+// (0 COLOR_WINDOWFRAME, 1 COLOR_BTNSHADOW, 2 COLOR_BTNFACE,
+// 3 COLOR_BTNHIGHLIGHT, 4..15 that system colour index):
+//   bits 15-12 outer top/left, 11-8 inner top/left,
+//   bits 7-4 inner bottom/right, 3-0 outer bottom/right.
+void MY3DBOX(HDC dc, int left, int top, int right, int bottom, WORD scheme);
+// MYBITBLT / MYSTRETCHBLT: SRCCOPY from a bitmap through a memory DC. A
+// bitmap passed in stays the caller's; one named by a resource is loaded
+// for the call and deleted after it.
+void MYBITBLT(HDC dc, int x, int y, int cx, int cy, HBITMAP bitmap, int srcX, int srcY);
+void MYBITBLT(HDC dc, int x, int y, int cx, int cy, HINSTANCE instance, const char* bitmapName,
+              int srcX, int srcY);
+void MYSTRETCHBLT(HDC dc, int x, int y, int cx, int cy, HBITMAP bitmap, int srcX, int srcY,
+                  int srcCx, int srcCy);
+void MYSTRETCHBLT(HDC dc, int x, int y, int cx, int cy, HINSTANCE instance,
+                  const char* bitmapName, int srcX, int srcY, int srcCx, int srcCy);
+// MYDRAWTEXT: text with its cell's top-left at (x, y), in color, on a
+// transparent background; the text colour is restored and the background
+// mode left OPAQUE, whatever it was before.
+void MYDRAWTEXT(HDC dc, int x, int y, const char* text, COLORREF color);
+// MYMAKEFONT: CreateFontIndirect of height (pixels), FW_BOLD when bold is
+// non-zero else FW_NORMAL, DEFAULT_CHARSET and face; every other member 0.
+HFONT MYMAKEFONT(const char* face, int height, int bold);
+// MYSETFONT: selects MYMAKEFONT(face, height, bold) into dc and returns the
+// font selected before. The new font belongs to the caller, who selects the
+// returned one back later and deletes the one that comes out.
+HFONT MYSETFONT(HDC dc, const char* face, int height, int bold);
+// MYDISPLAYBMP: draws the BMP file at path at (x, y), cx x cy pixels of it
+// (-1: the picture's own width / height). -1 when the file cannot be
+// opened, else 0; a damaged file or exhausted memory draws nothing.
+int MYDISPLAYBMP(HDC dc, const char* path, int x, int y, int cx, int cy);
+
+// ---- Messages --------------------------------------------------------------------------
+// MESSAGEGETATTARAYARE: takes at most one message from the queue
+// (PeekMessage, PM_REMOVE), translates and dispatches it and returns what
+// the window procedure returned; 0 when there was none. A WM_QUIT taken
+// here is posted again for the program's own loop.
+int MESSAGEGETATTARAYARE();
