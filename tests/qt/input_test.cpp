@@ -3,6 +3,7 @@
 // codes and CP932 characters, the close box, host resizes, metrics that
 // match what the host draws, cursors, timers and waking a blocked wait.
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <atomic>
@@ -165,6 +166,17 @@ TEST_F(InputTest, HostResizeReportsTheNewClientSize) {
   ASSERT_TRUE(user::WindowSurface(hwnd, &view));
   EXPECT_EQ(view.width, client.right);
   EXPECT_EQ(view.height, client.bottom);
+}
+
+TEST_F(InputTest, WindowDestroyedInsideAHostResizeGoesOnceQtIsDone) {
+  HWND hwnd = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  QPointer<QWidget> widget = Host(hwnd);
+  qttest::Behave().destroyOnSize = true;
+  widget->resize(200, 150);  // WM_SIZE is sent from inside Qt's resize event
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(Host(hwnd), nullptr);
+  Pump();
+  EXPECT_TRUE(widget.isNull());
 }
 
 TEST_F(InputTest, WaitCursorShowsAtOnce) {

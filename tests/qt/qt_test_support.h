@@ -40,6 +40,7 @@ inline std::vector<Message>& Log() {
 struct Behaviour {
   bool closeDestroys = false;                   // WM_CLOSE reaches DefWindowProc
   void (*onInitMenu)(HWND, HMENU) = nullptr;    // extra work in WM_INITMENU
+  bool destroyOnSize = false;                   // WM_SIZE destroys the window
 };
 inline Behaviour& Behave() {
   static Behaviour behaviour;
@@ -60,6 +61,9 @@ inline LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
       if (!Behave().closeDestroys) return 0;
       break;
+    case WM_SIZE:
+      if (Behave().destroyOnSize) DestroyWindow(hwnd);
+      return 0;
     case WM_INITMENU:
       if (Behave().onInitMenu != nullptr) Behave().onInitMenu(hwnd, static_cast<HMENU>(wParam));
       return 0;

@@ -94,9 +94,9 @@ class QtDriver final : public user::UserDriver {
   }
 
   void DestroyNativeWindow(HWND hwnd) override {
-    // Directly: deleteLater never runs under bare processEvents. Child host
+    // Not deleteLater: it never runs under bare processEvents. Child host
     // windows go with it and leave the registry themselves.
-    delete FindHostWindow(hwnd);
+    DeleteWhenSafe(FindHostWindow(hwnd));
   }
 
   void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) override {
@@ -253,9 +253,13 @@ class QtDriver final : public user::UserDriver {
   }
 
   // ---- Events ----
-  void Poll() override { dispatcher_->processEvents(QEventLoop::AllEvents); }
+  void Poll() override {
+    DeletePendingWindows();
+    dispatcher_->processEvents(QEventLoop::AllEvents);
+  }
 
   bool Wait(int timeoutMs) override {
+    DeletePendingWindows();
     if (timeoutMs == 0) {
       Poll();
       return true;

@@ -10,7 +10,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 
 #include <string>
@@ -51,6 +50,7 @@ QMenu* SubMenu(QMenu* parent, HMENU popup, int position, const user::MenuItemVie
                const MenuContext& context) {
   auto* sub = new QMenu(MenuText(item.text), parent);
   QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, popup, position, context] {
+    CallbackScope scope;
     user::OnPopupOpening(context.hwnd, popup, position, context.systemMenu);
     Fill(sub, popup, context);
   });
@@ -99,6 +99,7 @@ std::vector<UINT> ShownLayout(QMenuBar* bar) {
 void StartMenuMode(HostWindow* window) {
   if (window->menuMode) return;
   window->menuMode = true;
+  CallbackScope scope;
   user::OnMenuModeStart(window->hwnd());
 }
 
@@ -128,11 +129,12 @@ void BuildBar(HostWindow* window, HMENU menu) {
       auto popup = static_cast<HMENU>(item.id);
       auto* qmenu = new QMenu(bar);
       QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [window, qmenu, popup, i] {
-        QPointer<QMenu> alive(qmenu);
         StartMenuMode(window);
-        if (alive == nullptr) return;
-        user::OnPopupOpening(window->hwnd(), popup, i, false);
-        if (alive != nullptr) Fill(qmenu, popup, {window->hwnd(), false});
+        {
+          CallbackScope scope;
+          user::OnPopupOpening(window->hwnd(), popup, i, false);
+        }
+        Fill(qmenu, popup, {window->hwnd(), false});
       });
       QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [window] { EndMenuModeLater(window); });
       QAction* action = bar->addMenu(qmenu);
@@ -153,9 +155,7 @@ void BuildBar(HostWindow* window, HMENU menu) {
     if (position >= 0) {
       // A command on the bar itself: menu mode starts and ends with it, and
       // WM_INITMENU may still gray it.
-      QPointer<HostWindow> alive(window);
       StartMenuMode(window);
-      if (alive == nullptr) return;
       window->menuMode = false;
       user::MenuItemView now = {};
       if (!user::GetMenuItem(window->menu, position, &now) || Grayed(now.flags)) return;

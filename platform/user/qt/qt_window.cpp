@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -23,6 +24,19 @@ namespace {
 std::vector<HostWindow*>& Registry() {
   static auto* windows = new std::vector<HostWindow*>;
   return *windows;
+}
+
+// Windows destroyed inside a callback, deleted once it has returned.
+std::vector<QPointer<HostWindow>>& Pending() {
+  static auto* windows = new std::vector<QPointer<HostWindow>>;
+  return *windows;
+}
+
+int g_callbackDepth = 0;
+
+void Unregister(HostWindow* window) {
+  std::vector<HostWindow*>& windows = Registry();
+  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
 // The frame the host draws around an overlapped window. Qt's offscreen
@@ -94,6 +108,28 @@ std::bitset<256>& KeysDown() {
 }  // namespace
 
 // ---- Registry and metrics -------------------------------------------------------
+
+CallbackScope::CallbackScope() { ++g_callbackDepth; }
+CallbackScope::~CallbackScope() { --g_callbackDepth; }
+bool CallbackScope::Active() { return g_callbackDepth > 0; }
+
+void DeleteWhenSafe(HostWindow* window) {
+  if (window == nullptr) return;
+  if (!CallbackScope::Active()) {
+    delete window;
+    return;
+  }
+  Unregister(window);
+  window->hide();
+  Pending().push_back(window);
+}
+
+void DeletePendingWindows() {
+  if (CallbackScope::Active()) return;
+  std::vector<QPointer<HostWindow>> pending;
+  pending.swap(Pending());
+  for (const QPointer<HostWindow>& window : pending) delete window.data();
+}
 
 HostWindow* FindHostWindow(HWND hwnd) {
   for (HostWindow* window : Registry())
@@ -353,10 +389,7 @@ HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& spec, QWidget* p
   Registry().push_back(this);
 }
 
-HostWindow::~HostWindow() {
-  std::vector<HostWindow*>& windows = Registry();
-  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
-}
+HostWindow::~HostWindow() { Unregister(this); }
 
 void HostWindow::SetGeometry(const user::WindowGeometry& geometry) {
   geometry_ = geometry;
@@ -407,6 +440,7 @@ void HostWindow::Key(QKeyEvent* event, bool down) {
   bool alt = event->modifiers() & Qt::AltModifier;
   if (down && (event->key() == Qt::Key_Menu || (alt && event->key() == Qt::Key_Space))) {
     // The window's own system menu, below the client's top-left corner.
+    CallbackScope scope;
     user::OnSystemMenuRequested(hwnd_, [this] {
       QPoint p = client_->mapToGlobal(QPoint(0, 0));
       return POINT{static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y())};
@@ -443,6 +477,7 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
   if (cx == client.right - client.left && cy == client.bottom - client.top) return;
   geometry_.client.right = static_cast<int16_t>(client.left + cx);
   geometry_.client.bottom = static_cast<int16_t>(client.top + cy);
+  CallbackScope scope;
   user::OnResized(hwnd_, cx, cy);
 }
 
@@ -458,12 +493,14 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   geometry_.frame.right = static_cast<int16_t>(geometry_.frame.right + dx);
   geometry_.frame.top = static_cast<int16_t>(geometry_.frame.top + dy);
   geometry_.frame.bottom = static_cast<int16_t>(geometry_.frame.bottom + dy);
+  CallbackScope scope;
   user::OnMoved(hwnd_, frame.x(), frame.y());
 }
 
 void HostWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (!IsTopLevel()) return;
+  CallbackScope scope;
   if (event->type() == QEvent::ActivationChange) {
     user::OnActivated(hwnd_, isActiveWindow());
   } else if (event->type() == QEvent::WindowStateChange) {

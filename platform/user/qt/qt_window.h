@@ -124,6 +124,23 @@ class HostWindow : public QWidget {
   bool settingGeometry_ = false;
 };
 
+// Marks a host callback that sends messages synchronously (WM_SIZE,
+// WM_ACTIVATE, WM_INITMENU, ...): the program may destroy windows in its
+// handlers, and Qt must not have a widget deleted under its own event.
+class CallbackScope {
+ public:
+  CallbackScope();
+  ~CallbackScope();
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+  static bool Active();
+};
+
+// Takes the window out of the registry and deletes it (with its child
+// widgets) at once, or, inside a callback, hidden at the next Poll or Wait.
+void DeleteWhenSafe(HostWindow* window);
+void DeletePendingWindows();
+
 // The host window of hwnd, or null.
 HostWindow* FindHostWindow(HWND hwnd);
 // Every host window (for metrics and capture).
