@@ -482,7 +482,8 @@ int GetWindowText(HWND hwnd, char* buffer, int size);
 int GetWindowTextLength(HWND hwnd);
 // A top-level window of the class (null: any) with the title (null: any).
 HWND FindWindow(const char* className, const char* title);
-// The deepest visible, enabled or not, window under a screen point.
+// The deepest visible window under a screen point: a top-level window over
+// its frame, caption or menu bar, else the deepest visible, enabled child.
 HWND WindowFromPoint(POINT point);
 // The parent of a child, the owner of a popup, 0 for others.
 HWND GetParent(HWND hwnd);
@@ -523,8 +524,11 @@ void UpdateWindow(HWND hwnd);
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 
 // ---- Messages -----------------------------------------------------------------------
-// Waits for a message; 0 for WM_QUIT, else nonzero. Posted messages come
-// first, then input, then WM_QUIT, then WM_PAINT, then WM_TIMER.
+// Waits for a message; 0 for WM_QUIT, -1 for an invalid hwnd, else nonzero.
+// Posted messages come first, then input, then WM_QUIT, then WM_PAINT, then
+// WM_TIMER. When the queue is empty and the driver reports that nothing can
+// ever arrive (a headless run with no timer), it returns 0 with a WM_QUIT
+// whose wParam is 0xFFFF, and says so on stderr, instead of hanging.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
 // As GetMessage without waiting; removes at most one message (PM_REMOVE).
 // 0 when there is none.

@@ -12,7 +12,9 @@
 // bars) and the client rectangle are computed by the core from the driver's
 // FrameMetrics, so the driver must report what the host really draws.
 //
-// All calls happen on the program's one thread, except WakeUp.
+// All calls happen on the program's one thread, except WakeUp. Text is not
+// the driver interface's business: the driver installs gdi's rasterizer
+// (SetTextRasterizer in gdi/gdi_objects.h) itself.
 #pragma once
 
 #include <cstdint>

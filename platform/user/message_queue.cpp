@@ -14,7 +14,7 @@ namespace {
 struct Timer {
   HWND hwnd;
   UINT id;
-  UINT elapse;
+  UINT period;
   TIMERPROC proc;
   DWORD due;
 };
@@ -68,7 +68,7 @@ bool TakeTimer(MSG* msg, HWND filter, bool remove) {
     if (Until(t.due) > 0) continue;
     if (filter && t.hwnd != filter && !IsChild(filter, t.hwnd)) continue;
     *msg = MakeMsg(t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(t.proc));
-    if (remove) t.due = GetTickCount() + t.elapse;
+    if (remove) t.due = GetTickCount() + t.period;
     return true;
   }
   return false;
@@ -252,17 +252,17 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
   if (hwnd && !IsWindow(hwnd)) return 0;
   if (!hwnd && !proc) return 0;
   if (!hwnd) id = Q().nextTimerId++;
-  UINT period = std::max(elapse, kMinTimerMs);
-  DWORD due = GetTickCount() + period;
-  for (Timer& t : Q().timers) {
-    if (t.hwnd == hwnd && t.id == id) {
-      t = {hwnd, id, period, proc, due};
-      return hwnd ? (id ? id : 1) : id;
-    }
-  }
-  Q().timers.push_back({hwnd, id, period, proc, due});
-  // The id is the result; a window's timer 0 still reports success.
-  return hwnd ? (id ? id : 1) : id;
+  Timer timer = {hwnd, id, std::max(elapse, kMinTimerMs), proc, 0};
+  timer.due = GetTickCount() + timer.period;
+  auto& timers = Q().timers;
+  auto it = std::find_if(timers.begin(), timers.end(),
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it != timers.end())
+    *it = timer;  // setting a timer again restarts it
+  else
+    timers.push_back(timer);
+  // A window's timer 0 still reports success.
+  return id ? id : 1;
 }
 
 // KillTimer

@@ -19,8 +19,8 @@ struct WindowClass {
   std::string menuName;  // empty: no class menu
 };
 
+// Whether a bar is shown is the window's WS_HSCROLL / WS_VSCROLL style.
 struct ScrollBar {
-  bool shown = false;
   int16_t minPos = 0, maxPos = 0, pos = 0;
 };
 
@@ -70,8 +70,8 @@ RECT ScreenFrame(const Window& w);
 // Non-client thicknesses of w: left/top of the client inside the frame.
 struct NonClient {
   int left, top, right, bottom;  // frame border + caption + menu bar + bars
-  int border;                    // frame border alone (x and y alike: see metrics)
-  int borderY;
+  int border;                    // frame border alone, left and right
+  int borderY;                   // frame border alone, top and bottom
   int caption;
   int menuBar;
 };

@@ -498,7 +498,8 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
   LONG_PTR old = GetWindowLong(hwnd, index);
   switch (index) {
     case GWL_STYLE: {
-      DWORD keep = WS_CHILD | WS_POPUP;  // a window's kind is fixed at creation
+      // A window's kind is fixed at creation; visibility follows ShowWindow.
+      DWORD keep = WS_CHILD | WS_POPUP | WS_VISIBLE;
       w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
       UpdateGeometry(*w);
       Driver().SetNativeStyle(hwnd, w->style, w->exStyle);
@@ -770,7 +771,8 @@ HWND SetActiveWindow(HWND hwnd) {
   WindowState& s = State();
   HWND top = TopLevelOf(hwnd);
   HWND old = s.active;
-  if (!top || top == old) return old;
+  if (!top) return 0;
+  if (top == old) return old;
   Erase(s.stacking, top);
   s.stacking.push_back(top);
   s.active = top;

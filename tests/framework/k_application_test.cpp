@@ -24,9 +24,10 @@ class SelfClosingWindow : public LoggedWindow {
     PostMessage(hwnd, request, 0, 0);
   }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = LoggedWindow::WndProc(message, wParam, lParam);
     if (message == kCloseYourself) Close();
     if (message == kQuitWithThree) PostQuitMessage(3);
-    return LoggedWindow::WndProc(message, wParam, lParam);
+    return result;
   }
   UINT request;
 };
@@ -109,7 +110,7 @@ TEST_F(KApplicationTest, TheMainWindowOpensAsTheProgramWasStarted) {
 TEST_F(KApplicationTest, InitApplicationRunsOnlyWithoutAPreviousInstance) {
   LoggedApp app(5, SW_SHOW, kCloseYourself);
   app.Run();
-  ExpectLog({}, {{"InitMainWindow"}, {"OnCreate"}, {"OnDestroy"}, {"DestroyMainWindow"}});
+  ExpectLog({}, {{"InitMainWindow"}, {"OnCreate"}, {"OnPaint"}, {"OnDestroy"}, {"DestroyMainWindow"}});
 }
 
 TEST_F(KApplicationTest, TheDefaultMainWindowIsAPlainWindow) {

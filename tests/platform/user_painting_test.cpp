@@ -1,0 +1,171 @@
+// Painting on window surfaces: update regions, BeginPaint and rcPaint,
+// erasing, UpdateWindow, GetDC drawing and ScrollWindow.
+#include "user_test_support.h"
+
+using namespace usertest;
+
+namespace {
+
+class Painting : public UserTest {
+ protected:
+  static uint32_t Pixel(HWND h, int x, int y) {
+    user::SurfaceView v;
+    EXPECT_TRUE(user::WindowSurface(h, &v));
+    return v.pixels[y * v.stride + x];
+  }
+  // Row y of the surface holds y in every pixel, so moves are visible.
+  static void FillRows(HWND h) {
+    user::SurfaceView v;
+    ASSERT_TRUE(user::WindowSurface(h, &v));
+    auto* p = const_cast<uint32_t*>(v.pixels);
+    for (int y = 0; y < v.height; ++y)
+      for (int x = 0; x < v.width; ++x) p[y * v.stride + x] = 0xFF000000u | (y << 8) | x;
+  }
+};
+
+TEST_F(Painting, UpdateWindowPaintsAtOnceWithTheBoundingBox) {
+  HWND h = Popup(200, 100);
+  UpdateWindow(h);  // the first paint
+  RECT painted = {};
+  BOOL erase = -1;
+  CurrentHandler() = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(w, &ps);
+    painted = ps.rcPaint;
+    erase = ps.fErase;
+    EndPaint(w, &ps);
+    return true;
+  };
+  RECT a = {10, 10, 20, 20}, b = {50, 5, 60, 15};
+  InvalidateRect(h, &a, FALSE);
+  InvalidateRect(h, &b, FALSE);
+  Log().clear();
+  UpdateWindow(h);
+  ExpectSequence({{WM_PAINT, kSent}}, "UpdateWindow");
+  EXPECT_EQ(painted.left, 10);
+  EXPECT_EQ(painted.top, 5);
+  EXPECT_EQ(painted.right, 60);
+  EXPECT_EQ(painted.bottom, 20);
+  EXPECT_FALSE(erase);
+  UpdateWindow(h);
+  ExpectSequence({}, "nothing to update");
+  // Parts outside the client area are dropped.
+  RECT outside = {190, 90, 400, 400};
+  InvalidateRect(h, &outside, FALSE);
+  UpdateWindow(h);
+  EXPECT_EQ(painted.right, 200);
+  EXPECT_EQ(painted.bottom, 100);
+}
+
+TEST_F(Painting, EraseIsSentWhenPendingAndFEraseTellsWhetherItWasDone) {
+  HWND h = Popup(50, 40);
+  UpdateWindow(h);
+  BOOL erase = -1;
+  LRESULT eraseAnswer = 0;
+  CurrentHandler() = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m == WM_ERASEBKGND) {
+      *r = eraseAnswer;
+      return true;
+    }
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(w, &ps);
+    erase = ps.fErase;
+    EndPaint(w, &ps);
+    return true;
+  };
+  InvalidateRect(h, nullptr, TRUE);
+  Log().clear();
+  UpdateWindow(h);
+  ExpectSequence({{WM_PAINT, kSent}, {WM_ERASEBKGND, kSent}}, "erase pending");
+  EXPECT_TRUE(erase);  // answered 0: not erased
+  eraseAnswer = 1;
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateWindow(h);
+  EXPECT_FALSE(erase);
+}
+
+TEST_F(Painting, DefaultEraseFillsTheUpdateAreaWithTheClassBrush) {
+  HWND h = Popup(50, 40);
+  FillRows(h);
+  RECT r = {5, 5, 10, 8};
+  ValidateRect(h, nullptr);
+  InvalidateRect(h, &r, TRUE);
+  UpdateWindow(h);  // DefWindowProc: erase with the white brush, validate
+  EXPECT_EQ(Pixel(h, 5, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(h, 9, 7), 0xFFFFFFFFu);
+  EXPECT_NE(Pixel(h, 10, 7), 0xFFFFFFFFu);
+  EXPECT_NE(Pixel(h, 5, 8), 0xFFFFFFFFu);
+  RECT left;
+  EXPECT_FALSE(GetUpdateRect(h, &left, FALSE));
+  EXPECT_GT(Null().Native(h)->presents, 0);
+}
+
+TEST_F(Painting, GetDcDrawsIntoTheSurfaceAndReleasePresents) {
+  HWND h = Popup(30, 20);
+  UpdateWindow(h);
+  int before = Null().Native(h)->presents;
+  HDC dc = GetDC(h);
+  ASSERT_TRUE(dc);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r = {2, 3, 4, 5};
+  FillRect(dc, &r, red);
+  EXPECT_EQ(Pixel(h, 2, 3), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(h, 3, 4), 0xFFFF0000u);
+  EXPECT_TRUE(ReleaseDC(h, dc));
+  EXPECT_EQ(Null().Native(h)->presents, before + 1);
+  EXPECT_FALSE(ReleaseDC(h, dc));
+  DeleteObject(red);
+}
+
+TEST_F(Painting, ScrollWindowMovesPixelsAndInvalidatesOnlyTheStrip) {
+  HWND h = Popup(40, 30);
+  UpdateWindow(h);
+  FillRows(h);
+  uint32_t row12 = Pixel(h, 7, 12);
+  ScrollWindow(h, 0, -10, nullptr, nullptr);
+  EXPECT_EQ(Pixel(h, 7, 2), row12);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+  EXPECT_EQ(u.left, 0);
+  EXPECT_EQ(u.top, 20);
+  EXPECT_EQ(u.right, 40);
+  EXPECT_EQ(u.bottom, 30);
+  ValidateRect(h, nullptr);
+
+  uint32_t col5 = Pixel(h, 5, 0);
+  ScrollWindow(h, 3, 0, nullptr, nullptr);
+  EXPECT_EQ(Pixel(h, 8, 0), col5);
+  ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+  EXPECT_EQ(u.left, 0);
+  EXPECT_EQ(u.right, 3);
+  EXPECT_EQ(u.top, 0);
+  EXPECT_EQ(u.bottom, 30);
+}
+
+TEST_F(Painting, ScrollWindowCarriesThePendingUpdateAlong) {
+  HWND h = Popup(40, 30);
+  UpdateWindow(h);
+  RECT r = {0, 10, 40, 12};
+  InvalidateRect(h, &r, FALSE);
+  ScrollWindow(h, 0, 5, nullptr, nullptr);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+  EXPECT_EQ(u.top, 0);  // the new strip 0..5 joined with the moved 15..17
+  EXPECT_EQ(u.bottom, 17);
+}
+
+TEST_F(Painting, HiddenAndMinimisedWindowsGetNoPaint) {
+  HWND h = Overlapped();
+  InvalidateRect(h, nullptr, TRUE);
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+  ShowWindow(h, SW_SHOWMINNOACTIVE);
+  EXPECT_FALSE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE));
+  ShowWindow(h, SW_RESTORE);
+  ASSERT_TRUE(PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, h);
+}
+
+}  // namespace
