@@ -90,6 +90,56 @@ TEST_F(SurfaceTest, ChildWindowShowsInsideItsParentsClient) {
   EXPECT_EQ(shot.pixel(49, 40), kWhitePixel);
 }
 
+TEST_F(SurfaceTest, BorderedChildDrawsItsBorderAroundTheClient) {
+  HWND parent = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  HWND child = CreateWindowEx(0, qttest::kPlainClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 20,
+                              10, 50, 40, parent, 0, 0, nullptr);
+  ASSERT_NE(child, 0);
+  windows_.push_back(child);
+  HDC dc = GetDC(child);
+  Fill(dc, 0, 0, 50, 40, kRed);
+  ReleaseDC(child, dc);
+  Pump();
+  RECT client;
+  GetClientRect(child, &client);
+  int border = GetSystemMetrics(SM_CXBORDER);
+  EXPECT_EQ(client.right, 50 - 2 * border);
+  QWidget* widget = Host(child)->client();
+  EXPECT_EQ(widget->geometry(), QRect(border, border, client.right, client.bottom));
+  QImage shot = Host(child)->grab().toImage();
+  EXPECT_EQ(shot.pixel(0, 0), kBlackPixel);
+  EXPECT_EQ(shot.pixel(49, 39), kBlackPixel);
+  EXPECT_EQ(shot.pixel(border, border), 0xFFFF0000);
+  // The client's own coordinates start inside the border. (QTest takes a
+  // null point for the widget's centre.)
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(1, 2));
+  Pump();
+  std::vector<qttest::Message> down = qttest::Only({WM_LBUTTONDOWN}, child);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].lParam, MAKELPARAM(1, 2));
+}
+
+TEST_F(SurfaceTest, TopmostPopupIsAFramelessStayOnTopWindow) {
+  HWND popup = Open(qttest::kPlainClass, WS_POPUP, 0, 0, 200, 100);
+  EXPECT_FALSE(Host(popup)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  SetWindowLong(popup, GWL_EXSTYLE, WS_EX_TOPMOST);
+  Pump();
+  HWND topmost = CreateWindowEx(WS_EX_TOPMOST, qttest::kPlainClass, "", WS_POPUP | WS_VISIBLE, 0,
+                                0, 200, 100, 0, 0, 0, nullptr);
+  windows_.push_back(topmost);
+  Pump();
+  for (HWND hwnd : {popup, topmost}) {
+    Qt::WindowFlags flags = Host(hwnd)->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Host(hwnd)->isVisible());
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    EXPECT_EQ(QRect(window.left, window.top, window.right - window.left, window.bottom - window.top),
+              Host(hwnd)->frameGeometry());
+  }
+}
+
 TEST_F(SurfaceTest, JapaneseTextDrawsInsideItsBoxOnly) {
   HWND hwnd = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
   HDC dc = GetDC(hwnd);

@@ -56,6 +56,7 @@ FrameSizes& Frame() {
 }
 
 constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
+constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
@@ -151,8 +152,8 @@ user::FrameMetrics CurrentMetrics() {
   user::FrameMetrics metrics = {};
   metrics.frameX = frame.x;
   metrics.frameY = frame.bottom;
-  metrics.borderX = frame.x;
-  metrics.borderY = frame.bottom;
+  metrics.borderX = kBorder;
+  metrics.borderY = kBorder;
   metrics.caption = frame.top - frame.bottom;
   metrics.menuBar = menuBarHeight;
   metrics.vscrollWidth = extent;
@@ -393,19 +394,42 @@ HostWindow::~HostWindow() { Unregister(this); }
 
 void HostWindow::SetGeometry(const user::WindowGeometry& geometry) {
   geometry_ = geometry;
-  const RECT& r = IsTopLevel() ? geometry.content : geometry.frame;
+  // Qt places a decorated window's inside; everything else by its frame.
+  const RECT& r = kind_ == user::NativeKind::kOverlapped ? geometry.content : geometry.frame;
   settingGeometry_ = true;
   setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  UpdateLayout();
   settingGeometry_ = false;
 }
 
 void HostWindow::SetScrollBar(int bar, const user::ScrollBarState& state) {
   bars_[bar]->SetState(state);
-  UpdateCorner();
+  UpdateLayout();
 }
 
-void HostWindow::UpdateCorner() {
-  corner_->setVisible(!bars_[SB_HORZ]->isHidden() && !bars_[SB_VERT]->isHidden());
+void HostWindow::UpdateLayout() {
+  bool hbar = !bars_[SB_HORZ]->isHidden(), vbar = !bars_[SB_VERT]->isHidden();
+  corner_->setVisible(hbar && vbar);
+  if (kind_ == user::NativeKind::kOverlapped) return;
+  // The border the core counts around the client and its bars.
+  user::FrameMetrics metrics = CurrentMetrics();
+  const RECT& f = geometry_.frame;
+  const RECT& c = geometry_.content;
+  const RECT& client = geometry_.client;
+  int left = c.left - f.left + client.left;
+  int top = c.top - f.top + client.top - (menuBar_ != nullptr ? metrics.menuBar : 0);
+  int right = f.right - c.right + (c.right - c.left - client.right) - (vbar ? metrics.vscrollWidth : 0);
+  int bottom =
+      f.bottom - c.bottom + (c.bottom - c.top - client.bottom) - (hbar ? metrics.hscrollHeight : 0);
+  layout_->setContentsMargins(std::max(left, 0), std::max(top, 0), std::max(right, 0),
+                              std::max(bottom, 0));
+}
+
+void HostWindow::paintEvent(QPaintEvent* event) {
+  // Only the border shows between the children.
+  QPainter painter(this);
+  COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+  painter.fillRect(event->rect(), QColor(GetRValue(frame), GetGValue(frame), GetBValue(frame)));
 }
 
 QMenuBar* HostWindow::EnsureMenuBar() {
@@ -468,8 +492,11 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
   if (!IsTopLevel() || settingGeometry_) return;
   // The host resized the window: the client is what the layout leaves.
   user::FrameMetrics metrics = CurrentMetrics();
-  int cx = width() - (bars_[SB_VERT]->isHidden() ? 0 : metrics.vscrollWidth);
-  int cy = height() - (menuBar_ != nullptr ? metrics.menuBar : 0) -
+  QMargins border = layout_->contentsMargins();
+  int cx = width() - border.left() - border.right() -
+           (bars_[SB_VERT]->isHidden() ? 0 : metrics.vscrollWidth);
+  int cy = height() - border.top() - border.bottom() -
+           (menuBar_ != nullptr ? metrics.menuBar : 0) -
            (bars_[SB_HORZ]->isHidden() ? 0 : metrics.hscrollHeight);
   cx = std::max(cx, 0);
   cy = std::max(cy, 0);

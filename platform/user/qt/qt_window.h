@@ -14,6 +14,10 @@
 //   | horizontal bar        |   |   corner shown with both bars
 //   +-----------------------+---+
 //
+// Children and popups with a border (WS_BORDER) keep it as the layout's
+// margin, drawn in the window-frame colour; a top-level window's frame is
+// the window manager's, outside the widget.
+//
 // The widgets only present and report: the window's state (geometry, bar
 // ranges, menus) lives in the core, which tells the driver what to show.
 #pragma once
@@ -101,6 +105,7 @@ class HostWindow : public QWidget {
   user::ShowState showState = user::ShowState::kHidden;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -111,7 +116,7 @@ class HostWindow : public QWidget {
 
  private:
   void Key(QKeyEvent* event, bool down);
-  void UpdateCorner();
+  void UpdateLayout();
 
   HWND hwnd_;
   user::NativeKind kind_;
