@@ -179,15 +179,24 @@ TEST_F(InputTest, WindowDestroyedInsideAHostResizeGoesOnceQtIsDone) {
   EXPECT_TRUE(widget.isNull());
 }
 
-TEST_F(InputTest, WaitCursorShowsAtOnce) {
+TEST_F(InputTest, CursorsShowAtOnce) {
   Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
   HCURSOR arrow = LoadCursor(0, IDC_ARROW);
   HCURSOR wait = LoadCursor(0, IDC_WAIT);
+  HCURSOR own = LoadCursor(GetProgramInstance(), qttest::kCursorName);
+  ASSERT_NE(own, 0);
   SetCursor(wait);
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  SetCursor(own);
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->shape(), Qt::BitmapCursor);
+  EXPECT_EQ(shown->hotSpot(), QPoint(qttest::kCursorHotX, qttest::kCursorHotY));
+  EXPECT_EQ(shown->pixmap().size(), QSize(16, 16));
   SetCursor(arrow);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  DestroyCursor(own);
 }
 
 TEST_F(InputTest, GetMessageWaitsForTimersAndWakesFromOtherThreads) {

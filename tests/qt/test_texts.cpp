@@ -14,9 +14,26 @@ constexpr MenuItemResource kEdit[] = {MenuItem(kEditId, "&C/コピー")};
 constexpr MenuItemResource kBar[] = {MenuPopup("&F/ﾌｧｲﾙ", kFile), MenuPopup("&E/編集", kEdit)};
 constexpr MenuResource kMenus[] = {{"MENU_TEST", kBar, std::size(kBar)}};
 
+// A 16 x 16 cursor: a black square with a transparent edge.
+constexpr int kCursorSize = 16;
+struct CursorPixels {
+  uint32_t pixels[kCursorSize * kCursorSize];
+};
+constexpr CursorPixels MakeCursorPixels() {
+  CursorPixels c = {};
+  for (int y = 0; y < kCursorSize; ++y)
+    for (int x = 0; x < kCursorSize; ++x)
+      c.pixels[y * kCursorSize + x] =
+          (x == 0 || y == 0 || x == kCursorSize - 1 || y == kCursorSize - 1) ? 0 : 0xFF000000;
+  return c;
+}
+constexpr CursorPixels kCursorPixels = MakeCursorPixels();
+constexpr PictureResource kCursors[] = {
+    {kCursorName, kCursorSize, kCursorSize, kCursorHotX, kCursorHotY, kCursorPixels.pixels}};
+
 }  // namespace
 
-const ResourceTable kResources = {.menus = kMenus};
+const ResourceTable kResources = {.menus = kMenus, .cursors = kCursors};
 
 const char* const kNoImageText = "画像がロードされていません";
 const char* const kMinchoText = "明朝体";

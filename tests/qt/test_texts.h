@@ -13,8 +13,13 @@ constexpr UINT kNestedId = 103;
 constexpr UINT kEditId = 201;
 constexpr UINT kSysAboutId = 301;
 
+// A program cursor of 16 x 16 pixels.
+constexpr const char* kCursorName = "TESTCURSOR";
+constexpr int kCursorHotX = 3;
+constexpr int kCursorHotY = 4;
+
 // "MENU_TEST": a popup with an item, a grayed item, a separator and a
-// nested popup, and a second popup.
+// nested popup, and a second popup; the cursor kCursorName.
 extern const ResourceTable kResources;
 
 extern const char* const kNoImageText;  // "画像がロードされていません"

@@ -65,10 +65,17 @@ std::vector<HostFont>& FontCache() {
   return *cache;
 }
 
+// The members that choose the font; bytes after the face name's end do not.
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+  return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+         a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+         strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 const HostFont& FontFor(const LOGFONT& logFont) {
   std::vector<HostFont>& cache = FontCache();
   for (size_t i = 0; i < cache.size(); ++i) {
-    if (memcmp(&cache[i].logFont, &logFont, sizeof logFont) != 0) continue;
+    if (!SameFont(cache[i].logFont, logFont)) continue;
     if (i + 1 != cache.size()) {
       HostFont hit = cache[i];
       cache.erase(cache.begin() + static_cast<long>(i));
