@@ -149,7 +149,7 @@ TEST_F(InputTest, MetricsMatchWhatTheHostDraws) {
             above + host->scrollBar(SB_HORZ)->height() + (frame.bottom() - host->geometry().bottom()));
 }
 
-TEST_F(InputTest, HostResizeReportsTheNewClientSize) {
+TEST_F(InputTest, HostResizeAndMoveReachTheCore) {
   HWND hwnd = Open(qttest::kMenuClass, WS_OVERLAPPEDWINDOW);
   qttest::HostWindow* host = Host(hwnd);
   host->resize(400, 300);
@@ -166,6 +166,19 @@ TEST_F(InputTest, HostResizeReportsTheNewClientSize) {
   ASSERT_TRUE(user::WindowSurface(hwnd, &view));
   EXPECT_EQ(view.width, client.right);
   EXPECT_EQ(view.height, client.bottom);
+
+  // A host move: the window rectangle follows the frame, WM_MOVE tells the
+  // client's new origin.
+  qttest::Log().clear();
+  host->move(100, 80);
+  Pump();
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  EXPECT_EQ(QPoint(window.left, window.top), host->frameGeometry().topLeft());
+  std::vector<qttest::Message> moves = Only({WM_MOVE});
+  ASSERT_EQ(moves.size(), 1u);
+  QPoint origin = host->client()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(moves[0].lParam, MAKELPARAM(origin.x(), origin.y()));
 }
 
 TEST_F(InputTest, WindowDestroyedInsideAHostResizeGoesOnceQtIsDone) {
