@@ -37,8 +37,8 @@ void SetAction(QAction* action, const user::MenuItemView& item) {
   action->setData(item.flags & MF_POPUP ? 0u : static_cast<unsigned>(item.id));
 }
 
-// Items of menu chosen in a QMenu report to a handler; popups report their
-// opening to the core.
+// The window a menu's popups report their opening to, and whether the menu
+// is that window's system menu.
 struct MenuContext {
   HWND hwnd;
   bool systemMenu;
@@ -169,7 +169,10 @@ void BuildBar(HostWindow* window, HMENU menu) {
 void ShowMenuBar(HostWindow* window, HMENU menu) {
   if (menu == 0) {
     window->menu = 0;
-    window->RemoveMenuBar();
+    if (window->menuMode)
+      window->menuRebuildPending = true;  // a popup of the bar is open
+    else
+      window->RemoveMenuBar();
     return;
   }
   bool sameMenu = window->menu == menu && window->menuBar() != nullptr;
