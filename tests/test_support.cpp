@@ -9,7 +9,11 @@
 namespace test {
 
 std::string ScratchDir(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(KOVA_TEST_TMP) / name;
+  // CTest runs tests in parallel: each test gets folders of its own.
+  std::filesystem::path dir = std::filesystem::path(KOVA_TEST_TMP);
+  if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    dir /= std::string(info->test_suite_name()) + "." + info->name();
+  dir /= name;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);

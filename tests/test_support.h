@@ -10,8 +10,8 @@ namespace test {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh, empty folder for one test (under the build tree), without a
-// trailing "/".
+// A fresh, empty folder of the running test (under the build tree), without
+// a trailing "/".
 std::string ScratchDir(const std::string& name);
 // Writes bytes to path (replacing it); fails the test on error.
 void WriteBytes(const std::string& path, const Bytes& bytes);

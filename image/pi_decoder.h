@@ -1,0 +1,46 @@
+// Reading Pi files: the header, the comment's author and memo, and the
+// decoding of the 16-colour pixel stream into a DibImage.
+#pragma once
+
+#include <cstddef>
+
+#include "dib_image.h"
+#include "image_error.h"
+
+struct PiHeader {
+  BYTE mode, n, m, Plane;  // as in the file; Plane = bits per pixel
+  char Saver[4];           // the program that wrote the file, no terminator
+  WORD Width, Height;
+  WORD DataOffset;  // file offset of the palette
+};
+
+// Fills header from the file at path: 1, or 0 when the file cannot be
+// opened, is not Pi or ends (or has offsets too large) before the header is
+// complete.
+int ReadPiHeader(const char* path, PiHeader* header);
+
+// The comment's author (" >謎<" when it has no "User:" line) and its text
+// without control bytes, at most maxLength bytes. Both strings are always
+// terminated; author needs 20 bytes, memo maxLength + 1.
+void ReadPiComment(const char* path, char* author, char* memo, int maxLength);
+
+// Decodes the Pi file at path into a new image (rows of RoundRowBytes(Width)
+// pixels, the added columns 0). 1, or 0 with *error; the caller owns the
+// image's bitmap on success. biClrImportant is left 0.
+int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
+
+// Bytes DecodePiData may read beyond the end of the stream; they must be
+// readable (their values do not matter).
+constexpr size_t kPiStreamPadding = 64;
+
+// Bytes DecodePiData writes for a width x height picture: its pixels, and
+// one more when their number is odd (the final pair's second pixel).
+size_t PiPixelBytes(WORD width, WORD height);
+
+// Decodes the stream (size bytes) into pixels, PiPixelBytes long: the
+// picture, width pixels a row with nothing between rows. 1, or 0 with
+// *error: kTruncated when the stream ends before the picture does,
+// kBadHeader for a copy from before the first virtual pixel (possible only
+// for widths below 2).
+int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* pixels,
+                 ImageError* error);

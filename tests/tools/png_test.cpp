@@ -1,0 +1,176 @@
+// PNG in and out: which kinds are read and how, which are refused and why,
+// and that a written PNG is exactly the picture.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "png_file.h"
+#include "tool_helpers.h"
+
+namespace {
+
+struct PngSpec {
+  int colorType;
+  int depth;
+  bool transparency = false;
+  bool interlaced = false;
+};
+
+void Append(png_structp png, png_bytep data, size_t n) {
+  auto* out = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+// A w x h PNG of the given kind whose sample (x, y) (every channel) is
+// value(x, y), kept within the depth.
+std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, int)) {
+  std::vector<BYTE> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng failed to write the fixture";
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, Append, nullptr);
+  png_set_IHDR(png, info, w, h, spec.depth, spec.colorType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = png_color{BYTE(i), BYTE(255 - i), BYTE(i / 2)};
+  if (spec.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1 << spec.depth);
+  png_byte alpha[1] = {0};
+  png_color_16 grey{};
+  if (spec.transparency) png_set_tRNS(png, info, alpha, 1, &grey);
+  png_write_info(png, info);
+  if (spec.depth < 8) png_set_packing(png);
+  if (spec.depth == 16) png_set_swap(png);
+  int channels = png_get_channels(png, info);
+  int bytes = spec.depth == 16 ? 2 : 1;
+  int passes = png_set_interlace_handling(png);
+  std::vector<BYTE> row(static_cast<size_t>(w) * channels * bytes);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < channels * bytes; ++c)
+          row[(x * channels) * bytes + c] =
+              BYTE(value(x, y) & ((1 << std::min(spec.depth, 8)) - 1));
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+int Diagonal(int x, int y) {
+  return x * 3 + y;
+}
+
+TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
+  tooltest::Dc dc;
+  struct Case {
+    PngSpec spec;
+    BYTE entry3Red;  // colour table entry 3
+    DWORD colorCount;
+  } cases[] = {
+      {{PNG_COLOR_TYPE_PALETTE, 8}, 3, 256},
+      {{PNG_COLOR_TYPE_PALETTE, 8, false, true}, 3, 256},
+      {{PNG_COLOR_TYPE_PALETTE, 4}, 3, 16},
+      {{PNG_COLOR_TYPE_PALETTE, 2}, 3, 16},
+      {{PNG_COLOR_TYPE_PALETTE, 1}, 0, 16},
+      {{PNG_COLOR_TYPE_GRAY, 8}, 3, 256},
+      {{PNG_COLOR_TYPE_GRAY, 4, false, true}, 51, 16},
+      {{PNG_COLOR_TYPE_GRAY, 2}, 255, 16},
+      {{PNG_COLOR_TYPE_GRAY, 1}, 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.spec.colorType << " depth " << c.spec.depth
+                                    << " interlaced " << c.spec.interlaced);
+    std::vector<BYTE> png = MakePng(c.spec, 13, 7, Diagonal);
+    DibImage image{};
+    std::string reason;
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason)) << reason;
+    EXPECT_EQ(image.width, 13);
+    EXPECT_EQ(image.height, 7);
+    int mask = (1 << c.spec.depth) - 1;
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x)
+        ASSERT_EQ(image.bits[y * image.stride + x], Diagonal(x, y) & mask);
+    EXPECT_EQ(image.colors[3].rgbRed, c.entry3Red);
+    EXPECT_EQ(image.header.biClrImportant, c.colorCount);
+    ReleaseDibImage(&image);
+  }
+}
+
+TEST(PngTest, OtherKindsAreRefusedWithTheReason) {
+  tooltest::Dc dc;
+  struct Case {
+    PngSpec spec;
+    const char* reason;
+  } cases[] = {
+      {{PNG_COLOR_TYPE_RGB, 8}, "PNG is 24-bit"},
+      {{PNG_COLOR_TYPE_RGB, 16}, "PNG is 48-bit"},
+      {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, "PNG has an alpha channel"},
+      {{PNG_COLOR_TYPE_GRAY_ALPHA, 8}, "PNG has an alpha channel"},
+      {{PNG_COLOR_TYPE_GRAY, 16}, "PNG is 16-bit"},
+      {{PNG_COLOR_TYPE_PALETTE, 8, true}, "PNG has transparency (tRNS)"},
+      {{PNG_COLOR_TYPE_GRAY, 8, true}, "PNG has transparency (tRNS)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> png = MakePng(c.spec, 5, 3, Diagonal);
+    DibImage image{};
+    std::string reason;
+    EXPECT_FALSE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(image.bitmap, 0);
+  }
+}
+
+TEST(PngTest, DamagedFilesAreRefusedAtEveryCut) {
+  tooltest::Dc dc;
+  std::vector<BYTE> png = MakePng({PNG_COLOR_TYPE_PALETTE, 8}, 40, 30, Diagonal);
+  for (size_t cut = 0; cut < png.size() - 12; cut += 7) {  // the IEND chunk is 12 bytes
+    DibImage image{};
+    std::string reason;
+    EXPECT_FALSE(DecodePng(png.data(), cut, dc.dc, &image, &reason)) << cut;
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(image.bitmap, 0);
+  }
+  std::vector<BYTE> flipped = png;
+  flipped[flipped.size() / 2] ^= 0x55;
+  DibImage image{};
+  std::string reason;
+  EXPECT_FALSE(DecodePng(flipped.data(), flipped.size(), dc.dc, &image, &reason));
+  EXPECT_EQ(reason.rfind("damaged PNG: ", 0), 0u) << reason;
+}
+
+TEST(PngTest, WrittenPngHoldsThePictureAndThePalette) {
+  tooltest::Dc dc;
+  DibImage image{};
+  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 13, 7, tooltest::Pattern, &image));
+  std::vector<BYTE> png;
+  std::string reason;
+  ASSERT_TRUE(EncodePng(image, 16, png, &reason)) << reason;
+
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+  EXPECT_EQ(read.width, 13u);
+  EXPECT_EQ(read.height, 7u);
+  EXPECT_EQ(read.colormap_entries, 16u);
+  png_image_free(&read);
+
+  DibImage back{};
+  ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &back, &reason)) << reason;
+  for (int y = 0; y < 7; ++y)
+    EXPECT_EQ(0, std::memcmp(back.bits + y * back.stride, image.bits + y * image.stride, 13));
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(back.colors[i].rgbRed, image.colors[i].rgbRed);
+    EXPECT_EQ(back.colors[i].rgbGreen, image.colors[i].rgbGreen);
+    EXPECT_EQ(back.colors[i].rgbBlue, image.colors[i].rgbBlue);
+  }
+  EXPECT_EQ(back.colors[16].rgbRed, 0);  // beyond the palette written
+  ReleaseDibImage(&back);
+  ReleaseDibImage(&image);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// What the tools' tests share: a WinG DC, drawn test images, running a
+// program with its output captured, and CP932 names.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dib_image.h"
+#include "host.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace tooltest {
+
+struct Dc {
+  HDC dc = WinGCreateDC();
+  ~Dc() { DeleteDC(dc); }
+};
+
+// An image whose pixel (x, y) is pixel(x, y), with 256 distinct colours.
+inline bool MakeImage(HDC dc, int width, int height, const std::function<BYTE(int, int)>& pixel,
+                      DibImage* image, DWORD colorCount = 16) {
+  for (int i = 0; i < 256; ++i)
+    image->colors[i] = RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i),
+                               static_cast<BYTE>(i * 3 + 1), 0};
+  if (!CreateDibImage(dc, image, width, height, 0)) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image->bits[y * image->stride + x] = pixel(x, y);
+  image->header.biClrImportant = colorCount;
+  return true;
+}
+
+// A 16-colour pattern with runs, repeats and noise, so the encoders use
+// copies as well as new data.
+inline BYTE Pattern(int x, int y) {
+  return static_cast<BYTE>(((x / 8 + y / 5) % 3 == 0 ? (x * y) >> 3 : (x / 4 + y)) & 15);
+}
+
+// Narrow literals of the tests are CP932, as the system's; UTF-8 text (what
+// the programs print and take) comes from u8 literals.
+inline std::string Utf8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string ReadText(const std::string& path) {
+  test::Bytes b = test::ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Runs program with args (no shell), stdout and stderr captured in files.
+inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& scratch) {
+  std::string outPath = scratch + "/.stdout", errPath = scratch + "/.stderr";
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  RunResult result;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = ReadText(outPath);
+  result.err = ReadText(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+}  // namespace tooltest

@@ -1,0 +1,414 @@
+// The converter's core. Reading goes through the viewer's own loading front
+// and header readers, writing through the system's encoders; PNG is the one
+// format of the converter's own (png_file.cpp). Every file is written
+// through the platform's file calls, which replace the target only when the
+// file is complete.
+#include "convert.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "dib_exchange.h"
+#include "host.h"
+#include "image_error.h"
+#include "image_loader.h"
+#include "large_buffer.h"
+#include "mag_decoder.h"
+#include "mag_encoder.h"
+#include "pi_decoder.h"
+#include "pi_encoder.h"
+#include "png_file.h"
+
+namespace {
+
+// The author a Pi file without an author line has.
+constexpr char kDefaultAuthor[] = " >謎<";
+constexpr int kUserNameStart = 12;  // user-name field: bytes 12..31 of the identification
+constexpr int kMagAuthorMax = kIdTextBytes - kUserNameStart - 1;  // after its leading blank
+constexpr int kPiAuthorMax = 18;      // what the Pi reader keeps of an author line
+constexpr int kInfoCommentMax = 512;  // the information view shows longer texts
+constexpr BYTE kCommentEnd = 0x1A;    // ends MAG and Pi comments
+constexpr int kPiMaxPlane = 8;
+
+int Refuse(std::string* reason, const char* text) {
+  if (reason) *reason = text;
+  return 0;
+}
+
+const char* FinalComponent(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes) {
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) return false;
+  LONG size = FileLength(file);
+  bool ok = size >= 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size));
+    ok = size == 0 || _hread(file, bytes.data(), size) == size;
+  }
+  _lclose(file);
+  return ok;
+}
+
+bool WriteWholeFile(const char* path, const std::vector<BYTE>& bytes) {
+  HFILE file = _lcreat(path, 0);
+  if (file == HFILE_ERROR) return false;
+  LONG size = static_cast<LONG>(bytes.size());
+  bool written = _hwrite(file, bytes.data(), size) == size;
+  return _lclose(file) == 0 && written;
+}
+
+// The reason an encoder gave, said for the format it refused it for.
+const char* EncoderReason(ImageError error, FileKind kind) {
+  bool mag = kind == FileKind::kMag;
+  switch (error) {
+    case ImageError::kTooManyColors:
+      return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
+    case ImageError::kBadWidth:
+      return mag ? "width not a multiple of 8 for MAG" : "width the format cannot store";
+    case ImageError::kNone: return "cannot write the file";
+    default: return ImageErrorText(error);
+  }
+}
+
+// Drops trailing blanks and control bytes from the user-name field, as the
+// viewer does with every identification text it reads.
+void TrimIdText(char* idText) {
+  for (int i = kIdTextBytes; i >= kUserNameStart; --i) {
+    if (static_cast<BYTE>(idText[i]) > 0x20) break;
+    idText[i] = 0;
+  }
+}
+
+bool HasByteBelow(const char* text, BYTE limit) {
+  for (; *text; ++text)
+    if (static_cast<BYTE>(*text) < limit) return true;
+  return false;
+}
+
+int CheckAuthor(const char* author, int maxBytes, std::string* reason) {
+  char text[64];
+  if (static_cast<int>(std::strlen(author)) > maxBytes) {
+    std::snprintf(text, sizeof text, "author longer than %d bytes in Shift-JIS", maxBytes);
+    return Refuse(reason, text);
+  }
+  if (HasByteBelow(author, 0x20)) return Refuse(reason, "author holds control characters");
+  return 1;
+}
+
+int CheckComment(const char* comment, std::string* reason) {
+  char text[64];
+  if (static_cast<int>(std::strlen(comment)) > kCommentMax) {
+    std::snprintf(text, sizeof text, "comment longer than %d bytes in Shift-JIS", kCommentMax);
+    return Refuse(reason, text);
+  }
+  if (std::strchr(comment, kCommentEnd)) return Refuse(reason, "comment holds the byte 0x1A");
+  return 1;
+}
+
+// SaveMag names its file as the viewer's save command does: lower case, with
+// the extension ".mag". To keep the name it was given, the converter saves
+// into a private folder of its own and then writes those bytes to the target.
+int SaveMagAs(const char* path, HDC hdc, const DibImage& image, const char* idText,
+              const char* comment, std::string* reason) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  fs::path folder;
+  for (int n = 0; n < 100 && folder.empty(); ++n) {
+    fs::path candidate = base / ("kovaconv-" + std::to_string(getpid()) + "-" + std::to_string(n));
+    if (fs::create_directory(candidate, ec)) folder = candidate;
+  }
+  if (folder.empty()) return Refuse(reason, "cannot create a temporary folder");
+  std::string scratch;
+  if (!host::Cp932FromUtf8((folder / "picture.mag").string(), scratch)) {
+    fs::remove(folder, ec);
+    return Refuse(reason, "the temporary folder has no Shift-JIS (CP932) name");
+  }
+  ImageError error = ImageError::kNone;
+  std::vector<BYTE> bytes;
+  int ok = SaveMag(scratch.c_str(), hdc, &image, idText, comment, &error);
+  if (!ok)
+    Refuse(reason, EncoderReason(error, FileKind::kMag));
+  else if (!ReadWholeFile(scratch.c_str(), bytes) || !WriteWholeFile(path, bytes))
+    ok = Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
+  fs::remove_all(folder, ec);
+  return ok;
+}
+
+int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverrides& texts,
+             std::string* reason) {
+  char idText[kIdTextBytes + 1] = {};
+  std::snprintf(idText, sizeof idText, "%s",
+                picture.kind == FileKind::kMag ? picture.idText : kKovaMagIdText);
+  if (texts.author) {
+    if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
+    // The user name keeps the leading blank the default name has.
+    for (int i = static_cast<int>(std::strlen(idText)); i < kUserNameStart; ++i) idText[i] = ' ';
+    idText[kUserNameStart] = ' ';
+    std::snprintf(idText + kUserNameStart + 1, sizeof idText - kUserNameStart - 1, "%s",
+                  texts.author);
+  }
+  const char* comment = picture.kind == FileKind::kMag ? picture.comment : "";
+  if (texts.comment) {
+    if (!CheckComment(texts.comment, reason)) return 0;
+    comment = texts.comment;
+  }
+  return SaveMagAs(path, hdc, picture.image, idText, comment, reason);
+}
+
+int WritePi(const char* path, const Picture& picture, const TextOverrides& texts,
+            std::string* reason) {
+  bool fromPi = picture.kind == FileKind::kPi;
+  char author[kAuthorBytes + 1];  // as the reader gives it: with a leading blank
+  std::snprintf(author, sizeof author, "%s", fromPi ? picture.author : kDefaultAuthor);
+  if (texts.author) {
+    if (!CheckAuthor(texts.author, kPiAuthorMax, reason)) return 0;
+    std::snprintf(author, sizeof author, " %s", texts.author);
+  }
+  const char* memo = fromPi ? picture.memo : "";
+  if (texts.comment) {
+    if (!CheckComment(texts.comment, reason)) return 0;
+    memo = texts.comment;
+  }
+  // Without an author and a memo the file gets no comment at all, as the
+  // encoder writes a picture that never had one.
+  char comment[kFormatBufferBytes];
+  const char* commentText = nullptr;
+  if (std::strcmp(author, kDefaultAuthor) != 0 || *memo) {
+    wsprintf(comment, "User:%s%c%c%s", author[0] == ' ' ? author + 1 : author, 13, 10, memo);
+    commentText = comment;
+  }
+  ImageError error = ImageError::kNone;
+  if (SavePi(commentText ? &commentText : nullptr, picture.image.bits, &picture.image, path,
+             &error))
+    return 1;
+  return Refuse(reason, EncoderReason(error, FileKind::kPi));
+}
+
+// An 8-bit BMP file: the packed DIB the clipboard would get, behind a file
+// header.
+int WriteBmp(const char* path, const Picture& picture, std::string* reason) {
+  const DibImage& image = picture.image;
+  HGLOBAL dib = BuildClipboardDib(&image, 0, 0, image.width - 1, image.height - 1);
+  const BYTE* packed = dib ? static_cast<const BYTE*>(GlobalLock(dib)) : nullptr;
+  if (!packed) {
+    if (dib) GlobalFree(dib);
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  }
+  constexpr DWORD kTableBytes = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  DWORD size = kTableBytes + DWORD{RoundRowBytes(static_cast<uint16_t>(image.width))} *
+                                 static_cast<DWORD>(image.height);
+  BITMAPFILEHEADER fileHeader{kBitmapFileType, DWORD{sizeof fileHeader} + size, 0, 0,
+                              DWORD{sizeof fileHeader} + kTableBytes};
+  std::vector<BYTE> bytes(sizeof fileHeader + size);
+  std::memcpy(bytes.data(), &fileHeader, sizeof fileHeader);
+  std::memcpy(bytes.data() + sizeof fileHeader, packed, size);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
+  return 1;
+}
+
+int WritePngFile(const char* path, const Picture& picture, std::string* reason) {
+  // The palette has the colour count's entries, more only when a pixel uses
+  // an entry beyond it (a Pi file of fewer than 4 planes may).
+  const DibImage& image = picture.image;
+  int entries = picture.colorCount;
+  for (LONG y = 0; y < image.height; ++y) {
+    const BYTE* row = image.bits + static_cast<size_t>(y) * image.stride;
+    for (LONG x = 0; x < image.width; ++x)
+      if (row[x] >= entries) entries = row[x] + 1;
+  }
+  std::vector<BYTE> bytes;
+  if (!EncodePng(image, entries, bytes, reason)) return 0;
+  if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
+  return 1;
+}
+
+void AppendLine(std::string& text, const char* line) {
+  text += line;
+  text += '\n';
+}
+
+// Four entries "%3i:%02x,%02x,%02x" to a line, from the image's colour table.
+void AppendPalette(std::string& text, const DibImage& image, int entries) {
+  AppendLine(text, "●パレット(R,G,B)");
+  char entry[32];
+  for (int i = 0; i < entries && i < 256; ++i) {
+    const RGBQUAD& c = image.colors[i];
+    std::snprintf(entry, sizeof entry, "%3i:%02x,%02x,%02x  ", i, c.rgbRed, c.rgbGreen, c.rgbBlue);
+    text += entry;
+    if ((i + 1) % 4 == 0) text += '\n';
+  }
+  if (entries % 4) text += '\n';
+}
+
+void DescribeMag(const char* path, const Picture& picture, std::string& text) {
+  MagHeader h{};
+  char idText[kIdTextBytes + 2] = {};
+  char comment[kInfoCommentMax + 2] = {};
+  if (!LoadMagHeader(path, &h, idText, comment, kInfoCommentMax)) return;
+  // Machine code and user name, without the blanks that pad the field.
+  std::string author = idText + 8;
+  author.erase(author.find_last_not_of(' ') + 1);
+  text += "●作者   ";
+  AppendLine(text, author.c_str());
+  text += "●メモ   ";
+  AppendLine(text, comment);
+  char line[128];
+  AppendLine(text, "●ＭＡＧヘッダー");
+  std::snprintf(line, sizeof line, "machine      Code:%02x, Flag:%02x", h.machineCode,
+                h.machineFlag);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "screenMode   %02x", h.screenMode);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Display      %03i,%03i - %03i,%03i", h.displayLeft,
+                h.displayTop, h.displayRight, h.displayBottom);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "aFlgOff      %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.aFlgOff),
+                static_cast<unsigned long>(h.bFlgOff - h.aFlgOff));
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "bFlgOff      %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.bFlgOff), static_cast<unsigned long>(h.bFlgSize));
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "pixelOff     %05lx(Size:%lx)",
+                static_cast<unsigned long>(h.pixelOff), static_cast<unsigned long>(h.pixelSize));
+  AppendLine(text, line);
+  AppendPalette(text, picture.image, picture.colorCount);
+}
+
+void DescribePi(const char* path, const Picture& picture, std::string& text) {
+  PiHeader h{};
+  if (!ReadPiHeader(path, &h)) return;
+  char author[kAuthorBytes] = {};
+  char memo[kInfoCommentMax + 1] = {};
+  ReadPiComment(path, author, memo, kInfoCommentMax);
+  text += "●作者   ";
+  AppendLine(text, author[0] == ' ' ? author + 1 : author);
+  text += "●メモ   ";
+  AppendLine(text, memo);
+  char line[128];
+  AppendLine(text, "●Ｐｉヘッダー");
+  std::snprintf(line, sizeof line, "mode    %02x", h.mode);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "n/m     %i/%i", h.n, h.m);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Saver   %c%c%c%c", h.Saver[0], h.Saver[1], h.Saver[2],
+                h.Saver[3]);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Plane   %i", h.Plane);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Width   %i", h.Width);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Height  %i", h.Height);
+  AppendLine(text, line);
+  AppendPalette(text, picture.image, picture.colorCount);
+}
+
+}  // namespace
+
+FileKind KindOfPath(const char* path) {
+  const char* name = FinalComponent(path);
+  const char* dot = std::strrchr(name, '.');
+  if (!dot || dot == name) return FileKind::kUnknown;
+  static const struct {
+    const char* ext;
+    FileKind kind;
+  } kExtensions[] = {{".mag", FileKind::kMag},
+                     {".pi", FileKind::kPi},
+                     {".bmp", FileKind::kBmp},
+                     {".png", FileKind::kPng}};
+  for (const auto& e : kExtensions)
+    if (lstrcmpi(dot, e.ext) == 0) return e.kind;
+  return FileKind::kUnknown;
+}
+
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason) {
+  picture->kind = KindOfPath(path);
+  DibImage& image = picture->image;
+  if (picture->kind == FileKind::kUnknown)
+    return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
+  if (picture->kind == FileKind::kPng) {
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
+    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason)) return 0;
+    picture->colorCount = static_cast<int>(image.header.biClrImportant);
+    return 1;
+  }
+  ImageError error = ImageError::kNone;
+  if (!LoadImageByExtension(path, hdc, &image, &error)) {
+    image.bitmap = 0;
+    return Refuse(reason,
+                  error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
+  }
+  // The colour count as the viewer sets it after loading, with the texts it
+  // keeps for saving.
+  if (picture->kind == FileKind::kMag) {
+    BYTE header[32] = {};
+    picture->colorCount = 16;
+    if (ReadMagHeader(path, header, picture->idText, picture->comment, kCommentMax)) {
+      if (header[3] & kScreenMode256) picture->colorCount = 256;
+      TrimIdText(picture->idText);
+    } else {
+      std::snprintf(picture->idText, sizeof picture->idText, "%s", kKovaMagIdText);
+      picture->comment[0] = 0;
+    }
+  } else if (picture->kind == FileKind::kPi) {
+    PiHeader h{};
+    int plane = ReadPiHeader(path, &h) ? h.Plane : 4;
+    picture->colorCount = 1 << (plane < kPiMaxPlane ? plane : kPiMaxPlane);
+    ReadPiComment(path, picture->author, picture->memo, kCommentMax);
+  } else {
+    picture->colorCount = LOWORD(image.header.biClrImportant);
+  }
+  image.header.biClrImportant = static_cast<DWORD>(picture->colorCount);
+  return 1;
+}
+
+int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOverrides& texts,
+                 std::string* reason) {
+  FileKind kind = KindOfPath(path);
+  if (kind == FileKind::kUnknown)
+    return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
+  if ((kind == FileKind::kBmp || kind == FileKind::kPng) && (texts.author || texts.comment))
+    return Refuse(reason, "BMP and PNG files hold no author or comment");
+  switch (kind) {
+    case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
+    case FileKind::kPi: return WritePi(path, picture, texts, reason);
+    case FileKind::kBmp: return WriteBmp(path, picture, reason);
+    default: return WritePngFile(path, picture, reason);
+  }
+}
+
+void ReleasePicture(Picture* picture) {
+  ReleaseDibImage(&picture->image);
+}
+
+int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* reason) {
+  Picture picture;
+  if (!ReadPicture(path, hdc, &picture, reason)) return 0;
+  char name[MAX_PATH_BYTES];
+  std::snprintf(name, sizeof name, "%s", FinalComponent(path));
+  AnsiUpper(name);
+  char line[MAX_PATH_BYTES + 64];
+  std::snprintf(line, sizeof line, "FileName : %s", name);
+  AppendLine(*text, line);
+  std::snprintf(line, sizeof line, "●サイズ %li x %li  %i色",
+                static_cast<long>(picture.image.width), static_cast<long>(picture.image.height),
+                picture.colorCount);
+  AppendLine(*text, line);
+  if (picture.kind == FileKind::kMag) DescribeMag(path, picture, *text);
+  if (picture.kind == FileKind::kPi) DescribePi(path, picture, *text);
+  ReleasePicture(&picture);
+  return 1;
+}

@@ -1,0 +1,54 @@
+// The converter's core: a picture read from a MAG, Pi, BMP or PNG file, with
+// the texts the formats carry, and written to any of them again. MAG, Pi and
+// BMP are read and MAG and Pi written by the system's own codecs, so a
+// converted picture is exactly what the viewer shows and saves.
+#pragma once
+
+#include <string>
+
+#include "dib_image.h"
+
+enum class FileKind { kUnknown, kMag, kPi, kBmp, kPng };
+
+// The kind a file name's extension (any case) names.
+FileKind KindOfPath(const char* path);
+
+// Texts are CP932, as the files hold them.
+constexpr int kIdTextBytes = 32;  // MAG identification block
+constexpr int kCommentMax = 448;  // longest MAG comment or Pi memo kept
+constexpr int kAuthorBytes = 20;  // Pi author buffer (a blank and 18 bytes, and the 0)
+
+struct Picture {
+  DibImage image{};
+  FileKind kind = FileKind::kUnknown;  // of the file it was read from
+  int colorCount = 0;                  // meaningful colour entries, as the viewer counts them
+  char idText[kIdTextBytes + 1] = {};  // MAG: identification text, trailing blanks removed
+  char comment[kCommentMax + 1] = {};  // MAG: comment
+  char author[kAuthorBytes] = {};      // Pi: author with its leading blank
+  char memo[kCommentMax + 1] = {};     // Pi: memo
+};
+
+// Texts given for the written file (CP932), null when not given. MAG: author
+// is the user name of the identification text, comment the comment. Pi: the
+// two form the file's comment.
+struct TextOverrides {
+  const char* author = nullptr;
+  const char* comment = nullptr;
+};
+
+// Reads path into picture (an empty record). 1 on success; 0 with a short
+// reason, nothing left allocated.
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason);
+
+// Writes picture to path in the format its extension names. The file
+// appears only when it is complete; a failure leaves any earlier file of
+// that name untouched. 1 on success; 0 with a short reason.
+int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOverrides& texts,
+                 std::string* reason);
+
+void ReleasePicture(Picture* picture);
+
+// The information view of a file: its size and colour count, author and
+// memo, and for MAG and Pi the header fields and the palette, as CP932
+// lines ended by "\n". 1 on success; 0 with a short reason.
+int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* reason);

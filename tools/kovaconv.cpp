@@ -1,0 +1,255 @@
+// kovaconv: converts pictures between MAG, Pi, BMP and PNG from the command
+// line, headless, with the system's own decoders and encoders.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "host.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: kovaconv [options] INPUT OUTPUT\n"
+    "       kovaconv [options] -o DIR [-t EXT] INPUT...\n"
+    "       kovaconv --info FILE...\n"
+    "\n"
+    "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
+    "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
+    "the viewer's own loaders, so the result is exactly the picture the viewer\n"
+    "shows; MAG and Pi files are written by its own encoders, which write\n"
+    "16-colour pictures only (MAG: width a multiple of 8). No colours are\n"
+    "reduced: a picture a format cannot hold is refused.\n"
+    "\n"
+    "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
+    "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
+    "                (default png)\n"
+    "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
+    "                stored after a blank), Pi author (at most 18 bytes)\n"
+    "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
+    "  --info        print each FILE's size, colour count, author, memo and, for\n"
+    "                MAG and Pi, its header fields and palette\n"
+    "  --help        this text\n"
+    "\n"
+    "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
+    "and memo; other conversions write the default identification text and no\n"
+    "comment. A Pi file without author and memo gets no comment. PNG files are\n"
+    "written as 8-bit palette images with one entry per colour of the picture;\n"
+    "PNG palette and grey images of up to 8 bits are read. Texts and file names\n"
+    "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
+    "Shift-JIS form is refused.\n"
+    "\n"
+    "An output file appears only when it is complete. On an error kovaconv prints\n"
+    "one line naming the file and the reason and goes on with the next INPUT.\n"
+    "Exit status: 0 when every file converted, 1 otherwise.\n";
+
+struct Options {
+  bool help = false;
+  bool info = false;
+  const char* author = nullptr;  // UTF-8, as given
+  const char* comment = nullptr;
+  const char* outDir = nullptr;
+  const char* outExt = nullptr;
+  std::vector<const char*> files;
+};
+
+// Reads the command line; false after a usage message.
+bool ParseArguments(int argc, char** argv, Options& options) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.push_back(argv[i]);
+      continue;
+    }
+    const char** value = nullptr;
+    if (arg == "--")
+      optionsEnd = true;
+    else if (arg == "--help" || arg == "-h")
+      options.help = true;
+    else if (arg == "--info")
+      options.info = true;
+    else if (arg == "--author")
+      value = &options.author;
+    else if (arg == "--comment")
+      value = &options.comment;
+    else if (arg == "-o")
+      value = &options.outDir;
+    else if (arg == "-t")
+      value = &options.outExt;
+    else {
+      std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
+      return false;
+    }
+    if (value) {
+      if (++i == argc) {
+        std::fprintf(stderr, "kovaconv: %s needs a value (see --help)\n", arg.c_str());
+        return false;
+      }
+      *value = argv[i];
+    }
+  }
+  if (options.help) return true;
+  const char* problem = nullptr;
+  if (options.info && (options.outDir || options.outExt || options.author || options.comment))
+    problem = "--info takes no other options";
+  else if (options.info && options.files.empty())
+    problem = "--info needs a FILE";
+  else if (!options.info && options.outDir && options.files.empty())
+    problem = "-o needs at least one INPUT";
+  else if (!options.info && !options.outDir && options.outExt)
+    problem = "-t goes with -o";
+  else if (!options.info && !options.outDir && options.files.size() != 2)
+    problem = "give INPUT and OUTPUT, or -o DIR";
+  if (problem) {
+    std::fprintf(stderr, "kovaconv: %s (see --help)\n", problem);
+    return false;
+  }
+  return true;
+}
+
+// CP932 text for the terminal: valid text as it is, anything else character
+// by character with '?' for what cannot be shown.
+std::string Utf8ForDisplay(const std::string& text) {
+  std::string out;
+  if (host::Utf8FromCp932(text, out)) return out;
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t length = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    std::string piece;
+    out += host::Utf8FromCp932(text.substr(i, length), piece) ? piece : "?";
+    i += length - 1;
+  }
+  return out;
+}
+
+bool ToCp932(const char* utf8, std::string& out, const char* what) {
+  if (host::Cp932FromUtf8(utf8, out)) return true;
+  std::fprintf(stderr, "kovaconv: %s: %s has no Shift-JIS (CP932) form\n", utf8, what);
+  return false;
+}
+
+// The output of -o: DIR/base.EXT, base being the input's name without its
+// extension.
+std::string OutputName(const std::string& dir, const std::string& input, const std::string& ext) {
+  size_t slash = input.rfind('/');
+  std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  std::string out = dir;
+  if (out.empty() || out.back() != '/') out += '/';
+  return out + name + ext;
+}
+
+// Converts one file; on failure *failure names the file and the reason.
+bool Convert(const char* inputName, const std::string& input, const char* outputName,
+             const std::string& output, HDC hdc, const TextOverrides& texts, std::string* failure) {
+  Picture picture;
+  std::string reason;
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason)) {
+    *failure = std::string(inputName) + ": " + reason;
+    return false;
+  }
+  bool ok = WritePicture(output.c_str(), hdc, picture, texts, &reason);
+  ReleasePicture(&picture);
+  if (!ok) *failure = std::string(inputName) + " -> " + outputName + ": " + reason;
+  return ok;
+}
+
+int RunInfo(const Options& options, HDC hdc) {
+  bool allOk = true;
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    std::string path, text, reason;
+    if (!ToCp932(options.files[i], path, "the name")) {
+      allOk = false;
+      continue;
+    }
+    if (!DescribePicture(path.c_str(), hdc, &text, &reason)) {
+      std::fprintf(stderr, "kovaconv: %s: %s\n", options.files[i], reason.c_str());
+      allOk = false;
+      continue;
+    }
+    std::printf("%s%s", i ? "\n" : "", Utf8ForDisplay(text).c_str());
+  }
+  return allOk ? 0 : 1;
+}
+
+int RunConvert(const Options& options, HDC hdc) {
+  std::string author, comment;
+  TextOverrides texts;
+  if (options.author) {
+    if (!ToCp932(options.author, author, "the author")) return 1;
+    texts.author = author.c_str();
+  }
+  if (options.comment) {
+    if (!ToCp932(options.comment, comment, "the comment")) return 1;
+    texts.comment = comment.c_str();
+  }
+  if (!options.outDir) {
+    std::string input, output, failure;
+    if (!ToCp932(options.files[0], input, "the name") ||
+        !ToCp932(options.files[1], output, "the name"))
+      return 1;
+    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, &failure)) return 0;
+    std::fprintf(stderr, "kovaconv: %s\n", failure.c_str());
+    return 1;
+  }
+
+  std::string ext = options.outExt ? options.outExt : "png";
+  if (ext.empty() || ext[0] != '.') ext = "." + ext;
+  if (KindOfPath(("x" + ext).c_str()) == FileKind::kUnknown) {
+    std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
+    return 1;
+  }
+  struct stat st;
+  if (stat(options.outDir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
+    return 1;
+  }
+  bool progress = isatty(STDERR_FILENO);
+  int total = static_cast<int>(options.files.size());
+  int converted = 0;
+  std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
+  for (int i = 0; i < total; ++i) {
+    const char* name = options.files[i];
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", i + 1, total, name);
+    std::string outputName = OutputName(options.outDir, name, ext);
+    std::string input, output, failure;
+    bool ok = false;
+    if (!host::Cp932FromUtf8(name, input) || !host::Cp932FromUtf8(outputName, output)) {
+      failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+    } else {
+      bool duplicate = false;
+      for (const std::string& earlier : written)
+        duplicate |= lstrcmpi(earlier.c_str(), output.c_str()) == 0;
+      if (duplicate)
+        failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
+      else
+        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, &failure);
+      written.push_back(output);
+    }
+    if (!ok) std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "", failure.c_str());
+    converted += ok;
+  }
+  if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
+  return converted == total ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseArguments(argc, argv, options)) return 1;
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  HDC hdc = WinGCreateDC();
+  int status = options.info ? RunInfo(options, hdc) : RunConvert(options, hdc);
+  DeleteDC(hdc);
+  return status;
+}

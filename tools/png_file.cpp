@@ -1,0 +1,171 @@
+// PNG through libpng, to and from memory. libpng reports errors by
+// longjmp: each entry point sets its jump buffer in a small frame that holds
+// nothing with a destructor, and does the work in a helper below it.
+#include "png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "image_error.h"
+
+namespace {
+
+constexpr int kMaxPaletteEntries = 256;
+
+struct PngStream {
+  const BYTE* data = nullptr;  // reading: the file's bytes
+  size_t size = 0;
+  size_t pos = 0;
+  std::vector<BYTE>* out = nullptr;  // writing: where the file grows
+  char message[128] = {};            // libpng's reason for an error
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  PngStream* stream = static_cast<PngStream*>(png_get_error_ptr(png));
+  std::snprintf(stream->message, sizeof stream->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+  PngStream* stream = static_cast<PngStream*>(png_get_io_ptr(png));
+  if (count > stream->size - stream->pos) png_error(png, "truncated data");
+  std::memcpy(out, stream->data + stream->pos, count);
+  stream->pos += count;
+}
+
+void WriteToMemory(png_structp png, png_bytep data, size_t count) {
+  PngStream* stream = static_cast<PngStream*>(png_get_io_ptr(png));
+  stream->out->insert(stream->out->end(), data, data + count);
+}
+
+void Flush(png_structp) {}
+
+int Refuse(std::string* reason, const char* text) {
+  if (reason) *reason = text;
+  return 0;
+}
+
+// Why a PNG of this kind is not read, or null when it is.
+const char* UnreadableKind(int colorType, int depth, bool transparency, char* buffer,
+                           size_t bufferSize) {
+  if (colorType & PNG_COLOR_MASK_ALPHA) return "PNG has an alpha channel";
+  if (colorType == PNG_COLOR_TYPE_RGB) {
+    std::snprintf(buffer, bufferSize, "PNG is %d-bit", 3 * depth);
+    return buffer;
+  }
+  if (depth > 8) return "PNG is 16-bit";
+  if (transparency) return "PNG has transparency (tRNS)";
+  return nullptr;
+}
+
+int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, std::string* reason) {
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colorType = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+  char kind[40];
+  if (const char* why = UnreadableKind(colorType, depth, png_get_valid(png, info, PNG_INFO_tRNS),
+                                       kind, sizeof kind))
+    return Refuse(reason, why);
+  if (width > 65532 || static_cast<uint64_t>(width) * height > kMaxImagePixels)
+    return Refuse(reason, ImageErrorText(ImageError::kTooLarge));
+
+  std::memset(image->colors, 0, sizeof image->colors);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &palette, &entries)) {
+      for (int i = 0; i < entries && i < kMaxPaletteEntries; ++i)
+        image->colors[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
+    }
+  } else {
+    int levels = 1 << depth;
+    for (int i = 0; i < levels; ++i) {
+      BYTE grey = static_cast<BYTE>(i * 255 / (levels - 1));
+      image->colors[i] = RGBQUAD{grey, grey, grey, 0};
+    }
+  }
+  if (depth < 8) png_set_packing(png);  // one byte per pixel, values unscaled
+  int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  if (!CreateDibImage(hdc, image, static_cast<LONG>(width), static_cast<LONG>(height), 0))
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  // Each pass of an interlaced picture adds its pixels to the rows.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(png, image->bits + static_cast<size_t>(y) * image->stride, nullptr);
+
+  DWORD colors = CountColors(image->bits, image->height, image->width, image->stride);
+  image->header.biClrImportant = HIWORD(colors) ? 256 : 16;
+  return 1;
+}
+
+void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize) {
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[kMaxPaletteEntries];
+  for (int i = 0; i < paletteSize; ++i)
+    palette[i] =
+        png_color{image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue};
+  png_set_PLTE(png, info, palette, paletteSize);
+  png_write_info(png, info);
+  for (LONG y = 0; y < image.height; ++y)
+    png_write_row(png, image.bits + static_cast<size_t>(y) * image.stride);
+  png_write_end(png, info);
+}
+
+}  // namespace
+
+int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::string* reason) {
+  image->bitmap = 0;
+  if (size < 8 || png_sig_cmp(data, 0, 8)) return Refuse(reason, "not a PNG file");
+  PngStream stream;
+  stream.data = data;
+  stream.size = size;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &stream, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  }
+  png_set_read_fn(png, &stream, ReadFromMemory);
+  int ok = 0;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    ok = ReadPng(png, info, hdc, image, reason);
+  } else if (reason) {
+    *reason = std::string("damaged PNG: ") + stream.message;
+  }
+  if (!ok) ReleaseDibImage(image);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason) {
+  if (!image.bitmap || paletteSize < 1 || paletteSize > kMaxPaletteEntries)
+    return Refuse(reason, "no picture to write");
+  out.clear();
+  PngStream stream;
+  stream.out = &out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &stream, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  }
+  png_set_write_fn(png, &stream, WriteToMemory, Flush);
+  int ok = 0;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    WritePng(png, info, image, paletteSize);
+    ok = 1;
+  } else if (reason) {
+    *reason = std::string("PNG: ") + stream.message;
+  }
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
