@@ -1,0 +1,22 @@
+// The Qt 6 host driver of the user layer (libkovaqt.so). A program installs
+// it first thing in main(), before PlatformMain:
+//
+//   int main(int argc, char** argv) {
+//     InstallQtDriver(argc, argv);
+//     return PlatformMain(argc, argv, WinMain);
+//   }
+#pragma once
+
+#include "user.h"
+
+// Creates the QApplication (asking for the xcb platform when DISPLAY is set
+// and QT_QPA_PLATFORM is not, since the programs place windows, capture the
+// mouse and move the pointer, which Wayland clients may not), installs the
+// driver into the user layer and the text rasterizer into gdi. Qt may take
+// its own options out of argv. Call it once; later calls do nothing.
+void InstallQtDriver(int& argc, char** argv);
+
+// Saves a picture of the top-level window hwnd (frame included when the
+// host draws one) as a PNG file at hostPath (a host path, UTF-8), after the
+// host has shown everything pending. false when it cannot.
+bool SaveScreenshot(HWND hwnd, const char* hostPath);
