@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "raster.h"
 
@@ -87,6 +88,9 @@ class Painter {
     c_.Put(x, y, value);
   }
 
+  // What palette index index becomes (8-bit sources).
+  uint32_t Mapped(int index) const { return index < src_.tableSize ? mapped_[index] : mapped_[0]; }
+
  private:
   const Canvas& c_;
   const Source& src_;
@@ -117,16 +121,26 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
   int64_t dy1 = std::min<int64_t>(hDest, int64_t{c.bottom} - yDest);
   int64_t dx0 = std::max<int64_t>(0, int64_t{c.left} - xDest);
   int64_t dx1 = std::min<int64_t>(wDest, int64_t{c.right} - xDest);
+  // The source column of each visible destination column (-1: none), once.
+  std::vector<int32_t> columns;
+  for (int64_t dx = dx0; dx < dx1; ++dx) {
+    int64_t sx = xSrc + dx * wSrc / wDest;
+    columns.push_back(sx >= 0 && sx < src.width ? static_cast<int32_t>(sx) : -1);
+  }
+  bool indexedToIndexed = src.bitCount <= 8 && c.bitmap->bitCount == 8;
   for (int64_t dy = dy0; dy < dy1; ++dy) {
     int64_t sy = firstRow + dy * hSrc / hDest;
     if (sy < 0 || sy >= src.height) continue;
     const BYTE* row = src.bits + (src.topDown ? sy : src.height - 1 - sy) * src.rowBytes;
-    for (int64_t dx = dx0; dx < dx1; ++dx) {
-      int64_t sx = xSrc + dx * wSrc / wDest;
-      if (sx < 0 || sx >= src.width) continue;
-      painter.Put(static_cast<int>(xDest + dx), static_cast<int>(yDest + dy), row,
-                  static_cast<int>(sx));
+    int y = static_cast<int>(yDest + dy);
+    if (indexedToIndexed) {  // the common case of loading a picture: a row at a time
+      BYTE* out = c.bitmap->Row(y) + xDest + dx0;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0) out[i] = static_cast<BYTE>(painter.Mapped(src.Index(row, columns[i])));
+      continue;
     }
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] >= 0) painter.Put(static_cast<int>(xDest + dx0 + i), y, row, columns[i]);
   }
   return hSrc;
 }
