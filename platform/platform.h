@@ -4,3 +4,5 @@
 #include "gdi.h"
 #include "kernel.h"
 #include "user.h"
+#include "clipboard.h"
+#include "shell.h"
