@@ -22,6 +22,7 @@
 
 #include "gdi/gdi_objects.h"
 #include "host.h"
+#include "qt_desktop_exchange.h"
 #include "qt_menus.h"
 #include "qt_text.h"
 #include "qt_window.h"
@@ -293,6 +294,8 @@ void InstallQtDriver(int& argc, char** argv) {
   driver = new qtdriver::QtDriver;
   user::InstallUserDriver(driver);
   qtdriver::InstallTextRasterizer();
+  qtdriver::InstallQtClipboard();
+  qtdriver::InstallQtDragDrop();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }
