@@ -23,13 +23,17 @@ class DragDropTest : public qttest::QtWindowTest {
                     QUrl::fromLocalFile("/tmp/c.pi")});
   }
 
-  // Sends a drag enter and a drop at pos of widget; whether each was accepted.
+  // Sends a drag enter, a move and a drop at pos of widget; whether the
+  // move and the drop were accepted.
   std::pair<bool, bool> DragAndDrop(QWidget* widget, QPoint pos) {
     QDragEnterEvent enter(pos, Qt::CopyAction, &files_, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "files are offered: the moves decide";
+    QDragMoveEvent move(pos, Qt::CopyAction, &files_, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
     QDropEvent drop(QPointF(pos), Qt::CopyAction, &files_, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
-    return {enter.isAccepted(), drop.isAccepted()};
+    return {move.isAccepted(), drop.isAccepted()};
   }
 
   QMimeData files_;
@@ -63,6 +67,24 @@ TEST_F(DragDropTest, DropOnAChildReachesTheAcceptingParent) {
   EXPECT_EQ(DragQueryFile(h, kDragQueryCount, nullptr, 0), 2);
   EXPECT_EQ(DragQueryFile(h, 1, name, sizeof name), 9);
   EXPECT_STREQ(name, "/tmp/c.pi");
+  DragFinish(h);
+}
+
+TEST_F(DragDropTest, DropOnTheMenuBarIsOutsideTheClientArea) {
+  HWND hwnd = Open(qttest::kMenuClass, WS_OVERLAPPEDWINDOW);
+  SetWindowLong(hwnd, GWL_EXSTYLE, WS_EX_ACCEPTFILES);
+  QWidget* bar = Host(hwnd)->menuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(DragAndDrop(Host(hwnd), bar->mapTo(Host(hwnd), QPoint(7, 3))),
+            std::make_pair(true, true));
+  Pump();
+  std::vector<qttest::Message> drops = Only({WM_DROPFILES});
+  ASSERT_EQ(drops.size(), 1u);
+  HDROP h = drops[0].wParam;
+  POINT pt;
+  EXPECT_FALSE(DragQueryPoint(h, &pt));
+  EXPECT_EQ(pt.x, 7);
+  EXPECT_EQ(pt.y, 3 - bar->height());
   DragFinish(h);
 }
 

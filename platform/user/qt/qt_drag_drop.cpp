@@ -3,7 +3,7 @@
 // Every top-level window takes Qt's drag events, so drops over its children
 // arrive too; an application event filter asks the core which window takes
 // the drop (the window under the point or the nearest parent with
-// WS_EX_ACCEPTFILES) and refuses it where none does. A drag out is a QDrag
+// WS_EX_ACCEPTFILES) at every move and refuses it where none does. A drag out is a QDrag
 // of the file's URL with the program's own cursors.
 #include <QApplication>
 #include <QDrag>
@@ -41,7 +41,8 @@ bool Drag(QWidget* receiver, QDropEvent* event) {
   QPoint pos = event->position().toPoint();
   HostWindow* host = HostWindowAt(receiver, pos);
   if (host == nullptr) return false;
-  bool taken = user::DropTargetOf(host->hwnd()) != 0;
+  // A refused enter would get no moves: the moves that follow it decide.
+  bool taken = event->type() == QEvent::DragEnter || user::DropTargetOf(host->hwnd()) != 0;
   if (taken && event->type() == QEvent::Drop) {
     QPoint client = host->client()->mapFromGlobal(receiver->mapToGlobal(pos));
     POINT pt = {static_cast<int16_t>(client.x()), static_cast<int16_t>(client.y())};
