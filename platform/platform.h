@@ -3,4 +3,5 @@
 
 #include "gdi.h"
 #include "kernel.h"
+#include "shell_exec.h"
 #include "user.h"
