@@ -5,6 +5,7 @@
 
 #include "kernel/handle_table.h"
 #include "resources.h"
+#include "user/instance_link.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -709,7 +710,8 @@ HWND FindWindow(const char* className, const char* title) {
     if (title && w->title != title) continue;
     return h;
   }
-  return 0;
+  // A class without a window here may have one in another program.
+  return className && !title ? FindRemoteWindow(className) : 0;
 }
 
 // WindowFromPoint

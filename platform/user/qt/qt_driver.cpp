@@ -7,6 +7,7 @@
 // timeout; another thread ends the wait with the dispatcher's wakeUp().
 #include "qt_driver.h"
 #include "qt_help.h"
+#include "qt_instance_link.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -295,6 +296,7 @@ void InstallQtDriver(int& argc, char** argv) {
   user::InstallUserDriver(driver);
   qtdriver::InstallTextRasterizer();
   qtdriver::InstallHelpWindow();
+  qtdriver::InstallInstanceLink();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }
