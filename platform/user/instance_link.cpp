@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ constexpr int kListenBacklog = 8;
 // a whole request; the sender waits for the result itself without a limit.
 constexpr int kHandshakeSeconds = 10;
 constexpr char kProxyClass[] = "KovaLink:Proxy";
+// A class whose socket another instance holds is tried again after this
+// long, not at every wait of the event loop.
+constexpr int64_t kRetryAnnounceMs = 1000;
 
 struct Hello {
   uint32_t magic;
@@ -64,8 +68,14 @@ struct Proxy {  // our stand-in for a window of another program
   int fd;
 };
 
+struct Refusal {  // an announcement that failed, by socket path
+  std::string path;
+  int64_t at;
+};
+
 struct Link {
   InstanceLinkHost* host = nullptr;
+  std::vector<Refusal> refusals;
   std::vector<Listener> listeners;
   std::vector<Connection> connections;
   std::vector<Proxy> proxies;
@@ -157,6 +167,35 @@ bool ReceiveAll(int fd, void* data, size_t size) {
   return true;
 }
 
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// true when path failed a moment ago; otherwise it counts as tried now.
+bool RefusedRecently(const std::string& path) {
+  auto& list = L().refusals;
+  int64_t now = NowMs();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->path != path) continue;
+    if (now - it->at < kRetryAnnounceMs) return true;
+    list.erase(it);
+    break;
+  }
+  list.push_back({path, now});
+  return false;
+}
+
+void Announced(const std::string& path) {
+  auto& list = L().refusals;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->path == path) {
+      list.erase(it);
+      return;
+    }
+}
+
 int NewSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
 // Our first top-level window of a class (proxies are never announced).
@@ -177,7 +216,7 @@ HWND LocalWindow(const std::string& className) {
 bool Announce(const std::string& className, Listener* out) {
   sockaddr_un address;
   std::string path;
-  if (!SocketAddress(className.c_str(), &address, &path)) return false;
+  if (!SocketAddress(className.c_str(), &address, &path) || RefusedRecently(path)) return false;
   int fd = NewSocket();
   if (fd < 0) return false;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
@@ -196,6 +235,7 @@ bool Announce(const std::string& className, Listener* out) {
     return false;
   }
   fcntl(fd, F_SETFL, O_NONBLOCK);
+  Announced(path);
   *out = {className, path, fd, st.st_ino};
   return true;
 }

@@ -176,6 +176,25 @@ TEST_F(InstanceLink, StaleSocketOfAnEndedInstanceIsReplaced) {
   EXPECT_EQ(gReceived.text, "after a crash");
 }
 
+TEST_F(InstanceLink, ASocketAnotherInstanceListensOnIsKept) {
+  mkdir(folder_.c_str(), 0700);
+  std::string path = folder_ + "/kovatest:class.sock";
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  int other = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(other, 4), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_NE(MakeWindow(), 0);
+  user::SyncInstanceLink();
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(host_.fds.empty());  // nothing of ours announced
+  close(other);
+}
+
 TEST_F(InstanceLink, AFolderOthersCanEnterIsNotUsed) {
   mkdir(folder_.c_str(), 0700);
   chmod(folder_.c_str(), 0755);
