@@ -399,11 +399,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   else
     State().stacking.push_back(hwnd);
 
-  NativeWindowSpec spec = {child                        ? NativeKind::kChild
+  NativeWindowSpec shape = {child                        ? NativeKind::kChild
                            : (style & WS_POPUP) && !(style & WS_CAPTION) ? NativeKind::kPopup
                                                         : NativeKind::kOverlapped,
                            child ? parent : win->owner, win->style, exStyle};
-  win->native = Driver().CreateNativeWindow(hwnd, spec);
+  win->native = Driver().CreateNativeWindow(hwnd, shape);
   if (!win->native) {
     win->destroying = true;
     FreeTree(hwnd);

@@ -81,16 +81,16 @@ class QtDriver final : public user::UserDriver {
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
   // ---- Native windows ----
-  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& spec) override {
+  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
     QWidget* parent = nullptr;
-    if (HostWindow* related = FindHostWindow(spec.parent)) {
-      parent = spec.kind == user::NativeKind::kChild ? static_cast<QWidget*>(related->client())
+    if (HostWindow* related = FindHostWindow(shape.parent)) {
+      parent = shape.kind == user::NativeKind::kChild ? static_cast<QWidget*>(related->client())
                                                       : related;
-    } else if (spec.kind == user::NativeKind::kChild) {
+    } else if (shape.kind == user::NativeKind::kChild) {
       return false;
     }
-    auto* window = new HostWindow(hwnd, spec, parent);
+    auto* window = new HostWindow(hwnd, shape, parent);
     window->hide();
     return true;
   }
