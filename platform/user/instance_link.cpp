@@ -268,26 +268,23 @@ bool Deliver(const Connection& c) {
   if (!ReceiveAll(c.fd, &request, sizeof request) || request.magic != kRequestMagic ||
       request.size > kMaxHandOverBytes)
     return false;
-  bool handOver = request.message >= kHandOverFirst && request.message <= kHandOverLast;
-  if (!handOver && request.size != 0) return false;
-  LPARAM lParam = request.lParam;
-  HGLOBAL block = 0;
-  if (handOver) {
-    block = GlobalAlloc(GMEM_MOVEABLE, request.size);
-    void* bytes = block ? GlobalLock(block) : nullptr;
-    bool received = bytes && ReceiveAll(c.fd, bytes, request.size);
-    if (block) GlobalUnlock(block);
-    if (!received) {
-      if (block) GlobalFree(block);
-      return false;
-    }
-    lParam = MAKELONG(block, HIWORD(static_cast<DWORD>(request.lParam)));
+  // Only the hand-over messages cross: their one parameter that refers to
+  // memory is the block, which is copied.
+  if (request.message < kHandOverFirst || request.message > kHandOverLast) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, request.size);
+  void* bytes = block ? GlobalLock(block) : nullptr;
+  bool received = bytes && ReceiveAll(c.fd, bytes, request.size);
+  if (block) GlobalUnlock(block);
+  if (!received) {
+    if (block) GlobalFree(block);
+    return false;
   }
+  LPARAM lParam = MAKELONG(block, HIWORD(static_cast<DWORD>(request.lParam)));
   Reply reply = {kReplyMagic, 0};
   // The window procedure owns the block from here on.
   if (HWND target = LocalWindow(c.className))
     reply.result = SendMessage(target, request.message, static_cast<WPARAM>(request.wParam), lParam);
-  else if (block)
+  else
     GlobalFree(block);
   return SendAll(c.fd, &reply, sizeof reply);
 }
@@ -319,26 +316,20 @@ void DropProxy(HWND hwnd) {
 }
 
 LRESULT Forward(Proxy& p, UINT message, WPARAM wParam, LPARAM lParam) {
-  Request request = {kRequestMagic, message, wParam, static_cast<int32_t>(lParam), 0};
-  const void* bytes = nullptr;
   HGLOBAL block = LOWORD(static_cast<DWORD>(lParam));
-  bool handOver = message >= kHandOverFirst && message <= kHandOverLast;
-  if (handOver) {
-    DWORD size = GlobalSize(block);
-    bytes = size ? GlobalLock(block) : nullptr;
-    if (!bytes || size > kMaxHandOverBytes) {
-      if (bytes) GlobalUnlock(block);
-      return 0;
-    }
-    request.size = size;
+  DWORD size = GlobalSize(block);
+  const void* bytes = size ? GlobalLock(block) : nullptr;
+  if (!bytes || size > kMaxHandOverBytes) {
+    if (bytes) GlobalUnlock(block);
+    return 0;
   }
+  Request request = {kRequestMagic, message, wParam, static_cast<int32_t>(lParam), size};
   // The result may take as long as the peer's procedure takes.
   SetTimeout(p.fd, 0);
   Reply reply;
-  bool ok = SendAll(p.fd, &request, sizeof request) &&
-            (!bytes || SendAll(p.fd, bytes, request.size)) &&
+  bool ok = SendAll(p.fd, &request, sizeof request) && SendAll(p.fd, bytes, size) &&
             ReceiveAll(p.fd, &reply, sizeof reply) && reply.magic == kReplyMagic;
-  if (bytes) GlobalUnlock(block);
+  GlobalUnlock(block);
   if (!ok) {
     DestroyWindow(p.proxy);  // the peer is gone
     return 0;
@@ -352,7 +343,11 @@ LRESULT ProxyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DropProxy(hwnd);
     return 0;
   }
-  if (p && message >= WM_USER) return Forward(*p, message, wParam, lParam);
+  if (p && message >= kHandOverFirst && message <= kHandOverLast)
+    return Forward(*p, message, wParam, lParam);
+  // Other messages of the peer's window are not carried: 0, as for a
+  // window that does not handle them.
+  if (p && message >= WM_USER) return 0;
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 

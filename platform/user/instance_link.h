@@ -6,10 +6,11 @@
 // is $XDG_RUNTIME_DIR (else /tmp); the folder is the user's own (0700) and
 // every peer's uid is checked. FindWindow(class, NULL) connects there when
 // no window of the class is local and returns a proxy: a hidden window of
-// this program whose procedure carries messages >= WM_USER to the peer and
-// waits for its result. WM_USER+101 and WM_USER+102 carry the bytes of the
-// global block in LOWORD(lParam); the receiver gets a block of its own, which
-// its window procedure owns and frees. The proxy is destroyed when the peer
+// this program whose procedure carries the hand-over messages WM_USER+101
+// and WM_USER+102 to the peer and waits for the result (other messages
+// >= WM_USER give 0). The bytes of the global block in LOWORD(lParam) travel
+// with it; the receiver gets a block of its own, which its window procedure
+// owns and frees. The proxy is destroyed when the peer
 // goes away. A socket file left by an instance that ended without removing
 // it is found dead (connect fails) and replaced.
 //

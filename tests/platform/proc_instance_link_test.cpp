@@ -144,6 +144,38 @@ TEST_F(InstanceLink, SecondProcessHandsOverABlockAndGetsTheResult) {
   EXPECT_EQ(gReceived.freed, 0);  // a live block of the receiver's own
 }
 
+TEST_F(InstanceLink, ProxyCarriesTheHandOverAndDiesWithItsPeer) {
+  std::string out = runtime_ + "/served.txt";
+  std::string line = std::string(KOVA_HANDOVER_HELPER) + " " + out + " KovaPeer:Class serve";
+  ASSERT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
+  HWND proxy = 0;
+  for (int i = 0; i < 500 && !proxy; ++i) {
+    proxy = FindWindow("KovaPeer:Class", nullptr);
+    if (!proxy) usleep(10000);
+  }
+  ASSERT_NE(proxy, 0);
+  EXPECT_TRUE(IsWindow(proxy));
+  EXPECT_EQ(FindWindow("KovaPeer:Class", nullptr), proxy);  // one proxy per peer
+
+  // Other messages do not cross; a bad block is not sent.
+  EXPECT_EQ(SendMessage(proxy, WM_USER + 5, 1, 2), 0);
+  EXPECT_EQ(SendMessage(proxy, WM_USER + 102, 0, 0), 0);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 6);
+  std::memcpy(GlobalLock(block), "hello", 6);
+  GlobalUnlock(block);
+  EXPECT_EQ(SendMessage(proxy, WM_USER + 102, 0, MAKELONG(block, 0)), 555);
+  EXPECT_EQ(GlobalFree(block), 0);  // the sender's block stays the sender's
+  EXPECT_EQ(ServeUntil(out), "hello");
+
+  // The peer has ended: the proxy goes with it.
+  for (int i = 0; i < 500 && IsWindow(proxy); ++i) {
+    usleep(10000);
+    user::SyncInstanceLink();
+  }
+  EXPECT_FALSE(IsWindow(proxy));
+  EXPECT_EQ(FindWindow("KovaPeer:Class", nullptr), 0);
+}
+
 TEST_F(InstanceLink, NoWindowNoAnswer) {
   user::SyncInstanceLink();
   EXPECT_EQ(StartSecondInstance("KovaTest:Class", "x"), "none");
