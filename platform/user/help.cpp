@@ -27,18 +27,19 @@ struct RecordingHelpHost : HelpHost {
   void Close() override { ++Recorded().closes; }
 };
 
-HelpHost*& Installed() {
+HelpHost* Recording() {
   static RecordingHelpHost recording;
-  static HelpHost* host = &recording;
+  return &recording;
+}
+
+HelpHost*& Installed() {
+  static HelpHost* host = Recording();
   return host;
 }
 
 }  // namespace
 
-void InstallHelpHost(HelpHost* host) {
-  static RecordingHelpHost recording;
-  Installed() = host ? host : &recording;
-}
+void InstallHelpHost(HelpHost* host) { Installed() = host ? host : Recording(); }
 
 const HelpRequest& LastHelpRequest() { return Recorded(); }
 
