@@ -3,6 +3,7 @@
 
 #include "gdi.h"
 #include "kernel.h"
+#include "shell_exec.h"
 #include "user.h"
 #include "clipboard.h"
 #include "shell.h"
