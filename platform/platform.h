@@ -4,3 +4,4 @@
 #include "gdi.h"
 #include "kernel.h"
 #include "user.h"
+#include "dialogs.h"
