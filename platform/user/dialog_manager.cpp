@@ -29,6 +29,9 @@ constexpr int kWordLimit = 4;  // edits: the window word at byte 4 holds the tex
 constexpr int kWordCheck = 0;  // buttons: window word 0 holds the check state
 constexpr int kPointsPerInch = 72;
 constexpr int kPixelsPerInch = 96;
+// The system font's cell where no text rasterizer can measure one (headless).
+constexpr int kFallbackCharCx = 8;
+constexpr int kFallbackCharCy = 16;
 
 std::span<const DialogResource>& Templates() {
   static std::span<const DialogResource> templates;
@@ -295,10 +298,10 @@ Units UnitsOf(HFONT font) {
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
   TEXTMETRIC tm = {};
-  GetTextMetrics(dc, &tm);
+  bool measured = GetTextMetrics(dc, &tm) && tm.tmAveCharWidth > 0 && tm.tmHeight > 0;
   SelectObject(dc, old);
   DeleteDC(dc);
-  return {std::max<int>(tm.tmAveCharWidth, 1), std::max<int>(tm.tmHeight, 1)};
+  return measured ? Units{tm.tmAveCharWidth, tm.tmHeight} : Units{kFallbackCharCx, kFallbackCharCy};
 }
 
 int ToPixelsX(int v, Units u) { return v * u.cx / 4; }
