@@ -31,7 +31,7 @@ int RunFileDialog(FileDialog dialog, const char* errorFormat, HWND owner, const 
   DWORD error = CommDlgExtendedError();
   if (error == 0) return 0;
   char text[kFormatBufferBytes];
-  wsprintf(text, errorFormat, static_cast<long>(error));
+  wsprintf(text, errorFormat, static_cast<int32_t>(error));
   MessageBox(owner, text, "警告", MB_ICONHAND);
   return 0;
 }

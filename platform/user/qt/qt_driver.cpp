@@ -6,6 +6,7 @@
 // processEvents(WaitForMoreEvents), with a single-shot QTimer for the
 // timeout; another thread ends the wait with the dispatcher's wakeUp().
 #include "qt_driver.h"
+#include "qt_dialogs.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -293,6 +294,7 @@ void InstallQtDriver(int& argc, char** argv) {
   driver = new qtdriver::QtDriver;
   user::InstallUserDriver(driver);
   qtdriver::InstallTextRasterizer();
+  qtdriver::InstallDialogHost();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }
