@@ -1,10 +1,18 @@
-// What the dialog manager asks of the host: the desktop's message box and its
-// file and colour dialogs. Each call is modal and returns when the user is
-// done; the host keeps the program's own queue running meanwhile.
+// What the dialog manager asks of the host: dialog controls as the host's
+// own widgets, the desktop's message box and its file and colour dialogs.
+// The dialogs are modal and return when the user is done; the host keeps
+// the program's own queue running meanwhile.
 //
-// Until a host is installed the null host runs: it records every message
-// box and answers IDOK, and cancels the file and colour dialogs. Tests
-// install their own host to answer the dialogs.
+// A control is a child window of the dialog (its native window made by the
+// driver); the host may put a widget of its own into it, which then takes
+// the control's mouse and typing and reports back through the entry points
+// below. The core keeps every control's text and check state and tells the
+// host when they change.
+//
+// Until a host is installed the null host runs: controls stay records (the
+// core's own controls take mouse and key messages), every message box is
+// recorded and answered IDOK, and the file and colour dialogs are
+// cancelled. Tests install their own host to answer the dialogs.
 #pragma once
 
 #include <string>
@@ -33,9 +41,18 @@ struct FileRequest {
   bool hideReadOnly;
 };
 
+enum class ControlKind { kPushButton, kCheckBox, kRadioButton, kGroupBox, kEdit, kLabel, kIcon };
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
+  // The control's widget inside its native window; style is its WS_ and
+  // BS_/ES_/SS_ style, text CP932 (an icon: the icon's resource name).
+  virtual void CreateControl(HWND control, ControlKind kind, DWORD style, const char* text) = 0;
+  virtual void SetControlText(HWND control, const char* text) = 0;
+  virtual void SetControlCheck(HWND control, bool checked) = 0;
+  // The core's focus moved to the control.
+  virtual void FocusControl(HWND control) = 0;
   // Texts are CP932. Returns the button chosen (IDOK).
   virtual int MessageBox(HWND owner, const char* text, const char* caption, UINT style) = 0;
   // true with the chosen full path (CP932) in *path; false on cancel.
@@ -44,6 +61,16 @@ class DialogHost {
   // and taken back.
   virtual bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool fullOpen) = 0;
 };
+
+// ---- Entry points the host calls (host -> core) ----
+// The user clicked a button's widget: automatic boxes change, the dialog
+// gets BN_CLICKED. A plain box's widget must show the core's state again.
+void OnControlClicked(HWND control);
+// The user changed an edit's text (CP932): the core keeps it (lower-cased
+// for ES_LOWERCASE; the host shows what the core kept) and sends EN_CHANGE.
+void OnControlTextEdited(HWND control, const char* text);
+// The control's widget took the keyboard focus.
+void OnControlFocused(HWND control);
 
 // The host does not own it; null: the null host.
 void InstallDialogHost(DialogHost* host);
@@ -57,6 +84,10 @@ class NullDialogHost : public DialogHost {
     std::string text, caption;
     UINT style;
   };
+  void CreateControl(HWND, ControlKind, DWORD, const char*) override {}
+  void SetControlText(HWND, const char*) override {}
+  void SetControlCheck(HWND, bool) override {}
+  void FocusControl(HWND) override {}
   int MessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
   bool ChooseFile(const FileRequest& request, std::string* path) override;
   bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool fullOpen) override;

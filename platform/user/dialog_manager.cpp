@@ -4,9 +4,11 @@
 // hands every message to the program's dialog procedure first and does the
 // default handling when that answers FALSE. Controls are child windows of
 // the built-in classes "BUTTON", "EDIT" and "STATIC"; their text is the
-// window text, a button's check state is its window word 0. The modal loop
-// runs the program's own queue and handles the dialog keys (Enter, Escape,
-// Tab, Space on a button) before a message is dispatched.
+// window text, a button's check state is its window word 0. The host shows
+// them as its own widgets (dialog_host.h) and is told of every change; the
+// controls' own mouse and character handling serves hosts without widgets.
+// The modal loop runs the program's own queue and handles the dialog keys
+// (Enter, Escape, Tab, Space on a button) before a message is dispatched.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -98,7 +100,21 @@ void Click(HWND button) {
   Notify(button, BN_CLICKED);
 }
 
+// What every control tells the host: its text and focus.
+bool ControlCommon(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      if (Window* w = GetWindow(hwnd)) TheDialogHost().SetControlText(hwnd, w->title.c_str());
+      return true;
+    case WM_SETFOCUS: TheDialogHost().FocusControl(hwnd); return false;
+    default: return false;
+  }
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ControlCommon(hwnd, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -106,7 +122,10 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONUP: Click(hwnd); return 0;
     case BM_GETCHECK: return GetWindowLong(hwnd, kWordCheck);
-    case BM_SETCHECK: SetWindowLong(hwnd, kWordCheck, wParam ? 1 : 0); return 0;
+    case BM_SETCHECK:
+      SetWindowLong(hwnd, kWordCheck, wParam ? 1 : 0);
+      TheDialogHost().SetControlCheck(hwnd, wParam != 0);
+      return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
 }
@@ -147,6 +166,8 @@ void TypeChar(HWND edit, WORD ch) {
 }
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ControlCommon(hwnd, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     case WM_CHAR: TypeChar(hwnd, wParam); return 0;
@@ -158,7 +179,23 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ControlCommon(hwnd, message, wParam, lParam, &result)) return result;
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+ControlKind KindOf(const char* className, DWORD style) {
+  if (lstrcmpi(className, kEditClass) == 0) return ControlKind::kEdit;
+  if (lstrcmpi(className, kStaticClass) == 0)
+    return (style & kStaticTypeMask) == SS_ICON ? ControlKind::kIcon : ControlKind::kLabel;
+  switch (style & kButtonTypeMask) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX: return ControlKind::kCheckBox;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return ControlKind::kRadioButton;
+    case BS_GROUPBOX: return ControlKind::kGroupBox;
+    default: return ControlKind::kPushButton;
+  }
 }
 
 // ---- Focus and keys ----
@@ -333,6 +370,8 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
       return 0;
     }
     if (font) SendMessage(c, WM_SETFONT, static_cast<WPARAM>(font), 0);
+    TheDialogHost().CreateControl(c, KindOf(item.className, itemStyle), itemStyle,
+                                  item.text ? item.text : "");
   }
   return hdlg;
 }
@@ -354,6 +393,37 @@ bool RunModalLoop(HWND hdlg) {
 }
 
 }  // namespace
+
+void OnControlClicked(HWND control) {
+  if (IsClass(control, kButtonClass) && IsWindowEnabled(control)) Click(control);
+}
+
+void OnControlTextEdited(HWND control, const char* text) {
+  if (!IsClass(control, kEditClass) || !text) return;
+  std::string kept = text;
+  DWORD style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
+  if (style & ES_READONLY) return;
+  if (style & ES_LOWERCASE) AnsiLower(kept.data());
+  LONG_PTR limit = GetWindowLong(control, kWordLimit);
+  size_t most = static_cast<size_t>(limit ? limit : kEditDefaultLimit);
+  if (kept.size() > most) {
+    // Cut at a character boundary.
+    size_t end = 0;
+    for (size_t i = 0; i < most;) {
+      size_t n = IsDBCSLeadByte(static_cast<BYTE>(kept[i])) && i + 1 < kept.size() ? 2 : 1;
+      if (i + n > most) break;
+      i += n;
+      end = i;
+    }
+    kept.resize(end);
+  }
+  SetWindowText(control, kept.c_str());
+  Notify(control, EN_CHANGE);
+}
+
+void OnControlFocused(HWND control) {
+  if (IsWindow(control) && GetFocus() != control) SetFocus(control);
+}
 
 }  // namespace user
 
@@ -385,6 +455,8 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   Dialog* d = FindDialog(hdlg);
   if (d && !d->ended && IsWindow(hdlg)) {
     ShowWindow(hdlg, SW_SHOWNORMAL);
+    // The focus was set while the dialog was hidden: the host shows it now.
+    if (HWND focus = GetFocus(); IsChild(hdlg, focus)) TheDialogHost().FocusControl(focus);
     RunModalLoop(hdlg);
   }
   d = FindDialog(hdlg);

@@ -2,8 +2,10 @@
 // the host window, the desktop's message box and file and colour dialogs
 // answered through their Qt widgets while the program's queue keeps running.
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "qt_test_support.h"
 
@@ -30,14 +33,16 @@ constexpr DialogResource kDialogs[] = {
 };
 
 std::string g_text;
+std::vector<WPARAM> g_clicked;
 std::function<void(HWND)> g_onInit;
 
-BOOL TypingProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM) {
+BOOL TypingProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       if (g_onInit) g_onInit(hdlg);
       return TRUE;
     case WM_COMMAND:
+      if (HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED) g_clicked.push_back(wParam);
       if (wParam != IDOK && wParam != IDCANCEL) return TRUE;
       char text[80];
       GetDlgItemText(hdlg, kEdit, text, sizeof text);
@@ -65,6 +70,7 @@ class DialogQtTest : public qttest::QtWindowTest {
     QtWindowTest::SetUp();
     RegisterDialogs(kDialogs);
     g_text.clear();
+    g_clicked.clear();
     g_onInit = nullptr;
     dir = std::filesystem::path(KOVA_TEST_TMP) / "dialog_test";
     std::filesystem::create_directories(dir);
@@ -77,16 +83,52 @@ class DialogQtTest : public qttest::QtWindowTest {
   std::filesystem::path dir;
 };
 
+template <typename T>
+T* WidgetOf(HWND hdlg, int id) {
+  qtdriver::HostWindow* window = qtdriver::FindHostWindow(GetDlgItem(hdlg, id));
+  return window ? window->findChild<T*>() : nullptr;
+}
+
 TEST_F(DialogQtTest, TypedLettersBecomeLowerCaseAndEnterPressesTheDefaultButton) {
-  g_onInit = [](HWND hdlg) {
-    QTimer::singleShot(0, [hdlg] {
-      qtdriver::HostWindow* window = qtdriver::FindHostWindow(hdlg);
-      QTest::keyClicks(window, QStringLiteral("AbC9"));
-      QTest::keyClick(window, Qt::Key_Return);
+  QString shown;
+  bool focused = false;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(0, [&, hdlg] {
+      QLineEdit* edit = WidgetOf<QLineEdit>(hdlg, kEdit);
+      ASSERT_NE(edit, nullptr);
+      focused = edit->window()->focusWidget() == edit;
+      QTest::keyClicks(edit, QStringLiteral("AbC9"));
+      shown = edit->text();
+      QTest::keyClick(edit, Qt::Key_Return);
     });
   };
   EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDOK);
   EXPECT_EQ(g_text, "abc9");
+  EXPECT_EQ(shown, QStringLiteral("abc9"));
+  EXPECT_TRUE(focused);
+}
+
+TEST_F(DialogQtTest, APlainCheckBoxChangesOnlyThroughCheckDlgButton) {
+  bool afterClick = true, afterCheck = false;
+  UINT coreAfterClick = 9;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(0, [&, hdlg] {
+      QCheckBox* box = WidgetOf<QCheckBox>(hdlg, 112);
+      ASSERT_NE(box, nullptr);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+      afterClick = box->isChecked();
+      coreAfterClick = IsDlgButtonChecked(hdlg, 112);
+      CheckDlgButton(hdlg, 112, 1);
+      afterCheck = box->isChecked();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDCANCEL);
+  EXPECT_FALSE(afterClick);
+  EXPECT_EQ(coreAfterClick, 0u);
+  ASSERT_FALSE(g_clicked.empty());
+  EXPECT_EQ(g_clicked.front(), 112);
+  EXPECT_TRUE(afterCheck);
 }
 
 TEST_F(DialogQtTest, EscapeCancels) {
