@@ -47,8 +47,10 @@ class DialogHost {
  public:
   virtual ~DialogHost() = default;
   // The control's widget inside its native window; style is its WS_ and
-  // BS_/ES_/SS_ style, text CP932 (an icon: the icon's resource name).
-  virtual void CreateControl(HWND control, ControlKind kind, DWORD style, const char* text) = 0;
+  // BS_/ES_/SS_ style, text CP932 (an icon: the icon's resource name), font
+  // the template's (0: the system font).
+  virtual void CreateControl(HWND control, ControlKind kind, DWORD style, const char* text,
+                             HFONT font) = 0;
   virtual void SetControlText(HWND control, const char* text) = 0;
   virtual void SetControlCheck(HWND control, bool checked) = 0;
   // The core's focus moved to the control.
@@ -84,7 +86,7 @@ class NullDialogHost : public DialogHost {
     std::string text, caption;
     UINT style;
   };
-  void CreateControl(HWND, ControlKind, DWORD, const char*) override {}
+  void CreateControl(HWND, ControlKind, DWORD, const char*, HFONT) override {}
   void SetControlText(HWND, const char*) override {}
   void SetControlCheck(HWND, bool) override {}
   void FocusControl(HWND) override {}

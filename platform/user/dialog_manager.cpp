@@ -371,7 +371,7 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
     }
     if (font) SendMessage(c, WM_SETFONT, static_cast<WPARAM>(font), 0);
     TheDialogHost().CreateControl(c, KindOf(item.className, itemStyle), itemStyle,
-                                  item.text ? item.text : "");
+                                  item.text ? item.text : "", font);
   }
   return hdlg;
 }

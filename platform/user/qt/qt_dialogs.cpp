@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -216,12 +217,19 @@ QWidget* MakeWidget(HWND control, user::ControlKind kind, DWORD style, const cha
 
 class QtDialogHost : public user::DialogHost {
  public:
-  void CreateControl(HWND control, user::ControlKind kind, DWORD style, const char* text) override {
+  void CreateControl(HWND control, user::ControlKind kind, DWORD style, const char* text,
+                     HFONT font) override {
     HostWindow* window = FindHostWindow(control);
     if (!window) return;
     QWidget* client = window->client();
     QWidget* widget = MakeWidget(control, kind, style, text, client);
     if (!widget) return;
+    LOGFONT lf;
+    if (font && GetObject(font, sizeof lf, &lf) == static_cast<int>(sizeof lf) && lf.lfHeight > 0) {
+      QFont f(FromCp932(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE))));
+      f.setPixelSize(lf.lfHeight);
+      widget->setFont(f);
+    }
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(widget);
