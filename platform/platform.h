@@ -3,5 +3,6 @@
 
 #include "gdi.h"
 #include "kernel.h"
+#include "shell_exec.h"
 #include "user.h"
 #include "dialogs.h"

@@ -104,7 +104,7 @@ class UserDriver {
 
   // ---- Native windows ----
   // Makes the native window for hwnd (hidden). false when the host cannot.
-  virtual bool CreateNativeWindow(HWND hwnd, const NativeWindowSpec& spec) = 0;
+  virtual bool CreateNativeWindow(HWND hwnd, const NativeWindowSpec& shape) = 0;
   virtual void DestroyNativeWindow(HWND hwnd) = 0;
   // Style bits that change the host's window (WS_DISABLED, WS_EX_TOPMOST, ...).
   virtual void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) = 0;

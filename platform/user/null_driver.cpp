@@ -13,12 +13,12 @@ void NullDriver::ScreenSize(int* cx, int* cy) {
   *cy = kScreenCy;
 }
 
-bool NullDriver::CreateNativeWindow(HWND hwnd, const NativeWindowSpec& spec) {
+bool NullDriver::CreateNativeWindow(HWND hwnd, const NativeWindowSpec& shape) {
   NativeWindow& w = windows_[hwnd];
   w = {};
-  w.spec = spec;
-  w.style = spec.style;
-  w.exStyle = spec.exStyle;
+  w.shape = shape;
+  w.style = shape.style;
+  w.exStyle = shape.exStyle;
   return true;
 }
 

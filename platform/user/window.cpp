@@ -5,6 +5,7 @@
 
 #include "kernel/handle_table.h"
 #include "resources.h"
+#include "user/instance_link.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -398,11 +399,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   else
     State().stacking.push_back(hwnd);
 
-  NativeWindowSpec spec = {child                        ? NativeKind::kChild
+  NativeWindowSpec shape = {child                        ? NativeKind::kChild
                            : (style & WS_POPUP) && !(style & WS_CAPTION) ? NativeKind::kPopup
                                                         : NativeKind::kOverlapped,
                            child ? parent : win->owner, win->style, exStyle};
-  win->native = Driver().CreateNativeWindow(hwnd, spec);
+  win->native = Driver().CreateNativeWindow(hwnd, shape);
   if (!win->native) {
     win->destroying = true;
     FreeTree(hwnd);
@@ -709,7 +710,8 @@ HWND FindWindow(const char* className, const char* title) {
     if (title && w->title != title) continue;
     return h;
   }
-  return 0;
+  // A class without a window here may have one in another program.
+  return className && !title ? FindRemoteWindow(className) : 0;
 }
 
 // WindowFromPoint

@@ -22,7 +22,7 @@ void Append(png_structp png, png_bytep data, size_t n) {
 
 // A w x h PNG of the given kind whose sample (x, y) (every channel) is
 // value(x, y), kept within the depth.
-std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, int)) {
+std::vector<BYTE> MakePng(const PngSpec& shape, int w, int h, int (*value)(int, int)) {
   std::vector<BYTE> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -32,20 +32,20 @@ std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, i
     return {};
   }
   png_set_write_fn(png, &out, Append, nullptr);
-  png_set_IHDR(png, info, w, h, spec.depth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, w, h, shape.depth, shape.colorType,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = png_color{BYTE(i), BYTE(255 - i), BYTE(i / 2)};
-  if (spec.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1 << spec.depth);
+  if (shape.colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 1 << shape.depth);
   png_byte alpha[1] = {0};
   png_color_16 grey{};
-  if (spec.transparency) png_set_tRNS(png, info, alpha, 1, &grey);
+  if (shape.transparency) png_set_tRNS(png, info, alpha, 1, &grey);
   png_write_info(png, info);
-  if (spec.depth < 8) png_set_packing(png);
-  if (spec.depth == 16) png_set_swap(png);
+  if (shape.depth < 8) png_set_packing(png);
+  if (shape.depth == 16) png_set_swap(png);
   int channels = png_get_channels(png, info);
-  int bytes = spec.depth == 16 ? 2 : 1;
+  int bytes = shape.depth == 16 ? 2 : 1;
   int passes = png_set_interlace_handling(png);
   std::vector<BYTE> row(static_cast<size_t>(w) * channels * bytes);
   for (int pass = 0; pass < passes; ++pass)
@@ -53,7 +53,7 @@ std::vector<BYTE> MakePng(const PngSpec& spec, int w, int h, int (*value)(int, i
       for (int x = 0; x < w; ++x)
         for (int c = 0; c < channels * bytes; ++c)
           row[(x * channels) * bytes + c] =
-              BYTE(value(x, y) & ((1 << std::min(spec.depth, 8)) - 1));
+              BYTE(value(x, y) & ((1 << std::min(shape.depth, 8)) - 1));
       png_write_row(png, row.data());
     }
   png_write_end(png, info);
@@ -68,7 +68,7 @@ int Diagonal(int x, int y) {
 TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
   tooltest::Dc dc;
   struct Case {
-    PngSpec spec;
+    PngSpec shape;
     BYTE entry3Red;  // colour table entry 3
     DWORD colorCount;
   } cases[] = {
@@ -83,15 +83,15 @@ TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
       {{PNG_COLOR_TYPE_GRAY, 1}, 0, 16},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.spec.colorType << " depth " << c.spec.depth
-                                    << " interlaced " << c.spec.interlaced);
-    std::vector<BYTE> png = MakePng(c.spec, 13, 7, Diagonal);
+    SCOPED_TRACE(testing::Message() << "type " << c.shape.colorType << " depth " << c.shape.depth
+                                    << " interlaced " << c.shape.interlaced);
+    std::vector<BYTE> png = MakePng(c.shape, 13, 7, Diagonal);
     DibImage image{};
     std::string reason;
     ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason)) << reason;
     EXPECT_EQ(image.width, 13);
     EXPECT_EQ(image.height, 7);
-    int mask = (1 << c.spec.depth) - 1;
+    int mask = (1 << c.shape.depth) - 1;
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 13; ++x)
         ASSERT_EQ(image.bits[y * image.stride + x], Diagonal(x, y) & mask);
@@ -104,7 +104,7 @@ TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
 TEST(PngTest, OtherKindsAreRefusedWithTheReason) {
   tooltest::Dc dc;
   struct Case {
-    PngSpec spec;
+    PngSpec shape;
     const char* reason;
   } cases[] = {
       {{PNG_COLOR_TYPE_RGB, 8}, "PNG is 24-bit"},
@@ -116,7 +116,7 @@ TEST(PngTest, OtherKindsAreRefusedWithTheReason) {
       {{PNG_COLOR_TYPE_GRAY, 8, true}, "PNG has transparency (tRNS)"},
   };
   for (const Case& c : cases) {
-    std::vector<BYTE> png = MakePng(c.spec, 5, 3, Diagonal);
+    std::vector<BYTE> png = MakePng(c.shape, 5, 3, Diagonal);
     DibImage image{};
     std::string reason;
     EXPECT_FALSE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason));

@@ -7,6 +7,8 @@
 // timeout; another thread ends the wait with the dispatcher's wakeUp().
 #include "qt_driver.h"
 #include "qt_dialogs.h"
+#include "qt_help.h"
+#include "qt_instance_link.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -80,16 +82,16 @@ class QtDriver final : public user::UserDriver {
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
   // ---- Native windows ----
-  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& spec) override {
+  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
     QWidget* parent = nullptr;
-    if (HostWindow* related = FindHostWindow(spec.parent)) {
-      parent = spec.kind == user::NativeKind::kChild ? static_cast<QWidget*>(related->client())
+    if (HostWindow* related = FindHostWindow(shape.parent)) {
+      parent = shape.kind == user::NativeKind::kChild ? static_cast<QWidget*>(related->client())
                                                       : related;
-    } else if (spec.kind == user::NativeKind::kChild) {
+    } else if (shape.kind == user::NativeKind::kChild) {
       return false;
     }
-    auto* window = new HostWindow(hwnd, spec, parent);
+    auto* window = new HostWindow(hwnd, shape, parent);
     window->hide();
     return true;
   }
@@ -295,6 +297,8 @@ void InstallQtDriver(int& argc, char** argv) {
   user::InstallUserDriver(driver);
   qtdriver::InstallTextRasterizer();
   qtdriver::InstallDialogHost();
+  qtdriver::InstallHelpWindow();
+  qtdriver::InstallInstanceLink();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }

@@ -361,12 +361,12 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 
 // ---- Host window -------------------------------------------------------------------
 
-HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& spec, QWidget* parent)
-    : QWidget(parent), hwnd_(hwnd), kind_(spec.kind) {
+HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& shape, QWidget* parent)
+    : QWidget(parent), hwnd_(hwnd), kind_(shape.kind) {
   if (kind_ != user::NativeKind::kChild) {
     Qt::WindowFlags flags = Qt::Window;
     if (kind_ == user::NativeKind::kPopup) flags |= Qt::FramelessWindowHint;
-    if (spec.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (shape.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
   }
   setFocusPolicy(Qt::NoFocus);
@@ -386,7 +386,7 @@ HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& spec, QWidget* p
   bars_[SB_HORZ]->hide();
   bars_[SB_VERT]->hide();
   corner_->hide();
-  if (spec.style & WS_DISABLED) setEnabled(false);
+  if (shape.style & WS_DISABLED) setEnabled(false);
   Registry().push_back(this);
 }
 

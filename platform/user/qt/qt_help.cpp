@@ -1,0 +1,60 @@
+// The help window: one top-level QTextBrowser for the program, made on the
+// first WinHelp request and reused; HELP_QUIT hides it.
+#include "qt_help.h"
+
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "shell_exec.h"
+
+namespace qtdriver {
+namespace {
+
+constexpr int kHelpWidth = 640, kHelpHeight = 480;
+
+QTextBrowser*& Browser() {
+  static QTextBrowser* browser = nullptr;
+  return browser;
+}
+
+struct HelpWindow : user::HelpHost {
+  bool Show(const char* hostPath, const char* anchor) override {
+    QTextBrowser*& browser = Browser();
+    if (!browser) {
+      // Lives to process exit, like the program's own windows.
+      browser = new QTextBrowser;
+      browser->setOpenExternalLinks(true);
+      browser->resize(kHelpWidth, kHelpHeight);
+    }
+    QUrl file = QUrl::fromLocalFile(QString::fromUtf8(hostPath));
+    if (browser->source().adjusted(QUrl::RemoveFragment) != file)
+      browser->setSource(file);
+    else
+      browser->reload();  // the file may have changed since
+    if (browser->document()->isEmpty()) return false;
+    browser->setWindowTitle(browser->documentTitle());
+    browser->show();
+    browser->raise();
+    browser->activateWindow();
+    if (*anchor)
+      browser->scrollToAnchor(QString::fromUtf8(anchor));
+    else
+      browser->verticalScrollBar()->setValue(0);
+    return true;
+  }
+  void Close() override {
+    if (Browser()) Browser()->hide();
+  }
+};
+
+}  // namespace
+
+void InstallHelpWindow() {
+  static HelpWindow window;
+  user::InstallHelpHost(&window);
+}
+
+QTextBrowser* HelpBrowser() { return Browser(); }
+
+}  // namespace qtdriver

@@ -1,0 +1,43 @@
+// The instance link's sockets in Qt's event loop: a socket notifier per
+// socket, so that a hand-over is delivered inside every loop that processes
+// host events (GetMessage, PeekMessage, modal dialogs).
+#include "qt_instance_link.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+
+#include <map>
+
+#include "user/instance_link.h"
+
+namespace qtdriver {
+namespace {
+
+struct QtLinkHost : user::InstanceLinkHost {
+  void Watch(int fd) override {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd] { user::ServiceInstanceLink(fd); });
+    notifiers[fd] = notifier;
+  }
+  void Unwatch(int fd) override {
+    auto it = notifiers.find(fd);
+    if (it == notifiers.end()) return;
+    // The notifier may be the one whose signal is running now.
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    notifiers.erase(it);
+  }
+  std::map<int, QSocketNotifier*> notifiers;
+};
+
+}  // namespace
+
+void InstallInstanceLink() {
+  // Lives to process exit, with the sockets it watches.
+  static auto* host = new QtLinkHost;
+  user::InstallInstanceLinkHost(host);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   [] { user::SyncInstanceLink(); });
+}
+
+}  // namespace qtdriver
