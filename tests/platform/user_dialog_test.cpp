@@ -39,7 +39,8 @@ constexpr DialogItemResource kMainItems[] = {
     DefPushButton(IDCANCEL, "Cancel", 70, 64, 40, 14),
 };
 constexpr DialogItemResource kPlainItems[] = {
-    LText("Info", 106, 4, 4, 100, 8),
+    Icon("ICON_00000", 107, 90, 4),
+    LText("Info", 106, 4, 4, 80, 8),
     PushButton(IDOK, "OK", 20, 20, 40, 14),
 };
 constexpr DialogResource kDialogs[] = {
@@ -313,9 +314,10 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
   }
   SelectObject(dc, old);
   DeleteDC(dc);
-  RECT client = {}, button = {}, dialog = {};
+  RECT client = {}, button = {}, dialog = {}, icon = {};
   script.steps = {[&](HWND hdlg) {
     GetClientRect(hdlg, &client);
+    GetWindowRect(GetDlgItem(hdlg, 107), &icon);
     GetWindowRect(GetDlgItem(hdlg, IDOK), &button);
     GetWindowRect(hdlg, &dialog);
     EndDialog(hdlg, 1);
@@ -325,6 +327,9 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
   EXPECT_EQ(client.bottom, 40 * tm.tmHeight / 8);
   EXPECT_EQ(button.right - button.left, 40 * tm.tmAveCharWidth / 4);
   EXPECT_EQ(button.bottom - button.top, 14 * tm.tmHeight / 8);
+  // An icon without a size takes the icon's own.
+  EXPECT_EQ(icon.right - icon.left, GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(icon.bottom - icon.top, GetSystemMetrics(SM_CYICON));
 }
 
 TEST_F(DialogTest, MessageBoxIsRecordedAndDisablesItsOwner) {
