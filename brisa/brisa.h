@@ -2,6 +2,7 @@
 // helpers, global-memory helpers, BMP file loading and small arithmetic.
 #pragma once
 
+#include "dialogs.h"
 #include "gdi.h"
 
 // ---- Paths and command lines -------------------------------------------------
@@ -100,3 +101,31 @@ int MYDISPLAYBMP(HDC dc, const char* path, int x, int y, int cx, int cy);
 // the window procedure returned; 0 when there was none. A WM_QUIT taken
 // here is posted again for the program's own loop.
 int MESSAGEGETATTARAYARE();
+
+// ---- File and colour dialogs -------------------------------------------------------
+// The two buffers the file dialogs use (MAX_PATH_BYTES each) belong to the
+// library and are filled anew by every call.
+// MYSETOPENFILENAME: clears ofn and prepares it for either file dialog: the
+// name and extension of path as the file name, its drive and directory
+// (without the trailing separator, lower-cased) as the initial directory,
+// filter, title, nFilterIndex 1, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
+// OFN_FILEMUSTEXIST and the default extension "*".
+void MYSETOPENFILENAME(OPENFILENAME& ofn, HWND owner, const char* title, const char* path,
+                       const char* filter);
+// MYGETOPENFILENAME / MYGETSAVEFILENAME: the dialog for path (MAX_PATH_BYTES);
+// on OK the chosen path is copied into path and 1 returned. A cancel returns
+// 0 and leaves path; an error is shown in a message box "警告" and returns 0.
+int MYGETOPENFILENAME(HWND owner, const char* title, char* path, const char* filter);
+int MYGETSAVEFILENAME(HWND owner, const char* title, char* path, const char* filter);
+// MYCHOOSECOLOR: the colour dialog starting from color, with the 16 custom
+// colours (null: all white, for this call only). 1 with the choice in color,
+// 0 on cancel with color left.
+int MYCHOOSECOLOR(HWND owner, COLORREF& color, COLORREF* custom);
+
+// ---- Debugging and the library's entry ------------------------------------------------
+// WPRINTF: wvsprintf into a 1024-byte buffer, shown with MessageBox(NULL,
+// text, "wprintf", MB_OK); the length formatted.
+int WPRINTF(const char* format, ...);
+// LibMain / WEP: the entry and exit procedures; both return 1.
+int LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, char* cmdLine);
+int WEP(int exitType);

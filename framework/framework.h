@@ -115,3 +115,44 @@ class KApplication {
 
 // The application object, or null while there is none.
 KApplication* GetApp();
+
+// ---- KDialog: a dialog run from a template -----------------------------------------
+
+constexpr WORD kDialogIdle = 0;      // not running, or ended
+constexpr WORD kDialogModal = 2;     // running modally
+constexpr WORD kDialogModeless = 3;  // marked modeless (no window is made)
+
+constexpr int kDialogRegistrySize = 8;
+
+class KDialog : public KObject {
+ public:
+  // templateName is kept, not copied. Takes the cursor position.
+  KDialog(KObject* parent, const char* templateName);
+  // Puts the mouse back where it was when the object was made.
+  ~KDialog() override;
+
+  // Runs the dialog modally: the value given to EndDialog, -1 when the
+  // template is missing or a ninth dialog would open.
+  int Execute() override;
+  int Create(int cmdShow) override;  // state modeless, returns 0
+  virtual BOOL OnInitDialog();       // TRUE: the first control gets the focus
+  virtual void OnOK(WORD id, LONG lParam);      // CloseDialog(1)
+  virtual void OnCancel(WORD id, LONG lParam);  // CloseDialog(2)
+  virtual void OnCommand(WORD id, LONG lParam);
+
+  // Modal: EndDialog(result); modeless: DestroyWindow; then state idle.
+  void CloseDialog(int result);
+  void CenterOnScreen();
+  // Puts the mouse a third of the way down the control's middle and
+  // focuses it.
+  void PointAtControl(int id);
+  HWND GetItem(int id);
+  LONG SendItemMessage(int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  const char* templateName;
+  int16_t registryIndex = -1;
+  POINT savedCursor = {};
+};
+
+// The dialog procedure of every framework dialog.
+BOOL KDIALOGPROC(HWND hdlg, UINT msg, WPARAM wParam, LPARAM lParam);

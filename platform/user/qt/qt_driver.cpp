@@ -6,6 +6,7 @@
 // processEvents(WaitForMoreEvents), with a single-shot QTimer for the
 // timeout; another thread ends the wait with the dispatcher's wakeUp().
 #include "qt_driver.h"
+#include "qt_dialogs.h"
 #include "qt_help.h"
 #include "qt_instance_link.h"
 
@@ -298,6 +299,7 @@ void InstallQtDriver(int& argc, char** argv) {
   qtdriver::InstallTextRasterizer();
   qtdriver::InstallQtClipboard();
   qtdriver::InstallQtDragDrop();
+  qtdriver::InstallDialogHost();
   qtdriver::InstallHelpWindow();
   qtdriver::InstallInstanceLink();
   QSize screen = QGuiApplication::primaryScreen()->size();

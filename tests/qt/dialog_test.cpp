@@ -1,0 +1,216 @@
+// Dialogs on Qt's offscreen platform: typing into a dialog's edit through
+// the host window, the desktop's message box and file and colour dialogs
+// answered through their Qt widgets while the program's queue keeps running.
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qt_test_support.h"
+
+namespace {
+
+constexpr int kEdit = 108;
+constexpr UINT kTickTimer = 5;
+
+constexpr DialogItemResource kItems[] = {
+    EditText(kEdit, 4, 4, 100, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    CheckBox(112, "Object", 4, 20, 60, 10),
+    DefPushButton(IDOK, "OK", 4, 36, 40, 14),
+    PushButton(IDCANCEL, "Cancel", 50, 36, 40, 14),
+};
+constexpr DialogResource kDialogs[] = {
+    {"DLG_QT", "Qt dialog", kDialogStyle, nullptr, 0, 20, 20, 120, 56, kItems},
+};
+
+std::string g_text;
+std::vector<WPARAM> g_clicked;
+std::function<void(HWND)> g_onInit;
+
+BOOL TypingProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      if (g_onInit) g_onInit(hdlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED) g_clicked.push_back(wParam);
+      if (wParam != IDOK && wParam != IDCANCEL) return TRUE;
+      char text[80];
+      GetDlgItemText(hdlg, kEdit, text, sizeof text);
+      g_text = text;
+      EndDialog(hdlg, wParam);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+// Calls act with the application-modal widget of type T once it is shown.
+template <typename T>
+void WhenShown(std::function<void(T*)> act) {
+  QTimer::singleShot(10, [act] {
+    if (T* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible())
+      act(w);
+    else
+      WhenShown<T>(act);
+  });
+}
+
+class DialogQtTest : public qttest::QtWindowTest {
+ protected:
+  void SetUp() override {
+    QtWindowTest::SetUp();
+    RegisterDialogs(kDialogs);
+    g_text.clear();
+    g_clicked.clear();
+    g_onInit = nullptr;
+    dir = std::filesystem::path(KOVA_TEST_TMP) / "dialog_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "pic.mag") << "MAKI02";
+  }
+  void TearDown() override {
+    g_onInit = nullptr;
+    QtWindowTest::TearDown();
+  }
+  std::filesystem::path dir;
+};
+
+template <typename T>
+T* WidgetOf(HWND hdlg, int id) {
+  qtdriver::HostWindow* window = qtdriver::FindHostWindow(GetDlgItem(hdlg, id));
+  return window ? window->findChild<T*>() : nullptr;
+}
+
+TEST_F(DialogQtTest, TypedLettersBecomeLowerCaseAndEnterPressesTheDefaultButton) {
+  QString shown;
+  bool focused = false;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(0, [&, hdlg] {
+      QLineEdit* edit = WidgetOf<QLineEdit>(hdlg, kEdit);
+      ASSERT_NE(edit, nullptr);
+      focused = edit->window()->focusWidget() == edit;
+      QTest::keyClicks(edit, QStringLiteral("AbC9"));
+      shown = edit->text();
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDOK);
+  EXPECT_EQ(g_text, "abc9");
+  EXPECT_EQ(shown, QStringLiteral("abc9"));
+  EXPECT_TRUE(focused);
+}
+
+TEST_F(DialogQtTest, APlainCheckBoxChangesOnlyThroughCheckDlgButton) {
+  bool afterClick = true, afterCheck = false;
+  UINT coreAfterClick = 9;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(0, [&, hdlg] {
+      QCheckBox* box = WidgetOf<QCheckBox>(hdlg, 112);
+      ASSERT_NE(box, nullptr);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+      afterClick = box->isChecked();
+      coreAfterClick = IsDlgButtonChecked(hdlg, 112);
+      CheckDlgButton(hdlg, 112, 1);
+      afterCheck = box->isChecked();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDCANCEL);
+  EXPECT_FALSE(afterClick);
+  EXPECT_EQ(coreAfterClick, 0u);
+  ASSERT_FALSE(g_clicked.empty());
+  EXPECT_EQ(g_clicked.front(), 112);
+  EXPECT_TRUE(afterCheck);
+}
+
+TEST_F(DialogQtTest, EscapeCancels) {
+  g_onInit = [](HWND hdlg) {
+    QTimer::singleShot(0, [hdlg] {
+      QTest::keyClick(qtdriver::FindHostWindow(hdlg)->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDCANCEL);
+}
+
+TEST_F(DialogQtTest, MessageBoxShowsTheTextWhileTimersKeepRunning) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  SetTimer(owner, kTickTimer, 10, nullptr);
+  QString text, title;
+  bool ownerEnabled = true;
+  WhenShown<QMessageBox>([&](QMessageBox* box) {
+    text = box->text();
+    title = box->windowTitle();
+    ownerEnabled = IsWindowEnabled(owner);
+    // Let a few ticks of the owner's timer through before answering.
+    QTimer::singleShot(60, box, [box] { box->accept(); });
+  });
+  EXPECT_EQ(MessageBox(owner, "Saved.", "Kova", MB_ICONINFORMATION), IDOK);
+  KillTimer(owner, kTickTimer);
+  EXPECT_EQ(text, QStringLiteral("Saved."));
+  EXPECT_EQ(title, QStringLiteral("Kova"));
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(qttest::Only({WM_TIMER}, owner).empty());
+}
+
+TEST_F(DialogQtTest, AChosenFileComesBackAndACancelLeavesTheName) {
+  char file[MAX_PATH_BYTES] = "pic.mag";
+  std::string initialDir = dir.string();
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "MAG\0*.mag\0All\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = initialDir.c_str();
+  ofn.lpstrTitle = "Open";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+
+  QString shownDir, shownFilter;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    shownDir = d->directory().absolutePath();
+    shownFilter = d->selectedNameFilter();
+    d->reject();
+  });
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_STREQ(file, "pic.mag");
+  EXPECT_EQ(shownDir.toStdString(), std::filesystem::canonical(dir).string());
+  EXPECT_EQ(shownFilter, QStringLiteral("MAG (*.mag)"));
+
+  std::string chosen = (dir / "pic.mag").string();
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(chosen));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  ASSERT_TRUE(GetOpenFileName(&ofn));
+  EXPECT_EQ(std::filesystem::canonical(file), std::filesystem::canonical(chosen));
+}
+
+TEST_F(DialogQtTest, ChooseColorStartsFromTheColourAndReturnsTheChoice) {
+  COLORREF custom[16] = {};
+  CHOOSECOLOR cc = {};
+  cc.lStructSize = sizeof cc;
+  cc.rgbResult = RGB(10, 20, 30);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  QColor start;
+  WhenShown<QColorDialog>([&](QColorDialog* d) {
+    start = d->currentColor();
+    d->setCurrentColor(QColor(200, 100, 50));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  ASSERT_TRUE(ChooseColor(&cc));
+  EXPECT_EQ(start, QColor(10, 20, 30));
+  EXPECT_EQ(cc.rgbResult, RGB(200, 100, 50));
+}
+
+}  // namespace
