@@ -1,16 +1,22 @@
 // kova_example: a framework window on the Qt driver, for people to look at.
 // A main window with a menu from the program's resources, a toolbar-like
 // child drawn with BRISA's helpers, scroll bars that move a picture of
-// Japanese text, and the menu commands that programs of this set use.
+// Japanese text, and the menu commands that programs of this set use. The
+// dialog menu opens a settings dialog with every kind of control the
+// programs use, and a message box.
 //
-//   kova_example [--screenshot PATH]
+//   kova_example [--screenshot PATH] [--screenshot-dialog PATH]
+//                [--screenshot-message PATH]
 //
 // With --screenshot the window saves a PNG of itself once it is drawn and
-// closes.
+// closes; --screenshot-dialog and --screenshot-message open the dialog or
+// the message box first and save a PNG of that instead.
+#include <array>
 #include <cstring>
 
 #include "brisa.h"
 #include "framework.h"
+#include "modal_screenshot.h"
 #include "qt_driver.h"
 #include "resources.h"
 
@@ -25,6 +31,8 @@ constexpr UINT kCmdPaste = 111;
 constexpr UINT kCmdSpecialMag = 120;
 constexpr UINT kCmdSpecialPi = 121;
 constexpr UINT kCmdAbout = 140;
+constexpr UINT kCmdSettings = 150;
+constexpr UINT kCmdMessage = 151;
 
 constexpr MenuItemResource kSpecial[] = {
     MenuItem(kCmdSpecialMag, "&M/MAGとして読み込む"),
@@ -43,13 +51,83 @@ constexpr MenuItemResource kEdit[] = {
     MenuSeparator(),
     MenuPopup("&O/特殊な読み込み", kSpecial),
 };
+constexpr MenuItemResource kDialogMenu[] = {
+    MenuItem(kCmdSettings, "&S/表示の設定..."),
+    MenuItem(kCmdMessage, "&M/メッセージを表示"),
+};
 constexpr MenuItemResource kHelp[] = {MenuItem(kCmdAbout, "&A/Kovaについて...")};
 constexpr MenuItemResource kBar[] = {
     MenuPopup("&F/ﾌｧｲﾙ", kFile),
     MenuPopup("&E/編集", kEdit),
+    MenuPopup("&D/ﾀﾞｲｱﾛｸﾞ", kDialogMenu),
     MenuPopup("&H/ﾍﾙﾌﾟ", kHelp),
 };
 constexpr MenuResource kMenus[] = {{"MENU_00000", kBar, std::size(kBar)}};
+
+// The program's icon: a blue disc with a white "i", drawn at compile time.
+constexpr int kIconSize = 32;
+constexpr std::array<uint32_t, kIconSize * kIconSize> MakeIcon() {
+  std::array<uint32_t, kIconSize * kIconSize> pixels{};
+  for (int y = 0; y < kIconSize; ++y) {
+    for (int x = 0; x < kIconSize; ++x) {
+      int dx = 2 * x + 1 - kIconSize, dy = 2 * y + 1 - kIconSize;
+      uint32_t& p = pixels[y * kIconSize + x];
+      if (dx * dx + dy * dy > 30 * 30) continue;  // outside: transparent
+      p = dx * dx + dy * dy > 27 * 27 ? 0xFF000080u : 0xFF2050C0u;
+      bool dot = (2 * x + 1 - 32) * (2 * x + 1 - 32) + (2 * y + 1 - 18) * (2 * y + 1 - 18) <= 36;
+      bool stem = x >= 14 && x <= 17 && y >= 13 && y <= 24;
+      if (dot || stem) p = 0xFFFFFFFFu;
+    }
+  }
+  return pixels;
+}
+constexpr std::array<uint32_t, kIconSize * kIconSize> kIconPixels = MakeIcon();
+constexpr PictureResource kIcons[] = {
+    {"ICON_KOVA", kIconSize, kIconSize, 0, 0, kIconPixels.data()},
+};
+
+// The settings dialog: one control of every kind the programs use.
+constexpr int kEditName = 201;
+constexpr int kEditExtension = 202;
+constexpr int kRadioMag = 211;
+constexpr int kRadioPi = 212;
+constexpr int kRadioBmp = 213;
+constexpr int kCheckObject = 221;
+constexpr int kCheckConnect = 222;
+constexpr int kNotes = 230;
+constexpr int kDefaults = 240;
+
+constexpr DialogItemResource kSettingsItems[] = {
+    Icon("ICON_KOVA", -1, 8, 8),
+    LText("ファイル名:", -1, 36, 10, 60, 10),
+    EditText(kEditName, 98, 8, 138, 12, ES_AUTOHSCROLL),
+    LText("拡張子:", -1, 36, 26, 60, 10),
+    EditText(kEditExtension, 98, 24, 40, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    GroupBox(-1, "読み込み方法", 8, 44, 110, 58),
+    RadioButton(kRadioMag, "MAGとして", 16, 57, 96, 12, WS_TABSTOP),
+    RadioButton(kRadioPi, "Piとして", 16, 71, 96, 12),
+    RadioButton(kRadioBmp, "BMPとして", 16, 85, 96, 12),
+    CheckBox(kCheckObject, "オブジェクトイメージ", 126, 50, 110, 12),
+    CheckBox(kCheckConnect, "上方に接続", 126, 66, 110, 12, WS_DISABLED),
+    LText("倍率:", -1, 126, 88, 40, 10),
+    RText("100 %", -1, 168, 88, 68, 10),
+    EditText(kNotes, 8, 108, 228, 44, ES_MULTILINE | ES_READONLY | WS_VSCROLL),
+    PushButton(kDefaults, "既定値(&D)", 8, 160, 56, 16),
+    DefPushButton(IDOK, "OK", 120, 160, 56, 16),
+    PushButton(IDCANCEL, "ｷｬﾝｾﾙ", 180, 160, 56, 16),
+};
+constexpr DialogResource kDialogs[] = {
+    {"DLG_SETTINGS", "表示の設定", kDialogStyle | DS_SETFONT, "ＭＳ ゴシック", 9, 0, 0, 244, 184,
+     kSettingsItems},
+};
+
+constexpr const char* kNotesText =
+    "MAG、Pi、BMP の画像を読み込みます。\r\n"
+    "拡張子は小文字で入力されます。\r\n"
+    "「オブジェクトイメージ」は透明色を使います。\r\n"
+    "「上方に接続」は画像がないときは使えません。\r\n"
+    "倍率は表示メニューで変えられます。\r\n"
+    "半角ｶﾀｶﾅと ASCII: Kova 1.30";
 
 constexpr const char* kFace = "ＭＳ ゴシック";
 constexpr int kFontHeight = 12;
@@ -57,6 +135,8 @@ constexpr int kToolbarHeight = 28;
 constexpr int kButtonSize = 22;
 constexpr WORD kToolbarId = 1;
 constexpr UINT kScreenshotTimer = 1;
+constexpr UINT kOpenTimer = 2;          // opens the dialog or message box to take
+constexpr UINT kModalShotTimer = 3;     // takes it once it is shown
 constexpr UINT kScreenshotDelayMs = 300;
 // The picture the bars scroll over, in pixels.
 constexpr int kPictureWidth = 640;
@@ -67,6 +147,8 @@ constexpr int kPanelWidth = 420;
 constexpr int kPanelHeight = 124;
 
 const char* g_screenshotPath = nullptr;
+const char* g_dialogShotPath = nullptr;
+const char* g_messageShotPath = nullptr;
 int g_exitCode = 0;  // 1 when the screenshot could not be saved
 
 struct ToolButton {
@@ -126,6 +208,39 @@ class Toolbar : public KSWindow {
   }
 };
 
+// The settings dialog. Its check box and radio buttons are plain ones: the
+// dialog sets their state itself when they are clicked.
+class SettingsDialog : public KDialog {
+ public:
+  explicit SettingsDialog(KObject* parent) : KDialog(parent, "DLG_SETTINGS") {}
+
+  BOOL OnInitDialog() override {
+    SetDlgItemText(hwnd, kNotes, kNotesText);
+    Defaults();
+    return TRUE;
+  }
+
+  void OnCommand(WORD id, LONG) override {
+    switch (id) {
+      case kRadioMag:
+      case kRadioPi:
+      case kRadioBmp: CheckRadioButton(hwnd, kRadioMag, kRadioBmp, id); break;
+      case kCheckObject:
+        CheckDlgButton(hwnd, kCheckObject, !IsDlgButtonChecked(hwnd, kCheckObject));
+        break;
+      case kDefaults: Defaults(); break;
+    }
+  }
+
+ private:
+  void Defaults() {
+    SetDlgItemText(hwnd, kEditName, "ｻﾝﾌﾟﾙ画像");
+    SetDlgItemText(hwnd, kEditExtension, "mag");
+    CheckRadioButton(hwnd, kRadioMag, kRadioBmp, kRadioMag);
+    CheckDlgButton(hwnd, kCheckObject, 1);
+  }
+};
+
 class MainWindow : public KWindow {
  public:
   MainWindow() : KWindow(nullptr, "Kova example - 画像がロードされていません") {
@@ -148,10 +263,25 @@ class MainWindow : public KWindow {
     toolbar_->Create(SW_SHOW);
     Layout();
     if (g_screenshotPath != nullptr) SetTimer(hwnd, kScreenshotTimer, kScreenshotDelayMs, nullptr);
+    if (g_dialogShotPath != nullptr || g_messageShotPath != nullptr)
+      SetTimer(hwnd, kOpenTimer, kScreenshotDelayMs, nullptr);
   }
 
   void OnCommand(WORD id, LONG) override {
-    if (id == kCmdExit) Close();
+    switch (id) {
+      case kCmdExit: Close(); break;
+      case kCmdSettings: {
+        SettingsDialog dialog(this);
+        dialog_ = &dialog;
+        dialog.Execute();
+        dialog_ = nullptr;
+        break;
+      }
+      case kCmdMessage:
+        MessageBox(hwnd, "画像を保存しました。\nファイル名: ｻﾝﾌﾟﾙ画像.mag (640×480, 16色)",
+                   "Kova", MB_ICONINFORMATION);
+        break;
+    }
   }
 
   void OnPaint(HDC dc, PAINTSTRUCT* ps) override {
@@ -201,6 +331,22 @@ class MainWindow : public KWindow {
           KillTimer(hwnd, kScreenshotTimer);
           g_exitCode = SaveScreenshot(hwnd, g_screenshotPath) ? 0 : 1;
           Close();
+        } else if (wParam == kOpenTimer) {
+          // The dialog and the message box run their own loops, during which
+          // this window's timers keep firing: the second one takes the picture.
+          KillTimer(hwnd, kOpenTimer);
+          SetTimer(hwnd, kModalShotTimer, kScreenshotDelayMs, nullptr);
+          OnCommand(g_dialogShotPath != nullptr ? kCmdSettings : kCmdMessage, 0);
+          Close();
+        } else if (wParam == kModalShotTimer) {
+          KillTimer(hwnd, kModalShotTimer);
+          if (g_dialogShotPath != nullptr) {
+            bool saved = dialog_ != nullptr && SaveScreenshot(dialog_->hwnd, g_dialogShotPath);
+            g_exitCode = saved ? 0 : 1;
+            if (dialog_ != nullptr) dialog_->CloseDialog(IDCANCEL);
+          } else {
+            g_exitCode = SaveModalScreenshotAndClose(g_messageShotPath) ? 0 : 1;
+          }
         }
         return 0;
     }
@@ -243,6 +389,7 @@ class MainWindow : public KWindow {
   }
 
   Toolbar* toolbar_ = nullptr;
+  SettingsDialog* dialog_ = nullptr;  // while the settings dialog runs
   int scrollX_ = 0, scrollY_ = 0;
 };
 
@@ -262,16 +409,21 @@ int ExampleMain(HINSTANCE instance, HINSTANCE prevInstance, char* cmdLine, int c
 
 int main(int argc, char** argv) {
   InstallQtDriver(argc, argv);
-  // --screenshot PATH is the example's own option; it is not passed on.
+  // The --screenshot options are the example's own; they are not passed on.
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      g_screenshotPath = argv[++i];
+    const char** option = strcmp(argv[i], "--screenshot") == 0          ? &g_screenshotPath
+                          : strcmp(argv[i], "--screenshot-dialog") == 0  ? &g_dialogShotPath
+                          : strcmp(argv[i], "--screenshot-message") == 0 ? &g_messageShotPath
+                                                                         : nullptr;
+    if (option != nullptr && i + 1 < argc) {
+      *option = argv[++i];
       continue;
     }
     argv[kept++] = argv[i];
   }
   argv[kept] = nullptr;
-  RegisterResources({.menus = kMenus});
+  RegisterResources({.menus = kMenus, .icons = kIcons});
+  RegisterDialogs(kDialogs);
   return PlatformMain(kept, argv, ExampleMain);
 }
