@@ -214,3 +214,21 @@ TEST_F(DialogQtTest, ChooseColorStartsFromTheColourAndReturnsTheChoice) {
 }
 
 }  // namespace
+
+TEST_F(DialogQtTest, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  bool dialogEnabled = false, editEnabled = false, ownerDisabled = false;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(0, [&, hdlg] {
+      ownerDisabled = !qtdriver::FindHostWindow(owner)->isEnabled();
+      dialogEnabled = qtdriver::FindHostWindow(hdlg)->isEnabled();
+      QLineEdit* edit = WidgetOf<QLineEdit>(hdlg, kEdit);
+      editEnabled = edit && edit->isEnabled();
+      EndDialog(hdlg, IDCANCEL);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", owner, TypingProc, 0), IDCANCEL);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(dialogEnabled);
+  EXPECT_TRUE(editEnabled);
+}

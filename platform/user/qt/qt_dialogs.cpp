@@ -13,6 +13,7 @@
 // timers, posted messages and paints keep flowing, and the dialog's end
 // posts a WM_NULL that lets the loop look again.
 #include "qt_dialogs.h"
+#include "qt_text.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -136,6 +138,17 @@ class ControlFilter : public QObject {
   HWND control_;
 };
 
+// Static text marks its mnemonic with "&" ("&&" is an ampersand); a label
+// shows the text without the marks.
+QString StaticText(const char* text) {
+  QString in = FromCp932(text), out;
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] == QLatin1Char('&') && ++i >= in.size()) break;
+    out += in[i];
+  }
+  return out;
+}
+
 QWidget* MakeWidget(HWND control, user::ControlKind kind, DWORD style, const char* text,
                     QWidget* parent) {
   QString label = FromCp932(text);
@@ -203,7 +216,7 @@ QWidget* MakeWidget(HWND control, user::ControlKind kind, DWORD style, const cha
       return l;
     }
     case user::ControlKind::kLabel: {
-      auto* l = new QLabel(label, parent);
+      auto* l = new QLabel(StaticText(text), parent);
       DWORD align = style & kStaticTypeMask;
       l->setAlignment((align == SS_RIGHT    ? Qt::AlignRight
                        : align == SS_CENTER ? Qt::AlignHCenter
@@ -226,10 +239,17 @@ class QtDialogHost : public user::DialogHost {
     if (!widget) return;
     LOGFONT lf;
     if (font && GetObject(font, sizeof lf, &lf) == static_cast<int>(sizeof lf) && lf.lfHeight > 0) {
-      QFont f(FromCp932(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE))));
+      QFont f(QString::fromLatin1(FamilyFor(lf)));  // the face the dialog units were measured in
       f.setPixelSize(lf.lfHeight);
       widget->setFont(f);
     }
+    // Disabled text in the system's gray, readable on the button face.
+    COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      palette.setColor(QPalette::Disabled, role,
+                       QColor(GetRValue(gray), GetGValue(gray), GetBValue(gray)));
+    widget->setPalette(palette);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(widget);
@@ -258,7 +278,7 @@ class QtDialogHost : public user::DialogHost {
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
       g->setTitle(FromCp932(text));
     } else if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull()) {
-      l->setText(FromCp932(text));
+      l->setText(StaticText(text));
     }
   }
 

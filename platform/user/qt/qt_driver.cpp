@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -85,14 +86,19 @@ class QtDriver final : public user::UserDriver {
   // ---- Native windows ----
   bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
-    QWidget* parent = nullptr;
-    if (HostWindow* related = FindHostWindow(shape.parent)) {
-      parent = shape.kind == user::NativeKind::kChild ? static_cast<QWidget*>(related->client())
-                                                      : related;
-    } else if (shape.kind == user::NativeKind::kChild) {
-      return false;
-    }
+    HostWindow* related = FindHostWindow(shape.parent);
+    if (shape.kind == user::NativeKind::kChild && !related) return false;
+    // An owned top-level window is no Qt child of its owner: disabling the
+    // owner (a modal dialog does) would disable it too. It stays above the
+    // owner as its transient window instead.
+    QWidget* parent = shape.kind == user::NativeKind::kChild ? related->client() : nullptr;
     auto* window = new HostWindow(hwnd, shape, parent);
+    if (related && !parent) {
+      window->winId();
+      related->winId();
+      if (window->windowHandle() && related->windowHandle())
+        window->windowHandle()->setTransientParent(related->windowHandle());
+    }
     window->hide();
     return true;
   }

@@ -42,14 +42,6 @@ constexpr int kDefaultPixelSize = 12;  // lfHeight 0
 constexpr int kBoldWeight = 600;       // lfWeight from here on draws bold
 constexpr size_t kFontCacheSize = 16;
 
-const char* FamilyFor(const LOGFONT& logFont) {
-  size_t length = strnlen(logFont.lfFaceName, LF_FACESIZE);
-  std::string face;
-  if (!host::Utf8FromCp932(std::string(logFont.lfFaceName, length), face)) return kDefaultFamily;
-  for (const FaceAlias& alias : kFaceTable)
-    if (face == alias.face) return alias.family;
-  return kDefaultFamily;
-}
 
 // A font as Qt draws it, with the metrics every request needs.
 struct HostFont {
@@ -177,6 +169,15 @@ bool Metrics(const LOGFONT& logFont, TEXTMETRIC* out) {
 constexpr TextRasterizer kRasterizer = {Draw, Measure, Metrics};
 
 }  // namespace
+
+const char* FamilyFor(const LOGFONT& logFont) {
+  size_t length = strnlen(logFont.lfFaceName, LF_FACESIZE);
+  std::string face;
+  if (!host::Utf8FromCp932(std::string(logFont.lfFaceName, length), face)) return kDefaultFamily;
+  for (const FaceAlias& alias : kFaceTable)
+    if (face == alias.face) return alias.family;
+  return kDefaultFamily;
+}
 
 void InstallTextRasterizer() { SetTextRasterizer(&kRasterizer); }
 

@@ -2,9 +2,14 @@
 // GetTextMetrics).
 #pragma once
 
+#include "gdi.h"
+
 namespace qtdriver {
 
 // Installs the rasterizer into gdi; needs the QApplication to exist.
 void InstallTextRasterizer();
+
+// The installed font family drawn for a LOGFONT's face ("ＭＳ ゴシック" -> IPAGothic).
+const char* FamilyFor(const LOGFONT& logFont);
 
 }  // namespace qtdriver
