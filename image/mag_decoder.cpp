@@ -257,13 +257,20 @@ DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
   return units * kPixelBytesPerUnit;
 }
 
+constexpr std::array<uint16_t, 256> MakeNibblePairs() {
+  std::array<uint16_t, 256> pairs{};
+  for (unsigned b = 0; b < 256; ++b) pairs[b] = static_cast<uint16_t>((b >> 4) | (b & 15) << 8);
+  return pairs;
+}
+constexpr auto kNibblePairs = MakeNibblePairs();  // 0xAB -> bytes 0A 0B
+
 // The image bytes of a unit made from its 2 bytes of pixel data. 16 colours:
-// 0xAB 0xCD -> 0A 0B 0C 0D, the word 00CD00AB spread into 0D0C0B0A.
+// 0xAB 0xCD -> 0A 0B 0C 0D, each byte spread through kNibblePairs (fewer
+// instructions than the shifts and masks on the select's critical path).
 template <LONG kUnitBytes>
 inline auto NewUnit(const BYTE* pixels) {
   if constexpr (kUnitBytes == kUnitBytes16) {
-    uint32_t w = pixels[0] | (static_cast<uint32_t>(pixels[1]) << 16);
-    return ((w >> 4) & 0x000F000Fu) | ((w & 0x000F000Fu) << 8);
+    return kNibblePairs[pixels[0]] | static_cast<uint32_t>(kNibblePairs[pixels[1]]) << 16;
   } else {
     uint16_t v;
     std::memcpy(&v, pixels, 2);
