@@ -37,6 +37,7 @@
 #include "mag_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -256,13 +257,20 @@ DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
   return units * kPixelBytesPerUnit;
 }
 
+constexpr std::array<uint16_t, 256> MakeNibblePairs() {
+  std::array<uint16_t, 256> pairs{};
+  for (unsigned b = 0; b < 256; ++b) pairs[b] = static_cast<uint16_t>((b >> 4) | (b & 15) << 8);
+  return pairs;
+}
+constexpr auto kNibblePairs = MakeNibblePairs();  // 0xAB -> bytes 0A 0B
+
 // The image bytes of a unit made from its 2 bytes of pixel data. 16 colours:
-// 0xAB 0xCD -> 0A 0B 0C 0D, the word 00CD00AB spread into 0D0C0B0A.
+// 0xAB 0xCD -> 0A 0B 0C 0D, each byte spread through kNibblePairs (fewer
+// instructions than the shifts and masks on the select's critical path).
 template <LONG kUnitBytes>
 inline auto NewUnit(const BYTE* pixels) {
   if constexpr (kUnitBytes == kUnitBytes16) {
-    uint32_t w = pixels[0] | (static_cast<uint32_t>(pixels[1]) << 16);
-    return ((w >> 4) & 0x000F000Fu) | ((w & 0x000F000Fu) << 8);
+    return kNibblePairs[pixels[0]] | static_cast<uint32_t>(kNibblePairs[pixels[1]]) << 16;
   } else {
     uint16_t v;
     std::memcpy(&v, pixels, 2);
@@ -377,6 +385,50 @@ int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
   return 1;
 }
 
+// Spreading one flag A byte: byte k of the 8 (k = 0 for the most significant
+// bit) takes the next flag B byte when its bit is 1, else 0. Flag B byte j
+// moves up by the number z_j of 0 bits before its 1 bit; z grows with j, so
+// moving the bytes by 4, then 2, then 1 place, each as far as its z says,
+// never lands one byte on another. kSpreads[bits] holds, for each of those
+// steps, the places of the bytes that move in it. (A table, not
+// std::popcount: the x86-64 baseline has no popcount instruction.)
+struct FlagSpread {
+  uint64_t taken;    // the places of the flag B bytes used
+  uint64_t move[3];  // by 4, 2 and 1 bytes
+  DWORD count;       // flag B bytes used
+};
+
+constexpr std::array<FlagSpread, 256> MakeFlagSpreads() {
+  std::array<FlagSpread, 256> spreads{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    int target[8], count = 0;
+    for (int k = 0; k < 8; ++k)
+      if (bits & (0x80u >> k)) target[count++] = k;
+    spreads[bits].count = static_cast<DWORD>(count);
+    spreads[bits].taken = count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+    for (int step = 0; step < 3; ++step) {
+      const int by = 4 >> step;
+      for (int j = 0; j < count; ++j) {
+        const int z = target[j] - j;
+        const int at = j + (z & ~(2 * by - 1) & 7);  // after the larger steps
+        if (z & by) spreads[bits].move[step] |= uint64_t{0xFF} << (8 * at);
+      }
+    }
+  }
+  return spreads;
+}
+constexpr auto kSpreads = MakeFlagSpreads();
+
+// The 8 flag bytes of one flag A byte, given the next 8 flag B bytes (in
+// memory order, little-endian).
+inline uint64_t SpreadFlagBytes(uint64_t flagB, const FlagSpread& s) {
+  uint64_t v = flagB & s.taken;
+  v = (v & ~s.move[0]) | ((v & s.move[0]) << 32);
+  v = (v & ~s.move[1]) | ((v & s.move[1]) << 16);
+  v = (v & ~s.move[2]) | ((v & s.move[2]) << 8);
+  return v;
+}
+
 }  // namespace
 
 int ReadMagHeader(const char* path, BYTE header[32], char* idText, char* comment, int commentMax) {
@@ -421,21 +473,22 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
   const BYTE* const flagBEnd = flagB + flagBSize;
   // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
-  // remain, a whole flag A byte is spread without a test or a branch.
+  // remain, a whole flag A byte is spread in three shift steps (kSpreads).
   for (DWORD i = 0; i < n; i += 8) {
     const DWORD count = std::min<DWORD>(8, n - i);
     unsigned bits = flagA[i / 8];
     BYTE* out = dest + i;
-    if (count == 8 && bits == 0) {
+    if (count == 8 && bits == 0) {  // most of a flat picture
       std::memset(out, 0, 8);
       continue;
     }
     if (count == 8 && flagBEnd - flagB >= 8) {
-      for (int k = 0; k < 8; ++k, bits <<= 1) {
-        unsigned take = (bits >> 7) & 1;
-        out[k] = static_cast<BYTE>(*flagB & (0u - take));
-        flagB += take;
-      }
+      uint64_t v;
+      std::memcpy(&v, flagB, 8);
+      const FlagSpread& spread = kSpreads[bits];
+      v = SpreadFlagBytes(v, spread);
+      std::memcpy(out, &v, 8);
+      flagB += spread.count;
       continue;
     }
     for (DWORD k = 0; k < count; ++k, bits <<= 1) {  // bits past the last flag byte are not flags

@@ -392,9 +392,13 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
     }
     const size_t count = static_cast<size_t>(std::min<uint64_t>(pairs, (o.stop - out) / 2)) * 2;
     BYTE* const end = out + count;
-    // Most copies: from a row above, clear of both ends of the picture.
-    if (position != 0 && out >= o.words && end <= o.wordsEnd) {
-      CopyWords(out, end, distance[position]);
+    // Most copies: clear of both ends of the picture, from a row above or
+    // (position 0) repeating the last pixels.
+    if (out >= o.words && end <= o.wordsEnd) {
+      if (position != 0)
+        CopyWords(out, end, distance[position]);
+      else
+        RepeatWords(out, end, out[-1] == out[-2] ? kPiLeftEqual : kPiLeftDiffer);
       out = end;
       continue;
     }
