@@ -64,11 +64,11 @@ void ExpectItems(HMENU menu, const std::vector<Item>& expected) {
   }
 }
 
-class ViewerResources : public ::testing::Test {
+class ViewerResourceTable : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = ProgramResources();
-    RegisterResources(::ViewerResources());
+    RegisterResources(ViewerResources());
   }
   void TearDown() override { RegisterResources(saved_); }
   ResourceTable saved_;
@@ -95,7 +95,7 @@ uint32_t LE(const std::vector<BYTE>& b, size_t at, int size) {
 
 }  // namespace
 
-TEST_F(ViewerResources, MenuHasEveryItemInPlace) {
+TEST_F(ViewerResourceTable, MenuHasEveryItemInPlace) {
   HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
   ExpectItems(bar, kBar);
   ExpectItems(GetSubMenu(bar, 0), kFile);
@@ -106,7 +106,7 @@ TEST_F(ViewerResources, MenuHasEveryItemInPlace) {
   DestroyMenu(bar);
 }
 
-TEST_F(ViewerResources, NestedCommandsReachableFromTheBar) {
+TEST_F(ViewerResourceTable, NestedCommandsReachableFromTheBar) {
   HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
   ASSERT_NE(bar, 0);
   for (UINT id : {150u, 151u, 122u, 123u, 124u, 127u, 106u}) {
@@ -118,9 +118,9 @@ TEST_F(ViewerResources, NestedCommandsReachableFromTheBar) {
   DestroyMenu(bar);
 }
 
-TEST_F(ViewerResources, IconIsAPictureWithTransparentCorners) {
+TEST_F(ViewerResourceTable, IconIsAPictureWithTransparentCorners) {
   EXPECT_NE(LoadIcon(GetProgramInstance(), "ICON_00000"), 0);
-  const ResourceTable& table = ::ViewerResources();
+  const ResourceTable& table = ViewerResources();
   ASSERT_EQ(table.icons.size(), 1u);
   const PictureResource& icon = table.icons[0];
   EXPECT_STREQ(icon.name, "ICON_00000");
@@ -130,7 +130,7 @@ TEST_F(ViewerResources, IconIsAPictureWithTransparentCorners) {
   EXPECT_EQ(icon.pixels[16 * 32 + 16] >> 24, 0xFFu);
 }
 
-TEST_F(ViewerResources, ToolbarIsAFourBitBmpFileOfElevenCells) {
+TEST_F(ViewerResourceTable, ToolbarIsAFourBitBmpFileOfElevenCells) {
   std::vector<BYTE> bmp = ToolbarBytes();
   ASSERT_GE(bmp.size(), 14u + 40u + 64u);
   // File header: "BM", the file's size, the pixels after 16 colour entries.

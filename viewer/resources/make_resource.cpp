@@ -74,8 +74,8 @@ int ReadPicture(const char* path, Picture* picture) {
       picture->colours.push_back(colour);
     } else if (text.rfind("cells ", 0) == 0) {
       if (std::sscanf(text.c_str(), "cells %d %d %d", &cells, &cellWidth, &cellHeight) != 3 ||
-          cells < 1 || cellWidth < 1 || cellHeight < 1 || cells * cellWidth > 4096 ||
-          cellHeight > 4096)
+          cells < 1 || cellWidth < 1 || cellHeight < 1 || cells > 4096 || cellWidth > 4096 ||
+          cells * cellWidth > 4096 || cellHeight > 4096)
         return Fail(path, line, "bad cells line");
       picture->width = cells * cellWidth;
       picture->height = cellHeight;
