@@ -67,41 +67,26 @@ void WriteSeeds() {
   DeleteDC(dc);
 }
 
-void Drain(const DibImage& image) {
-  volatile BYTE sink = 0;
-  for (int32_t y = 0; y < image.height; ++y) sink = sink + image.bits[y * image.stride + image.stride - 1];
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (fuzz::SeedFolder()) {
-    WriteSeeds();
-    std::exit(0);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWriteSeeds(WriteSeeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string path = fuzz::WriteScratch(data, size, ".bmp");
-  HDC dc = WinGCreateDC();
-  DibImage image{};
-  ImageError error = ImageError::kNone;
-  if (LoadBmpFile(path.c_str(), dc, &image, &error)) Drain(image);
-  ReleaseDibImage(&image);
-
+  fuzz::LoadOnce(data, size, ".bmp",
+                 [](const char* path, HDC dc, DibImage* image) { return LoadBmpFile(path, dc, image); });
+  // The same bytes as a packed DIB, as the clipboard hands one over (the file
+  // header, if any, left out).
   size_t skip = size >= kFileHeaderBytes && data[0] == 'B' && data[1] == 'M' ? kFileHeaderBytes : 0;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size - skip))) {
+  fuzz::LoadOnce(data, size, ".dib", [&](const char*, HDC dc, DibImage* image) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size - skip));
+    if (!block) return 0;
     if (size > skip) {
       std::memcpy(GlobalLock(block), data + skip, size - skip);
       GlobalUnlock(block);
     }
-    image = DibImage{};
-    if (DibImageFromPackedDib(block, dc, &image, &error)) Drain(image);
-    ReleaseDibImage(&image);
+    int loaded = DibImageFromPackedDib(block, dc, image);
     GlobalFree(block);
-  }
-  DeleteDC(dc);
-  fuzz::CheckNoHandleLeak(path);
+    return loaded;
+  });
   return 0;
 }

@@ -134,4 +134,33 @@ inline void WriteSeed(const std::string& name, const void* data, size_t size) {
   }
 }
 
+// The loading step every loader target shares: decode the input (written to
+// the scratch file with ext) with load(path, dc, image), touch every row of
+// a decoded image so that a wrong stride or height shows, release it all and
+// check that no handle was left behind.
+template <typename Load>
+void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
+  std::string path = WriteScratch(data, size, ext);
+  HDC dc = WinGCreateDC();
+  DibImage image{};
+  if (load(path.c_str(), dc, &image)) {
+    volatile BYTE sink = 0;
+    for (int32_t y = 0; y < image.height; ++y)
+      sink = sink + image.bits[y * image.stride + image.stride - 1];
+  }
+  ReleaseDibImage(&image);
+  DeleteDC(dc);
+  CheckNoHandleLeak(path);
+}
+
+// LLVMFuzzerInitialize of every target: with KOVA_FUZZ_SEEDS set, write the
+// target's seeds there and stop.
+inline int InitializeOrWriteSeeds(void (*writeSeeds)()) {
+  if (SeedFolder()) {
+    writeSeeds();
+    std::exit(0);
+  }
+  return 0;
+}
+
 }  // namespace fuzz

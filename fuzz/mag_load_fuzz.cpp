@@ -78,26 +78,10 @@ void WriteSeeds() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (fuzz::SeedFolder()) {
-    WriteSeeds();
-    std::exit(0);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWriteSeeds(WriteSeeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string path = fuzz::WriteScratch(data, size, ".mag");
-  HDC dc = WinGCreateDC();
-  DibImage image{};
-  ImageError error = ImageError::kNone;
-  if (LoadMag(path.c_str(), dc, &image, &error)) {
-    // Touch every row so that a wrong stride or height shows.
-    volatile BYTE sink = 0;
-    for (int32_t y = 0; y < image.height; ++y) sink = sink + image.bits[y * image.stride + image.stride - 1];
-  }
-  ReleaseDibImage(&image);
-  DeleteDC(dc);
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::LoadOnce(data, size, ".mag",
+                 [](const char* path, HDC dc, DibImage* image) { return LoadMag(path, dc, image); });
   return 0;
 }

@@ -77,6 +77,8 @@ void Fill(QMenu* qmenu, HMENU menu, const MenuContext& context) {
   }
 }
 
+constexpr UINT kNotAPopup = 0xFFFF;  // a layout entry that is no popup
+
 // The bar's layout: what kind of item sits at each position.
 std::vector<UINT> BarLayout(HMENU menu) {
   std::vector<UINT> layout;
@@ -84,7 +86,7 @@ std::vector<UINT> BarLayout(HMENU menu) {
   for (int i = 0; i < count; ++i) {
     user::MenuItemView item = {};
     if (!user::GetMenuItem(menu, i, &item)) break;
-    layout.push_back(item.flags & MF_POPUP ? item.id : ~0u);
+    layout.push_back(item.flags & MF_POPUP ? item.id : kNotAPopup);
   }
   return layout;
 }
@@ -92,7 +94,9 @@ std::vector<UINT> BarLayout(HMENU menu) {
 std::vector<UINT> ShownLayout(QMenuBar* bar) {
   std::vector<UINT> layout;
   for (QAction* action : bar->actions())
-    layout.push_back(action->menu() != nullptr ? action->property("kovaPopup").toUInt() : ~0u);
+    layout.push_back(action->menu() != nullptr
+                         ? static_cast<UINT>(action->property("kovaPopup").toUInt())
+                         : kNotAPopup);
   return layout;
 }
 
