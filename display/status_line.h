@@ -1,0 +1,14 @@
+// The viewer's status line below the image view: its window text in two
+// sunken panes, the first 20 bytes (the image's label) on the left, the rest
+// (comment, size and colours) on the right.
+#pragma once
+
+#include "framework.h"
+
+class StatusLine : public KSWindow {
+ public:
+  StatusLine(KObject* parent, WORD childId);
+  ~StatusLine() override;
+
+  void OnPaint(HDC hdc, PAINTSTRUCT* ps) override;
+};
