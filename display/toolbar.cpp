@@ -51,6 +51,39 @@ bool IsPressCommand(int16_t command) {
 
 HINSTANCE ProgramInstance() { return GetApp() ? GetApp()->hInstance : 0; }
 
+// Draws the cell straight from the locked resource. A missing or malformed
+// resource leaves the picture out; the frame is drawn all the same.
+void DrawPicture(HDC hdc, int x, int y, int sourceX) {
+  HINSTANCE instance = ProgramInstance();
+  HRSRC found = FindResource(instance, kToolBitmapName, kToolBitmapType);
+  DWORD size = SizeofResource(instance, found);
+  HGLOBAL loaded = LoadResource(instance, found);
+  BYTE* bytes = static_cast<BYTE*>(LockResource(loaded));
+  constexpr DWORD kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  if (bytes && size >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD)) {
+    const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(bytes);
+    auto* info = reinterpret_cast<BITMAPINFO*>(bytes + sizeof(BITMAPFILEHEADER));
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * 4 + 31) / 32 * 4;
+    bool sound = h.biSize == sizeof(BITMAPINFOHEADER) && h.biBitCount == 4 &&
+                 h.biCompression == BI_RGB && h.biClrUsed <= kBitmapColours &&
+                 h.biWidth >= sourceX + kCellWidth && h.biHeight >= kCellRows &&
+                 file->bfOffBits >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD) &&
+                 file->bfOffBits <= size && (size - file->bfOffBits) / rowBytes >= kCellRows;
+    if (sound) {
+      COLORREF face = GetSysColor(COLOR_BTNFACE);
+      RGBQUAD& transparent = info->bmiColors[kTransparentEntry];
+      transparent.rgbRed = GetRValue(face);
+      transparent.rgbGreen = GetGValue(face);
+      transparent.rgbBlue = GetBValue(face);
+      SetDIBitsToDevice(hdc, x, y, kCellWidth, kPictureHeight, sourceX, 0, 0, kCellRows,
+                        bytes + file->bfOffBits, info, DIB_RGB_COLORS);
+    }
+  }
+  if (bytes) UnlockResource(loaded);
+  if (loaded) FreeResource(loaded);
+}
+
 }  // namespace
 
 const ToolButton kToolButtons[kToolButtonCount] = {
@@ -99,39 +132,6 @@ void Toolbar::RedrawInfoButton() {
   ReleaseDC(hwnd, hdc);
 }
 
-// Draws the cell straight from the locked resource. A missing or malformed
-// resource leaves the picture out; the frame is drawn all the same.
-static void DrawPicture(HDC hdc, int x, int y, int sourceX) {
-  HINSTANCE instance = ProgramInstance();
-  HRSRC found = FindResource(instance, kToolBitmapName, kToolBitmapType);
-  DWORD size = SizeofResource(instance, found);
-  HGLOBAL loaded = LoadResource(instance, found);
-  BYTE* bytes = static_cast<BYTE*>(LockResource(loaded));
-  constexpr DWORD kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  if (bytes && size >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD)) {
-    const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(bytes);
-    auto* info = reinterpret_cast<BITMAPINFO*>(bytes + sizeof(BITMAPFILEHEADER));
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * 4 + 31) / 32 * 4;
-    bool sound = h.biSize == sizeof(BITMAPINFOHEADER) && h.biBitCount == 4 &&
-                 h.biCompression == BI_RGB && h.biClrUsed <= kBitmapColours &&
-                 h.biWidth >= sourceX + kCellWidth && h.biHeight >= kCellRows &&
-                 file->bfOffBits >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD) &&
-                 file->bfOffBits <= size && (size - file->bfOffBits) / rowBytes >= kCellRows;
-    if (sound) {
-      COLORREF face = GetSysColor(COLOR_BTNFACE);
-      RGBQUAD& transparent = info->bmiColors[kTransparentEntry];
-      transparent.rgbRed = GetRValue(face);
-      transparent.rgbGreen = GetGValue(face);
-      transparent.rgbBlue = GetBValue(face);
-      SetDIBitsToDevice(hdc, x, y, kCellWidth, kPictureHeight, sourceX, 0, 0, kCellRows,
-                        bytes + file->bfOffBits, info, DIB_RGB_COLORS);
-    }
-  }
-  if (bytes) UnlockResource(loaded);
-  if (loaded) FreeResource(loaded);
-}
-
 void Toolbar::DrawButton(HDC hdc, int index, int isPressed) {
   const ToolButton& b = buttons[index];
   const int x = b.buttonX, y = kButtonTop, right = x + kButtonWidth, bottom = y + kButtonHeight;
@@ -163,7 +163,8 @@ void Toolbar::DrawButton(HDC hdc, int index, int isPressed) {
 }
 
 void Toolbar::PostCommand(int index) {
-  PostMessage(parent ? parent->hwnd : 0, WM_COMMAND, static_cast<WORD>(buttons[index].command),
+  if (!parent) return;
+  PostMessage(parent->hwnd, WM_COMMAND, static_cast<WORD>(buttons[index].command),
               MAKELPARAM(hwnd, childId));
 }
 

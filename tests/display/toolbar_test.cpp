@@ -234,3 +234,27 @@ TEST_F(ToolbarTest, InformationButtonShowsTheDocumentFaceWhileTheFlagIsSet) {
   bar.RedrawInfoButton();
   EXPECT_TRUE(matches(36));
 }
+
+TEST_F(ToolbarTest, MissingOrCutBitmapLeavesThePictureOutButDrawsTheFrames) {
+  // The real bitmap cut after its colour table, and no bitmap at all.
+  HGLOBAL loaded = LoadResource(0, FindResource(0, "DIB_TOOL", "DIBITMAP"));
+  static BYTE cut[14 + 40 + 64 + 10];
+  std::memcpy(cut, LockResource(loaded), sizeof cut);
+  UnlockResource(loaded);
+  FreeResource(loaded);
+  static const CustomResource kCut[] = {{"DIB_TOOL", "DIBITMAP", cut, sizeof cut}};
+  for (const ResourceTable& table : {ResourceTable{.custom = kCut}, ResourceTable{}}) {
+    RegisterResources(table);
+    InvalidateRect(bar.hwnd, nullptr, FALSE);
+    UpdateWindow(bar.hwnd);
+    EXPECT_EQ(Pixel(20, 3), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(32, 10), GetSysColor(COLOR_WINDOWFRAME));
+    int unlike = 0;
+    for (int y = 6; y < 22; ++y)
+      for (int x = 11; x < 29; ++x) unlike += Pixel(x, y) != GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(unlike, 0);
+    Send(WM_LBUTTONDOWN, 10, 10);
+    Send(WM_LBUTTONUP, 10, 10);
+    EXPECT_EQ(TakeCommands().size(), 1u);
+  }
+}
