@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include "kernel.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +40,23 @@ std::string CorpusFile(const std::string& name) {
   std::string path = std::string(KOVA_CORPUS_DIR) + "/" + name;
   EXPECT_TRUE(std::filesystem::exists(path)) << "corpus file missing: " << path;
   return path;
+}
+
+uint16_t GlobalBlock(const Bytes& bytes) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
+  if (h && !bytes.empty()) {
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+  }
+  return h;
+}
+
+Bytes BlockBytes(uint16_t block) {
+  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(block));
+  if (!p) return {};
+  Bytes out(p, p + GlobalSize(block));
+  GlobalUnlock(block);
+  return out;
 }
 
 void PutLE16(Bytes& b, uint16_t v) {

@@ -20,6 +20,9 @@ Bytes ReadBytes(const std::string& path);
 // A file of the corpus of real pictures; the test fails when the corpus is
 // missing (it lives in ../shared/corpus beside the checkout).
 std::string CorpusFile(const std::string& name);
+// A moveable global block holding bytes, and the bytes of a block.
+uint16_t GlobalBlock(const Bytes& bytes);
+Bytes BlockBytes(uint16_t block);
 // Appends a value little-endian / big-endian.
 void PutLE16(Bytes& b, uint16_t v);
 void PutLE32(Bytes& b, uint32_t v);

@@ -32,13 +32,6 @@ test::Bytes PackedDib(LONG width, LONG height, WORD bits, DWORD clrUsed, const t
   return b;
 }
 
-HGLOBAL Block(const test::Bytes& bytes) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
-  std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  return h;
-}
-
 class DibExchange : public ::testing::Test {
  protected:
   void SetUp() override { dc_ = WinGCreateDC(); }
@@ -47,7 +40,7 @@ class DibExchange : public ::testing::Test {
     DeleteDC(dc_);
   }
   int Convert(const test::Bytes& dib, ImageError* error = nullptr) {
-    HGLOBAL h = Block(dib);
+    HGLOBAL h = test::GlobalBlock(dib);
     int r = DibImageFromPackedDib(h, dc_, &image_, error);
     GlobalFree(h);
     return r;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "user/desktop_exchange.h"
+#include "test_support.h"
 #include "user_test_support.h"
 
 namespace {
@@ -24,20 +25,6 @@ std::vector<uint8_t> SmallDib() {
   return dib;
 }
 
-HGLOBAL Block(const std::vector<uint8_t>& bytes) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
-  std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  return h;
-}
-
-std::vector<uint8_t> Bytes(HGLOBAL h) {
-  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(h));
-  std::vector<uint8_t> out(p, p + GlobalSize(h));
-  GlobalUnlock(h);
-  return out;
-}
-
 class ClipboardTest : public UserTest {
  protected:
   void SetUp() override {
@@ -53,7 +40,7 @@ class ClipboardTest : public UserTest {
 TEST_F(ClipboardTest, DibRoundTripsAsBmpFile) {
   HWND hwnd = Overlapped();
   std::vector<uint8_t> dib = SmallDib();
-  HGLOBAL h = Block(dib);
+  HGLOBAL h = test::GlobalBlock(dib);
   GlobalLock(h);  // still locked, as the copy command hands it over
   ASSERT_TRUE(OpenClipboard(hwnd));
   EXPECT_TRUE(EmptyClipboard());
@@ -74,7 +61,7 @@ TEST_F(ClipboardTest, DibRoundTripsAsBmpFile) {
   HGLOBAL got = GetClipboardData(CF_DIB);
   ASSERT_NE(got, 0);
   EXPECT_EQ(GetClipboardData(CF_DIB), got) << "the same block until the clipboard closes";
-  EXPECT_EQ(Bytes(got), dib);
+  EXPECT_EQ(test::BlockBytes(got), dib);
   EXPECT_TRUE(CloseClipboard());
   EXPECT_EQ(GlobalSize(got), 0u) << "the clipboard released its block at close";
 }
@@ -118,7 +105,7 @@ TEST_F(ClipboardTest, ForeignBmpFilesBecomePackedDibs) {
     HGLOBAL got = GetClipboardData(CF_DIB);
     if (c.accepted) {
       ASSERT_NE(got, 0);
-      EXPECT_EQ(Bytes(got), dib);
+      EXPECT_EQ(test::BlockBytes(got), dib);
     } else {
       EXPECT_EQ(got, 0);
     }
@@ -132,7 +119,7 @@ TEST_F(ClipboardTest, OpeningAndRefusals) {
   ASSERT_TRUE(OpenClipboard(a));
   EXPECT_TRUE(OpenClipboard(a));
   EXPECT_FALSE(OpenClipboard(b)) << "another window holds it open";
-  HGLOBAL text = Block({'a', 'b', 0});
+  HGLOBAL text = test::GlobalBlock({'a', 'b', 0});
   EXPECT_EQ(SetClipboardData(CF_DIB, text), 0) << "no DIB header";
   EXPECT_EQ(SetClipboardData(CF_BITMAP, text), 0);
   EXPECT_EQ(GlobalSize(text), 3u) << "a refused block stays the caller's";
@@ -140,7 +127,7 @@ TEST_F(ClipboardTest, OpeningAndRefusals) {
   EXPECT_TRUE(CloseClipboard());
   EXPECT_FALSE(CloseClipboard());
 
-  HGLOBAL dib = Block(SmallDib());
+  HGLOBAL dib = test::GlobalBlock(SmallDib());
   EXPECT_EQ(SetClipboardData(CF_DIB, dib), 0) << "the clipboard is not open";
   EXPECT_EQ(GetClipboardData(CF_DIB), 0);
   ASSERT_TRUE(OpenClipboard(b));

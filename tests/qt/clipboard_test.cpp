@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qt_test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -30,26 +31,12 @@ std::vector<uint8_t> SmallDib() {
   return dib;
 }
 
-HGLOBAL Block(const std::vector<uint8_t>& bytes) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
-  std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  return h;
-}
-
-std::vector<uint8_t> Bytes(HGLOBAL h) {
-  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(h));
-  std::vector<uint8_t> out(p, p + GlobalSize(h));
-  GlobalUnlock(h);
-  return out;
-}
-
 TEST_F(ClipboardTest, DibGoesOutAsBmpAndPictureAndComesBack) {
   HWND hwnd = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
   std::vector<uint8_t> dib = SmallDib();
   ASSERT_TRUE(OpenClipboard(hwnd));
   EmptyClipboard();
-  ASSERT_NE(SetClipboardData(CF_DIB, Block(dib)), 0);
+  ASSERT_NE(SetClipboardData(CF_DIB, test::GlobalBlock(dib)), 0);
   CloseClipboard();
 
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -67,7 +54,7 @@ TEST_F(ClipboardTest, DibGoesOutAsBmpAndPictureAndComesBack) {
   ASSERT_TRUE(OpenClipboard(hwnd));
   HGLOBAL got = GetClipboardData(CF_DIB);
   ASSERT_NE(got, 0);
-  EXPECT_EQ(Bytes(got), dib);
+  EXPECT_EQ(test::BlockBytes(got), dib);
   CloseClipboard();
 }
 
@@ -81,7 +68,7 @@ TEST_F(ClipboardTest, AnotherProgramsPictureBecomesA24BitDib) {
   ASSERT_TRUE(OpenClipboard(0));
   HGLOBAL got = GetClipboardData(CF_DIB);
   ASSERT_NE(got, 0);
-  std::vector<uint8_t> dib = Bytes(got);
+  std::vector<uint8_t> dib = test::BlockBytes(got);
   CloseClipboard();
   ASSERT_GE(dib.size(), 40u + 2 * 12);
   EXPECT_EQ(dib[0], 40);
