@@ -1,0 +1,6 @@
+#include "viewer_state.h"
+
+ViewerState& TheViewerState() {
+  static ViewerState state;
+  return state;
+}

@@ -1,0 +1,23 @@
+// The viewer-wide values that its display windows and its commands share:
+// one record per program, made when the program starts.
+#pragma once
+
+#include "platform.h"
+
+struct ViewerState {
+  // Settings of section [Config] held for the whole run; the settings dialog
+  // changes them together with the file.
+  int16_t documentCheck = 1;  // "DocumetCheck": look for companion documents
+  int16_t skipSpace = 1;      // "SkipSpace": full-screen shows the content box only
+  int16_t replenish = 1;      // "Replenish": smooth enlargement of 16-colour pictures
+
+  WORD paletteDevice = 0;    // 1 when the display is palette-based
+  HPALETTE palette = 0;      // the shown image's logical palette, 0 = none
+  WORD handoffActive = 0;    // 1 while a second start's file is being shown
+  WORD documentPresent = 0;  // 1 when the shown file has a companion document
+
+  char iniPath[MAX_PATH_BYTES] = {};  // the settings file (kova.ini)
+};
+
+// The program's one record.
+ViewerState& TheViewerState();

@@ -1,0 +1,123 @@
+// The viewer's main window: toolbar, image view and status line stacked
+// from top to bottom, sized to the shown picture. It carries the menu, turns
+// menu and toolbar commands into the viewer's operations, answers the
+// palette messages, takes dropped files and the hand-over of a second start,
+// and keeps the record every viewer operation shares.
+#pragma once
+
+#include "framework.h"
+#include "image_list.h"
+#include "image_loader.h"
+#include "viewer_state.h"
+
+class ImageView;
+class Toolbar;
+class StatusLine;
+
+// Command ids of the menu and the toolbar.
+enum ViewerCommand : WORD {
+  kCmdOpen = 101,
+  kCmdSave = 102,
+  kCmdExit = 103,
+  kCmdCopy = 104,
+  kCmdPaste = 105,
+  kCmdAbout = 106,
+  kCmdFullScreen = 113,
+  kCmdFullScreenEnlarge = 115,
+  kCmdPrevious = 116,
+  kCmdNext = 117,
+  kCmdContinuous = 118,
+  kCmdFirst = 119,
+  kCmdInformation = 120,
+  kCmdFiler = 121,
+  kCmdLoadPalette = 122,
+  kCmdCombine = 123,
+  kCmdConnectTop = 124,
+  kCmdConnectRight = 127,
+  kCmdCopyWithoutMargins = 140,
+  kCmdHelp = 145,
+  kCmdViewerSettings = 150,
+  kCmdFilerSettings = 151,
+};
+
+// The single-instance hand-over: wParam 0 with a global block holding the
+// second start's command line in LOWORD(lParam), or wParam 1 for the next
+// entry.
+constexpr UINT kHandOverMessage = WM_USER + 101;
+
+constexpr const char* kViewerClassName = "Kova:Class";
+constexpr const char* kViewerTitle = "Kova Version 1.30";
+
+constexpr int kIdTextBytes = 33;    // 32 characters and a NUL
+constexpr int kCommentBytes = 449;  // 448 characters and a NUL
+constexpr int16_t kMinImageWidth = 232;
+constexpr int16_t kEmptyImageHeight = 120;
+constexpr int kToolbarHeight = 31;
+constexpr int kStatusLineHeight = 19;
+
+class ViewerWindow : public KWindow {
+ public:
+  // startFile: the file to show first; empty: the "LastView" setting.
+  explicit ViewerWindow(const char* startFile);
+  ~ViewerWindow() override;
+
+  void OnCommand(WORD id, LONG lParam) override;
+  const char* GetClassName() override;
+  void OnPaint(HDC hdc, PAINTSTRUCT* ps) override;
+  void GetWindowClass(WNDCLASS* wc) override;
+  void OnCreate() override;
+  BOOL OnDestroy() override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  // Shows the file at p, scanning its directory when the directory or the
+  // extension changed.
+  void OpenPath(const char* p);
+  // Shows list entry i (nothing for a position outside the list).
+  void ShowEntry(int i);
+  // After every change of the shown picture: colour count, palette, layout,
+  // status line, document indicator and title.
+  void AfterLoad();
+  // 1 when the file has a companion document (.doc, .hed, .txt) and the
+  // check is on.
+  int DocumentCheck(const char* p);
+  // A message box with the viewer's caption.
+  void Message(const char* text);
+
+  int HasImage() const { return current.bitmap != 0; }
+  // slot k's picture and the list entry it holds.
+  DibImage& Slot(int k) { return images.slot[k].image; }
+  int16_t& SlotIndex(int k) { return images.slot[k].listIndex; }
+
+  ImageView* view = nullptr;
+  Toolbar* toolbar = nullptr;
+  StatusLine* statusLine = nullptr;
+  HDC wingDC = 0;
+  // The shown file's path is images.path; the loader takes the directory
+  // and the extension of every list entry from it.
+  char (&path)[MAX_PATH_BYTES];
+  char idText[kIdTextBytes] = {};
+  char comment[kCommentBytes] = {};
+  int16_t layoutWidth = 0;
+  int16_t layoutHeight = 0;
+  WORD sequenceActive = 0;
+  int16_t currentIndex = -1;
+  DibImage current{};
+  ImageLoader images;  // wingDC, path, the list's names and the three slots
+  ImageList list;
+  char listPattern[MAX_PATH_BYTES] = {};
+  int16_t minWidth = kMinImageWidth;
+
+ private:
+  void Layout();
+  void InitMenu(HMENU menu);
+  LRESULT RealizeViewerPalette();
+  void HandOver(WPARAM wParam, LPARAM lParam);
+  void OpenDroppedFiles(HDROP drop);
+  void ContinuousDisplay();
+  void StartFiler();
+  void EmptySlots();
+  void SaveSettings();
+  void DispatchCommand(WORD id);
+
+  int16_t useMenu = 1;
+};
