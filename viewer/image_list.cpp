@@ -1,0 +1,105 @@
+// The image list keeps its names in two moveable blocks, grown 256 entries
+// at a time: the names in the order the directory search found them, and
+// the sort order as 16-bit positions into them. Scan adds a third block, the
+// names as pointers in list order, for the image loader.
+#include "image_list.h"
+
+#include <cstdlib>
+
+#include "brisa.h"
+
+namespace {
+
+char* Entry(const ImageList& list, int position) {
+  return list.names + static_cast<size_t>(position) * kListNameBytes;
+}
+
+// The base name of path, lower case.
+void BaseName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullptr, ""); }
+
+// Blocks are resized through plain pointers; the pair helpers take them by
+// reference as void*.
+template <typename T>
+int Resize(HGLOBAL& block, T*& p, DWORD size, bool first) {
+  void* locked = p;
+  int ok = first ? MYGLOBALALLOCLOCK(block, locked, size)
+                 : MYGLOBALUNLOCKREALLOCLOCK(block, locked, size);
+  p = static_cast<T*>(locked);
+  return ok;
+}
+
+const ImageList* g_sorting = nullptr;  // qsort's comparison has no context
+
+int CompareEntries(const void* a, const void* b) {
+  return lstrcmp(Entry(*g_sorting, *static_cast<const uint16_t*>(a)),
+                 Entry(*g_sorting, *static_cast<const uint16_t*>(b)));
+}
+
+}  // namespace
+
+void ClearImageList(ImageList& list) {
+  if (list.capacity != 0) {
+    MYGLOBALUNLOCKFREE(list.indexBlock);
+    MYGLOBALUNLOCKFREE(list.nameBlock);
+  }
+  if (list.orderBlock) MYGLOBALUNLOCKFREE(list.orderBlock);
+  list = ImageList{};
+}
+
+int AddToImageList(ImageList& list, const char* name) {
+  if (list.count >= kImageListMax) return 0;
+  char base[MAX_PATH_BYTES];
+  BaseName(base, name);
+  if (base[0] == 0 || lstrlen(base) >= kListNameBytes) return 0;
+  if (list.count == list.capacity) {
+    bool first = list.capacity == 0;
+    WORD capacity = list.capacity + kImageListGrowth;
+    if (!Resize(list.indexBlock, list.index, capacity * 2u, first) ||
+        !Resize(list.nameBlock, list.names, capacity * DWORD(kListNameBytes), first)) {
+      // A block that could not grow is gone: start over empty rather than
+      // keep entries without names.
+      if (list.indexBlock) MYGLOBALUNLOCKFREE(list.indexBlock);
+      if (list.nameBlock) MYGLOBALUNLOCKFREE(list.nameBlock);
+      list.capacity = 0;
+      list.count = 0;
+      list.index = nullptr;
+      list.names = nullptr;
+      return 0;
+    }
+    list.capacity = capacity;
+  }
+  list.index[list.count] = list.count;
+  lstrcpy(Entry(list, list.count), base);
+  ++list.count;
+  return 1;
+}
+
+int ScanImageList(ImageList& list, const char* pattern) {
+  ClearImageList(list);
+  ffblk found;
+  for (int r = findfirst(pattern, &found, 0); r == 0; r = findnext(&found))
+    AddToImageList(list, found.ff_name);
+  if (list.count == 0) return 0;
+  g_sorting = &list;
+  std::qsort(list.index, list.count, sizeof(uint16_t), CompareEntries);
+  g_sorting = nullptr;
+  if (!Resize(list.orderBlock, list.order, list.count * DWORD(sizeof(const char*)), true)) {
+    ClearImageList(list);
+    return 0;
+  }
+  for (int i = 0; i < list.count; ++i) list.order[i] = Entry(list, list.index[i]);
+  return list.count;
+}
+
+int FindInImageList(const ImageList& list, const char* path) {
+  char base[MAX_PATH_BYTES];
+  BaseName(base, path);
+  for (int i = list.count - 1; i >= 0; --i)
+    if (lstrcmp(NameOf(list, i), base) == 0) return i;
+  return -1;
+}
+
+const char* NameOf(const ImageList& list, int i) {
+  if (i < 0 || i >= list.count) return "";
+  return Entry(list, list.index[i]);
+}
