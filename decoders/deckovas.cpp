@@ -3,6 +3,8 @@
 // ImageDecode, then records that folder's deckova.so as "DecKovaPath" in
 // [KovaFiler] of the user's kova.ini, where the filer looks for it. The
 // viewer's filer settings dialog starts it without arguments.
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -62,18 +64,20 @@ bool PluginFolder(const char* argument, std::string& folder) {
       return false;
     }
     folder = self;
-    folder.erase(folder.rfind('/'));
-    return true;
+    folder.erase(folder.find_last_of('/') + 1);
+  } else {
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (!realpath(argument, resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+      Fail(std::string(argument) + ": no such folder");
+      return false;
+    }
+    if (!host::Cp932FromUtf8(resolved, folder)) {
+      Fail(std::string(resolved) + ": the path has no Shift-JIS (CP932) form");
+      return false;
+    }
   }
-  char resolved[PATH_MAX];
-  if (!realpath(argument, resolved)) {
-    Fail(std::string(argument) + ": no such folder");
-    return false;
-  }
-  if (!host::Cp932FromUtf8(resolved, folder)) {
-    Fail(std::string(resolved) + ": the path has no Shift-JIS (CP932) form");
-    return false;
-  }
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();  // "/" itself becomes ""
   return true;
 }
 
@@ -114,7 +118,8 @@ int main(int argc, char** argv) {
 
   bool complete = true;
   for (const char* name : kPlugins) complete = CheckPlugin(folder + "/" + name) && complete;
-  if (!complete) return Fail("DecKovaPath not written: the plug-ins are not all in " + Show(folder));
+  if (!complete) return Fail("DecKovaPath not written: the plug-ins are not all in " +
+                            Show(folder.empty() ? "/" : folder));
 
   const std::string path = folder + "/" + kPlugins[0];
   if (path.size() >= static_cast<size_t>(MAX_PATH_BYTES))

@@ -104,12 +104,14 @@ TEST_F(DeckovasTest, UsageAndFailuresOfItsOwn) {
     EXPECT_NE(r.err.find("Usage: deckovas"), std::string::npos) << r.err;
   }
 
-  r = Deckovas({dir + "/nowhere"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("nowhere: no such folder"), std::string::npos) << r.err;
+  test::WriteBytes(dir + "/file", {1});
+  for (const char* name : {"/nowhere", "/file"}) {
+    r = Deckovas({dir + name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string(name) + ": no such folder"), std::string::npos) << r.err;
+  }
 
   // The settings file cannot be made: its folder would be a plain file.
-  test::WriteBytes(dir + "/file", {1});
   setenv("KOVA_INI", (dir + "/file/kova.ini").c_str(), 1);
   r = Deckovas({});
   EXPECT_EQ(r.status, 1);

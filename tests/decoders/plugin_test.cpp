@@ -3,6 +3,7 @@
 // from command 3, compared with the system's own loaders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
