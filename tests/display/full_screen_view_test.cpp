@@ -215,6 +215,43 @@ TEST_F(FullScreenTest, AWindowThatCannotBeMadeReleasesItsObject) {
   EXPECT_EQ(released, 1);
 }
 
+// Every paint draws what the main window holds now: a new colour table
+// reaches the stretched picture through the logical palette, and a smaller
+// picture than the one the geometry was made for is stretched, never read
+// past.
+TEST_F(FullScreenTest, PaintsWhatTheMainWindowHoldsNow) {
+  TheViewerState().replenish = 0;
+  MakeImage(640, 400, 16, [](int, int) { return BYTE(1); });
+  WatchedView* view = Open(0);
+  HWND hwnd = view->hwnd;
+  image.colors[1] = {10, 20, 30, 0};
+  HPALETTE palette = CreatePalette(ToggleLogPalette(&image, 1));
+  ToggleLogPalette(&image, 0);
+  TheViewerState().palette = palette;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PixelOf(hwnd, 512, 384), RGB(30, 20, 10));
+  TheViewerState().palette = 0;
+  DeleteObject(palette);
+  SendMessage(hwnd, WM_LBUTTONDOWN, 0, 0);
+
+  TheViewerState().replenish = 1;
+  MakeImage(640, 400, 16, [](int, int) { return BYTE(1); });
+  view = Open(0);
+  hwnd = view->hwnd;
+  ASSERT_EQ(view->drawMode, kDrawSmooth);
+  MakeImage(100, 50, 16, [](int, int) { return BYTE(2); });
+  InvalidateRect(hwnd, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PixelOf(hwnd, 0, 64), Colour(2));
+  EXPECT_EQ(PixelOf(hwnd, 0, 63), RGB(0, 0, 0));
+
+  ReleaseDibImage(&image);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(PixelOf(hwnd, 512, 384), RGB(0, 0, 0));
+}
+
 // A screen of 640 x 480 for the filling display.
 class SmallScreen : public user::NullDriver {
  public:
