@@ -17,7 +17,8 @@ constexpr int32_t kMaxBoxSide = 32767;
 
 // n * 65536 / d as the unsigned 32-bit ratio the layout compares.
 uint32_t Ratio(int32_t n, int32_t d) {
-  return static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(n)} << 16) / static_cast<uint32_t>(d));
+  return static_cast<uint32_t>((uint64_t{static_cast<uint32_t>(n)} << 16) /
+                               static_cast<uint32_t>(d));
 }
 
 int16_t Short(int64_t v) { return static_cast<int16_t>(v); }

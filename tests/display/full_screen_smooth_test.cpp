@@ -154,7 +154,8 @@ TEST_F(SmoothBands, RefusesSizesTheBlockCannotHold) {
   std::vector<BYTE> block(kSmoothBlockBytes, 0);
   RGBQUAD colors[16] = {};
   std::vector<BYTE> bits(5000 * 2);
-  EXPECT_FALSE(BeginSmoothEnlarge(block.data(), {bits.data(), 5000, 0, 0, 5000, 2, colors, 9000, 3}));
+  EXPECT_FALSE(
+      BeginSmoothEnlarge(block.data(), {bits.data(), 5000, 0, 0, 5000, 2, colors, 9000, 3}));
   EXPECT_FALSE(BeginSmoothEnlarge(block.data(), {bits.data(), 5000, 0, 0, 4, 2, colors, 4, 3}));
 }
 
