@@ -59,8 +59,10 @@ int WritePicture(ViewerWindow& w, const char* fileName) {
 extern const DialogResource kSaveDialogTemplate = {
     "DLG_SAVE", "MAGで保存", kDialogStyle, nullptr, 0, 0, 0, 224, 98, kSaveItems};
 
+// A text that ends before the field has its author at 12.
 int AuthorPosition(const char* idText) {
-  return idText[kUserNameField] == ' ' ? kUserNameField + 1 : kUserNameField;
+  bool blank = static_cast<int>(std::strlen(idText)) > kUserNameField && idText[kUserNameField] == ' ';
+  return blank ? kUserNameField + 1 : kUserNameField;
 }
 
 SaveDialog::SaveDialog(KObject* parent, char* fileName, char* idText, char* comment)
