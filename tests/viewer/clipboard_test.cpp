@@ -43,18 +43,15 @@ void PutDib(const test::Bytes& dib) {
 
 class ClipboardCommandsTest : public test::ShownPictureTest {
  protected:
-  std::string PathIn(const char* name) const {
-    std::string p = dir + "/" + name;
-    for (char& c : p)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return p;
-  }
+  // A path as the viewer keeps it.
+  std::string PathIn(const char* name) const { return Lower(File(name)); }
 };
 
 TEST_F(ClipboardCommandsTest, CopyPutsTheWholePictureAndPasteBringsItBack) {
-  std::string a = WriteMag("a.mag", 640, 400, Pattern);
-  WriteMag("b.mag", 64, 8, Pattern);
-  Show(a);
+  const std::string a = File("a.mag");
+  test::WriteMag(a, 640, 400, Pattern);
+  test::WriteMag(File("b.mag"), 64, 8, Pattern);
+  Open(a);
   ASSERT_TRUE(window->HasImage());
   CopyImage(*window, 0);
   test::Bytes dib = ClipboardDib();
@@ -116,7 +113,9 @@ TEST_F(ClipboardCommandsTest, CopyWithoutMarginsTakesTheContentBox) {
       if (x == 109 && y == 54) return 9;
       return 0;
     };
-    Show(WriteMag(std::string(c.name) + ".mag", 160, 80, pixel));
+    const std::string path = File(std::string(c.name) + ".mag");
+    test::WriteMag(path, 160, 80, pixel);
+    Open(path);
     CopyImage(*window, c.skipBlank);
     test::Bytes dib = ClipboardDib();
     ASSERT_FALSE(dib.empty());
@@ -128,9 +127,7 @@ TEST_F(ClipboardCommandsTest, CopyWithoutMarginsTakesTheContentBox) {
       EXPECT_EQ(dib[bits + 99], 9);
       EXPECT_EQ(dib[bits + 49 * 100], 7);
     }
-    window->Destroy();
-    delete window;
-    window = nullptr;
+    Close();
   }
 }
 
@@ -150,7 +147,8 @@ TEST_F(ClipboardCommandsTest, RefusedPastesLeaveThePictureAsItWas) {
       {"empty clipboard", {}, "ペースト出来ませんでした"},
       {"24 bits", deep, "ペースト出来ませんでしだ"},
   };
-  Show(WriteMag("a.mag", 640, 400, Pattern));
+  test::WriteMag(File("a.mag"), 640, 400, Pattern);
+  Open(File("a.mag"));
   const std::string title = Title(), path = window->path;
   const DibImage shown = window->current;
   std::vector<BYTE> pixels(shown.bits, shown.bits + shown.stride * shown.height);
@@ -171,18 +169,17 @@ TEST_F(ClipboardCommandsTest, RefusedPastesLeaveThePictureAsItWas) {
 }
 
 TEST_F(ClipboardCommandsTest, CopyWithoutAPictureOrWithABusyClipboardChangesNothing) {
-  Show("");
+  Open();
   CopyImage(*window, 0);
   CopyImage(*window, 1);
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{"画像がロードされていません", "画像がロードされていません"}));
   EXPECT_TRUE(ClipboardDib().empty());
-  window->Destroy();
-  delete window;
-  window = nullptr;
+  Close();
 
   // Another window holds the clipboard open: nothing is said or put there.
-  Show(WriteMag("a.mag", 64, 8, Pattern));
+  test::WriteMag(File("a.mag"), 64, 8, Pattern);
+  Open(File("a.mag"));
   ASSERT_TRUE(OpenClipboard(window->statusLine->hwnd));
   CopyImage(*window, 0);
   CloseClipboard();

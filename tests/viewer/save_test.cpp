@@ -23,12 +23,6 @@ constexpr char kSaveFailed[] = "保存出来ませんでした";
 
 BYTE Pattern(int x, int y) { return static_cast<BYTE>((x / 3 + y) % 16); }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Every pixel of the picture's width and the first 16 colours match.
 void ExpectSamePicture(const DibImage& a, const DibImage& b) {
   ASSERT_EQ(a.width, b.width);
@@ -38,12 +32,12 @@ void ExpectSamePicture(const DibImage& a, const DibImage& b) {
   EXPECT_EQ(std::memcmp(a.colors, b.colors, 16 * sizeof(RGBQUAD)), 0);
 }
 
-class SaveTest : public test::ShownPictureTest {
+class SaveCommandTest : public test::ShownPictureTest {
  protected:
   void SetUp() override {
     ShownPictureTest::SetUp();
-    picture = WriteMag("a.mag", 640, 400, Pattern);
-    ASSERT_FALSE(picture.empty());
+    picture = File("a.mag");
+    test::WriteMag(picture, 640, 400, Pattern);
   }
   // Saves through the dialog with the given edits, then the OK button.
   void Save(const std::string& name, const char* author, const char* memo) {
@@ -58,8 +52,8 @@ class SaveTest : public test::ShownPictureTest {
   std::string picture;
 };
 
-TEST_F(SaveTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothingNew) {
-  Show(picture);
+TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothingNew) {
+  Open(picture);
   ASSERT_TRUE(window->HasImage());
   const std::string title = Title(), path = window->path;
   const HBITMAP shown = window->current.bitmap;
@@ -108,8 +102,8 @@ TEST_F(SaveTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothingNew) 
   EXPECT_EQ(offered[2], "hello");
 }
 
-TEST_F(SaveTest, PiGetsTheUserLineAndTheMemo) {
-  Show(picture);
+TEST_F(SaveCommandTest, PiGetsTheUserLineAndTheMemo) {
+  Open(picture);
   Save(dir + "/new.pi", "ABC", "hello");
   EXPECT_TRUE(TakeMessages().empty());
   const std::string saved = Lower(dir + "/new.pi");
@@ -126,8 +120,8 @@ TEST_F(SaveTest, PiGetsTheUserLineAndTheMemo) {
   ReleaseDibImage(&loaded);
 }
 
-TEST_F(SaveTest, AnAuthorTypedForAShortIdentificationIsKept) {
-  Show(picture);
+TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
+  Open(picture);
   std::memset(window->idText, 0, kIdTextBytes);
   std::strcpy(window->idText, "MAKI02");
   Save(dir + "/short.mag", "ABC", nullptr);
@@ -137,7 +131,7 @@ TEST_F(SaveTest, AnAuthorTypedForAShortIdentificationIsKept) {
   EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
 }
 
-TEST_F(SaveTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
+TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
   struct Case {
     const char* name;
     BYTE outOfRange;  // 0: the picture as it is; else one pixel gets this value
@@ -145,7 +139,7 @@ TEST_F(SaveTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
       {"new", 0},  {"new.bmp", 0},  {"new.", 0},  {"new.pi", 16},
       {"new.pi", 200}, {"new.mag", 200}, {"missing/new.mag", 0},
   };
-  Show(picture);
+  Open(picture);
   BYTE& pixel = window->current.bits[5 * window->current.stride + 7];
   const BYTE original = pixel;
   for (const Case& c : cases) {
@@ -158,8 +152,8 @@ TEST_F(SaveTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
   }
 }
 
-TEST_F(SaveTest, EnterAndEscapeCancelWithoutTakingTheEdits) {
-  Show(picture);
+TEST_F(SaveCommandTest, EnterAndEscapeCancelWithoutTakingTheEdits) {
+  Open(picture);
   const std::string id = window->idText;
   for (int vk : {VK_RETURN, VK_ESCAPE}) {
     int focused = 0;
@@ -201,8 +195,8 @@ TEST_F(SaveTest, EnterAndEscapeCancelWithoutTakingTheEdits) {
   }
 }
 
-TEST_F(SaveTest, BrowseNamesANewFileStartingFromTheCommandsName) {
-  Show(picture);
+TEST_F(SaveCommandTest, BrowseNamesANewFileStartingFromTheCommandsName) {
+  Open(picture);
   const std::string path = window->path;
   host.answer = dir + "/brand-new.pi";
   std::string shown;
@@ -241,8 +235,8 @@ TEST_F(SaveTest, BrowseNamesANewFileStartingFromTheCommandsName) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
-TEST_F(SaveTest, WithoutAPictureOnlyTheMessageIsShown) {
-  Show("");
+TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {
+  Open();
   ASSERT_FALSE(window->HasImage());
   bool dialogOpened = false;
   WithDialog([&] { SaveImage(*window); }, {[&](HWND) { dialogOpened = true; }});

@@ -1,25 +1,21 @@
-// A viewer main window showing a picture written for the test, the save
-// dialog's template, a dialog host that answers the file dialog and notes
-// the message boxes, and a way to act inside a modal dialog.
+// The viewer's main window with the save dialog's template, a dialog host
+// that answers the file dialog and notes the message boxes, and a way to act
+// inside a modal dialog.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "brisa.h"
-#include "mag_encoder.h"
 #include "save_dialog.h"
-#include "test_support.h"
 #include "user/desktop_exchange.h"
 #include "user/dialog_host.h"
 #include "user/driver.h"
-#include "viewer_resources.h"
-#include "viewer_window.h"
+#include "viewer_fixture.h"
 
 namespace test {
 
@@ -97,62 +93,23 @@ inline std::string ItemText(HWND dialog, int id) {
   return text;
 }
 
-// 16 distinct colours.
-inline void SetSixteenColours(DibImage* image) {
-  std::memset(image->colors, 0, sizeof image->colors);
-  for (int i = 0; i < 16; ++i)
-    image->colors[i] = RGBQUAD{static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 8),
-                               static_cast<BYTE>(i * 5), 0};
-}
-
-class ShownPictureTest : public ::testing::Test {
+// The lead's headless viewer with the save dialog's template, the answering
+// dialog host and an empty clipboard.
+class ShownPictureTest : public ViewerTest {
  protected:
   void SetUp() override {
-    RegisterResources(ViewerResources());
+    ViewerTest::SetUp();
     RegisterDialogs(std::span(&kSaveDialogTemplate, 1));
     user::InstallDialogHost(&host);
     user::TheClipboardHost().Clear();
-    dir = ScratchDir("pictures");
-    lstrcpy(TheViewerState().iniPath, (dir + "/kova.ini").c_str());
     dc = WinGCreateDC();
   }
   void TearDown() override {
-    if (window) {
-      window->Destroy();
-      delete window;
-    }
-    Drain();
-    if (dc) DeleteDC(dc);
+    ViewerTest::TearDown();
+    DeleteDC(dc);
     PendingSteps().clear();
     user::InstallDialogHost(nullptr);
     user::TheClipboardHost().Clear();
-    TheViewerState().iniPath[0] = 0;
-  }
-
-  static void Drain() {
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-  }
-
-  // Writes a 16-colour MAG picture whose pixel (x, y) is pixel(x, y).
-  std::string WriteMag(const std::string& name, int width, int height,
-                       const std::function<BYTE(int, int)>& pixel) {
-    DibImage image{};
-    SetSixteenColours(&image);
-    if (!CreateDibImage(dc, &image, width, height, 1)) return "";
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) image.bits[y * image.stride + x] = pixel(x, y);
-    std::string path = dir + "/" + name;
-    int ok = SaveMag(path.c_str(), dc, &image, kKovaMagIdText, "");
-    ReleaseDibImage(&image);
-    return ok ? path : "";
-  }
-
-  // A viewer window showing path ("" shows nothing).
-  void Show(const std::string& path) {
-    window = new ViewerWindow(path.c_str());
-    window->Create(SW_SHOW);
-    Drain();
   }
 
   // Runs command with steps acting inside the dialog it opens.
@@ -166,12 +123,6 @@ class ShownPictureTest : public ::testing::Test {
     PendingSteps().clear();
   }
 
-  std::string Title() const {
-    char text[MAX_PATH_BYTES + 16];
-    GetWindowText(window->hwnd, text, sizeof text);
-    return text;
-  }
-
   // The message boxes shown since the last call.
   std::vector<std::string> TakeMessages() {
     std::vector<std::string> texts;
@@ -180,7 +131,7 @@ class ShownPictureTest : public ::testing::Test {
     return texts;
   }
 
-  // The names of the files in the picture folder.
+  // The names of the files in the picture folder, the settings file aside.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -189,11 +140,8 @@ class ShownPictureTest : public ::testing::Test {
     return names;
   }
 
-  KApplication app{"Test", 1, 0, const_cast<char*>(""), SW_SHOWNORMAL};
   AnsweringHost host;
-  std::string dir;
-  HDC dc = 0;
-  ViewerWindow* window = nullptr;
+  HDC dc = 0;  // for reading the saved files back
 };
 
 }  // namespace test
