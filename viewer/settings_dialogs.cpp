@@ -54,8 +54,6 @@ constexpr const char* kDecoderExt = ".so";
 constexpr const char* kDecoderFilter = "DecKova.so\0deckova.so\0";
 constexpr const char* kSetUpName = "deckovas";
 
-HINSTANCE Instance() { return GetApp() ? GetApp()->hInstance : 0; }
-
 const char* IniPath() { return TheViewerState().iniPath; }
 
 void WriteInt(const char* section, const char* key, int value) {
@@ -92,7 +90,7 @@ extern const DialogResource kAboutDialogTemplate = {
 
 void ViewerHelp(HWND hwnd, UINT command, DWORD data) {
   char help[MAX_PATH_BYTES];
-  MYMAKEPRIVATEPATH(Instance(), help, nullptr, nullptr, nullptr, ".hlp");
+  MYMAKEPRIVATEPATH(GetProgramInstance(), help, nullptr, nullptr, nullptr, ".hlp");
   WinHelp(hwnd, help, command, data);
 }
 
@@ -164,7 +162,7 @@ void FilerEnvDialog::StartSetUp() {
   // holds: it is what finds and records the decoder's path. Quoted, so a
   // directory with blanks stays one word.
   char program[MAX_PATH_BYTES], command[MAX_PATH_BYTES + 3];
-  if (!*MYMAKEPRIVATEPATH(Instance(), program, nullptr, nullptr, kSetUpName, "")) return;
+  if (!*MYMAKEPRIVATEPATH(GetProgramInstance(), program, nullptr, nullptr, kSetUpName, "")) return;
   wsprintf(command, "\"%s\"", program);
   WinExec(command, SW_SHOW);
 }
