@@ -16,6 +16,7 @@
 #include "test_support.h"
 #include "user/dialog_host.h"
 #include "user/driver.h"
+#include "viewer_fixture.h"
 #include "viewer_resources.h"
 
 namespace {
@@ -454,6 +455,58 @@ TEST(ViewerHelpFile, LiesBesideTheProgramsWithItsContentsAndBothSettingsTopics) 
   for (DWORD topic : {kViewerSettingsTopic, kFilerSettingsTopic}) {
     EXPECT_TRUE(WinHelp(0, path.c_str(), HELP_CONTEXT, topic));
     EXPECT_EQ(std::string(last.anchor), std::to_string(topic));
+  }
+}
+
+// The commands run their dialogs modal to the main window and delete them.
+class SettingsCommandsTest : public test::ViewerTest {
+ protected:
+  void SetUp() override {
+    test::ViewerTest::SetUp();
+    RegisterDialogs(kTemplates);
+  }
+};
+
+std::function<void()> g_step;
+void RunStep(HWND hwnd, UINT, UINT id, DWORD) {
+  KillTimer(hwnd, id);
+  std::function<void()> step = std::move(g_step);
+  g_step = nullptr;
+  if (step) step();
+}
+
+TEST_F(SettingsCommandsTest, EachCommandRunsItsDialogOverTheMainWindow) {
+  struct Case {
+    void (*run)(ViewerWindow&);
+    const char* caption;
+  } cases[] = {
+      {RunViewerSettings, "Kovaの設定"},
+      {RunFilerSettings, "一覧表示について"},
+      {RunAbout, "バージョン情報"},
+  };
+  ViewerWindow& w = Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    SetCursorPos(300, 200);
+    char caption[64] = {};
+    bool ownerDisabled = false;
+    g_step = [&] {
+      HWND dialog = GetActiveWindow();
+      GetWindowText(dialog, caption, sizeof caption);
+      ownerDisabled = !IsWindowEnabled(w.hwnd);
+      Press(dialog, VK_ESCAPE, 0x1B);
+    };
+    SetTimer(w.hwnd, 9, 10, RunStep);
+    c.run(w);
+    KillTimer(w.hwnd, 9);
+    EXPECT_STREQ(caption, c.caption);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd));
+    // The dialog object is gone: the mouse is back.
+    POINT at;
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 200);
   }
 }
 
