@@ -110,7 +110,7 @@ BOOL ViewerWindow::OnDestroy() {
     delete *child;
     *child = nullptr;
   }
-  EmptySlots();
+  EmptySlots(false);
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -328,11 +328,14 @@ void ViewerWindow::StartFiler() {
 
 // ---- The image list and the shown picture ---------------------------------------------
 
-void ViewerWindow::EmptySlots() {
+// keepShown: the shown picture's bitmap stays (its slot holds no entry any
+// more), so that a file that is not found leaves the picture on screen.
+void ViewerWindow::EmptySlots(bool keepShown) {
   for (int k = 0; k < 3; ++k) {
+    SlotIndex(k) = -1;
+    if (keepShown && Slot(k).bitmap == current.bitmap) continue;
     if (Slot(k).bitmap) DeleteObject(Slot(k).bitmap);
     Slot(k).bitmap = 0;
-    SlotIndex(k) = -1;
   }
 }
 
@@ -346,17 +349,7 @@ void ViewerWindow::OpenPath(const char* p) {
     ScanImageList(list, pattern);
     images.names = list.order;
     images.nameCount = list.count;
-    EmptySlots();
-    int i = FindInImageList(list, path);
-    if (i < 0) {
-      // The shown picture's bitmap went with the slots.
-      current.bitmap = 0;
-      currentIndex = -1;
-      AfterLoad();
-      return;
-    }
-    ShowEntry(i);
-    return;
+    EmptySlots(true);
   }
   ShowEntry(FindInImageList(list, path));
 }
