@@ -235,8 +235,11 @@ TEST_F(InfoDialogTest, DetailSwitchesViewsAndOkEndsTheDialog) {
   std::string sample = dir + "/Moon.MAG";
   test::WriteBytes(sample, test::ReadBytes(test::SampleFile("moon.mag")));
   test::WriteBytes(dir + "/moon.txt", test::ReadBytes(test::SampleFile("moon.txt")));
+  // The document check only drives the toolbar: the dialog shows documents.
+  WritePrivateProfileString("Config", "DocumetCheck", "0", TheViewerState().iniPath);
   ViewerWindow& w = Open(sample);
   ASSERT_TRUE(w.HasImage());
+  EXPECT_EQ(TheViewerState().documentPresent, 0);
   std::vector<std::string> seen;
   std::string name;
   // The steps run inside the dialog's loop: summary, header, summary, OK.

@@ -1,21 +1,16 @@
-// A live viewer main window on the null driver for the command tests: the
-// viewer's resources registered, a settings file of the test's own, file
-// dialogs answered by the test, and a timer step that runs inside a modal
-// loop once it has handled what came before.
+// The headless viewer of viewer_fixture.h for the command tests that run
+// dialogs: an application object, file dialogs answered by the test, and a
+// timer step that runs inside a modal loop once it has handled what came
+// before.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "framework.h"
-#include "platform.h"
-#include "test_support.h"
 #include "user/dialog_host.h"
-#include "viewer_resources.h"
-#include "viewer_window.h"
+#include "viewer_fixture.h"
 
 namespace test {
 
@@ -58,41 +53,17 @@ inline void Later(HWND hwnd, std::function<void()> step) {
   SetTimer(hwnd, 1, 10, RunPendingStep);
 }
 
-inline void Drain() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessage(&msg, 0, 0, 0, PM_REMOVE); ++i) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
-class LiveViewerTest : public ::testing::Test {
+class LiveViewerTest : public ViewerTest {
  protected:
   void SetUp() override {
-    Drain();
-    saved_ = ProgramResources();
-    RegisterResources(ViewerResources());
+    ViewerTest::SetUp();
     user::InstallDialogHost(&host);
-    lstrcpy(TheViewerState().iniPath, (dir + "/kova.ini").c_str());
   }
   void TearDown() override {
-    if (window) {
-      window->Destroy();
-      delete window;
-    }
-    Drain();
+    ViewerTest::TearDown();
     user::InstallDialogHost(nullptr);
-    RegisterResources(saved_);
   }
-  // The main window showing startFile.
-  ViewerWindow& Open(const std::string& startFile) {
-    window = new ViewerWindow(startFile.c_str());
-    window->Create(SW_SHOW);
-    Drain();
-    return *window;
-  }
-  std::string WindowText(HWND hwnd) {
+  static std::string WindowText(HWND hwnd) {
     char text[2048] = {};
     GetWindowText(hwnd, text, sizeof text);
     return text;
@@ -101,12 +72,7 @@ class LiveViewerTest : public ::testing::Test {
   struct App : KApplication {
     App() : KApplication("Kova", 1, 0, const_cast<char*>(""), SW_SHOWNORMAL) {}
   } app;
-  std::string dir = ScratchDir("viewer");
   FileAnswerHost host;
-  ViewerWindow* window = nullptr;
-
- private:
-  ResourceTable saved_;
 };
 
 }  // namespace test
