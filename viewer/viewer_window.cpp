@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "brisa.h"
+#include "full_screen_view.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -303,6 +304,11 @@ void ViewerWindow::DispatchCommand(WORD id) {
       break;
     case kCmdFiler:
       StartFiler();
+      break;
+    case kCmdFullScreen:
+    case kCmdFullScreenEnlarge:
+      // The full-screen window releases itself when it closes.
+      (new FullScreenView(this, 0, wingDC, &current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
       break;
     case kCmdHelp: {
       char help[MAX_PATH_BYTES];
