@@ -489,6 +489,10 @@ BOOL EndDialog(HWND hdlg, int result) {
   if (!d->ended) {
     d->ended = true;
     d->result = result;
+    // The dialog may end from a message the host sent while the modal loop
+    // waits for input (a button's widget clicked, an edit typed into): the
+    // loop must wake to see it, not wait for the user's next event.
+    PostMessage(hdlg, WM_NULL, 0, 0);
   }
   return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -35,6 +36,7 @@ constexpr DialogResource kDialogs[] = {
 std::string g_text;
 std::vector<WPARAM> g_clicked;
 std::function<void(HWND)> g_onInit;
+bool g_endOnChange = false;  // the edit's first change ends the dialog with kEdit
 
 BOOL TypingProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -43,6 +45,10 @@ BOOL TypingProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED) g_clicked.push_back(wParam);
+      if (g_endOnChange && wParam == kEdit && HIWORD(static_cast<DWORD>(lParam)) == EN_CHANGE) {
+        EndDialog(hdlg, kEdit);
+        return TRUE;
+      }
       if (wParam != IDOK && wParam != IDCANCEL) return TRUE;
       char text[80];
       GetDlgItemText(hdlg, kEdit, text, sizeof text);
@@ -72,6 +78,7 @@ class DialogQtTest : public qttest::QtWindowTest {
     g_text.clear();
     g_clicked.clear();
     g_onInit = nullptr;
+    g_endOnChange = false;
     dir = std::filesystem::path(KOVA_TEST_TMP) / "dialog_test";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "pic.mag") << "MAKI02";
@@ -106,6 +113,55 @@ TEST_F(DialogQtTest, TypedLettersBecomeLowerCaseAndEnterPressesTheDefaultButton)
   EXPECT_EQ(g_text, "abc9");
   EXPECT_EQ(shown, QStringLiteral("abc9"));
   EXPECT_TRUE(focused);
+}
+
+// The user's click on a push button, or typing that the dialog answers by
+// ending, reaches the dialog from inside the host's event handling while the
+// modal loop waits with an empty queue: the dialog must end then, without
+// another event. A dialog still open long after is cancelled by a watchdog.
+TEST_F(DialogQtTest, ADialogEndedFromTheHostsInputClosesWithoutFurtherInput) {
+  struct Case {
+    const char* name;
+    bool endOnChange;
+    void (*act)(HWND hdlg);
+    int expected;
+  };
+  const Case cases[] = {
+      {"push button clicked", false,
+       [](HWND hdlg) {
+         QPushButton* ok = WidgetOf<QPushButton>(hdlg, IDOK);
+         ASSERT_NE(ok, nullptr);
+         QTest::mouseClick(ok, Qt::LeftButton);
+       },
+       IDOK},
+      {"edit typed into", true,
+       [](HWND hdlg) {
+         QLineEdit* edit = WidgetOf<QLineEdit>(hdlg, kEdit);
+         ASSERT_NE(edit, nullptr);
+         QTest::keyClick(edit, Qt::Key_A);
+       },
+       kEdit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_endOnChange = c.endOnChange;
+    bool stuck = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    g_onInit = [&](HWND hdlg) {
+      QObject::connect(&watchdog, &QTimer::timeout, [&stuck, hdlg] {
+        stuck = true;
+        PostMessage(hdlg, WM_COMMAND, IDCANCEL, 0);
+      });
+      // Once the dialog is shown and painted the queue is empty.
+      QTimer::singleShot(50, [&c, &watchdog, hdlg] {
+        watchdog.start(2000);
+        c.act(hdlg);
+      });
+    };
+    EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), c.expected);
+    EXPECT_FALSE(stuck);
+  }
 }
 
 TEST_F(DialogQtTest, APlainCheckBoxChangesOnlyThroughCheckDlgButton) {
