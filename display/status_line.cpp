@@ -55,3 +55,11 @@ void StatusLine::OnPaint(HDC hdc, PAINTSTRUCT*) {
   MY3DBOX(hdc, r.left + 1, r.top + 3, kFirstPaneRight, r.bottom - 1, shadow, highlight);
   MY3DBOX(hdc, kSecondPaneLeft, r.top + 3, r.right - 1, r.bottom - 1, shadow, highlight);
 }
+
+LRESULT StatusLine::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DROPFILES) {
+    PostMessage(GetParent(hwnd), msg, wParam, lParam);
+    return 0;
+  }
+  return KSWindow::WndProc(msg, wParam, lParam);
+}

@@ -11,4 +11,6 @@ class StatusLine : public KSWindow {
   ~StatusLine() override;
 
   void OnPaint(HDC hdc, PAINTSTRUCT* ps) override;
+  // Files dropped here go to the main window, as from the image view.
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };

@@ -95,6 +95,9 @@ HFILE _lclose(HFILE file);                              // 0, or HFILE_ERROR
 int lstrlen(const char* s);
 char* lstrcpy(char* dest, const char* src);
 char* lstrcat(char* dest, const char* src);
+// lstrcpyn: at most size - 1 bytes and a 0 (nothing for size < 1); a
+// double-byte character that would be cut is left out whole.
+char* lstrcpyn(char* dest, const char* src, int size);
 // CP932 bytes compared in order, unsigned; lstrcmpi lower-cases ASCII letters
 // (not the bytes of double-byte characters) first.
 int lstrcmp(const char* a, const char* b);

@@ -432,6 +432,9 @@ constexpr int VK_SCROLL = 0x91;
 // Classes belong to the program. A second registration of a name fails (0)
 // and leaves the first in force. Returns the class atom, 0 on failure.
 WORD RegisterClass(const WNDCLASS* wc);
+// Removes a class no window uses any more; FALSE when it is unknown or a
+// window of it exists.
+BOOL UnregisterClass(const char* className, HINSTANCE instance);
 // Sends WM_NCCREATE, WM_CREATE (lParam = CREATESTRUCT*) and WM_SIZE. A NULL
 // menu takes the class menu for a top-level window. CW_USEDEFAULT in x or cx
 // lets the system choose. A WS_POPUP with a parent is owned by it; WS_CHILD

@@ -50,7 +50,7 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load pi_load bmp_load header_read; do
+for target in mag_load pi_load bmp_load header_read plugin_decode; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -58,15 +58,17 @@ for target in mag_load pi_load bmp_load header_read; do
   rm -rf "$corpus" "$artifacts"
   mkdir -p "$corpus" "$artifacts" "$build/logs" "$build/seeds"
 
-  # Seeds: what the target writes itself (the header reader takes the MAG
-  # and Pi loaders' seeds), then samples and real pictures of its formats.
+  # Seeds: what the target writes itself (the header reader and the plug-in
+  # entry take the loaders' seeds), then samples and real pictures of its
+  # formats.
   case $target in
     mag_load) exts=(mag) ;;
     pi_load) exts=(pi) ;;
     bmp_load) exts=(bmp) ;;
     header_read) exts=(mag pi) ;;
+    plugin_decode) exts=(mag pi bmp) ;;
   esac
-  if [ "$target" != header_read ]; then
+  if [ "$target" != header_read ] && [ "$target" != plugin_decode ]; then
     rm -rf "$build/seeds/$target"
     mkdir -p "$build/seeds/$target"
     KOVA_FUZZ_SEEDS=$build/seeds/$target "$bin" >/dev/null

@@ -28,3 +28,5 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
+# The filer's thumbnails: record where the decoder plug-ins are (DecKovaPath).
+build/bin/deckovas || echo "setup: thumbnails stay off until build/bin/deckovas succeeds" >&2

@@ -115,7 +115,7 @@ class ViewerWindow : public KWindow {
   void OpenDroppedFiles(HDROP drop);
   void ContinuousDisplay();
   void StartFiler();
-  void EmptySlots();
+  void EmptySlots(bool keepShown);
   void SaveSettings();
   void DispatchCommand(WORD id);
 

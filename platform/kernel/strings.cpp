@@ -45,6 +45,20 @@ char* lstrcpy(char* dest, const char* src) {
   return dest;
 }
 
+// lstrcpyn
+char* lstrcpyn(char* dest, const char* src, int size) {
+  if (!dest || !src || size < 1) return nullptr;
+  int n = 0;
+  while (n < size - 1 && src[n]) {
+    bool lead = IsDBCSLeadByte(static_cast<BYTE>(src[n]));
+    if (lead && (n + 1 >= size - 1 || !src[n + 1])) break;
+    n += lead ? 2 : 1;
+  }
+  std::memmove(dest, src, n);
+  dest[n] = 0;
+  return dest;
+}
+
 // lstrcat: null when either string is null (nothing is written then).
 char* lstrcat(char* dest, const char* src) {
   if (!dest || !src) return nullptr;

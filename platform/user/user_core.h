@@ -17,6 +17,7 @@ struct WindowClass {
   WNDCLASS wc;
   std::string name;
   std::string menuName;  // empty: no class menu
+  bool removed = false;  // unregistered; the entry stays so atoms keep their values
 };
 
 // Whether a bar is shown is the window's WS_HSCROLL / WS_VSCROLL style.

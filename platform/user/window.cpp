@@ -33,7 +33,7 @@ bool SameClassName(const std::string& a, const char* b) { return lstrcmpi(a.c_st
 const WindowClass* FindClass(const char* name) {
   if (!name) return nullptr;
   for (const auto& c : State().classes)
-    if (SameClassName(c->name, name)) return c.get();
+    if (!c->removed && SameClassName(c->name, name)) return c.get();
   return nullptr;
 }
 
@@ -349,6 +349,16 @@ WORD RegisterClass(const WNDCLASS* wc) {
   c->wc.lpszMenuName = nullptr;
   State().classes.push_back(std::move(c));
   return static_cast<WORD>(0xC000 + State().classes.size() - 1);
+}
+
+// UnregisterClass
+BOOL UnregisterClass(const char* className, HINSTANCE) {
+  const WindowClass* cls = FindClass(className);
+  if (!cls) return FALSE;
+  for (HWND h : State().order)
+    if (const Window* w = GetWindow(h); w && w->cls == cls) return FALSE;
+  const_cast<WindowClass*>(cls)->removed = true;
+  return TRUE;
 }
 
 // CreateWindowEx

@@ -76,9 +76,13 @@ class StatusLineTest : public DisplayTest {
 
 }  // namespace
 
-TEST_F(StatusLineTest, AcceptsDroppedFiles) {
+TEST_F(StatusLineTest, AcceptsDroppedFilesAndPassesThemToTheMainWindow) {
   EXPECT_TRUE(line.exStyle & WS_EX_ACCEPTFILES);
   EXPECT_EQ(line.style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+  SendMessage(line.hwnd, WM_DROPFILES, 77, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, parent.hwnd, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 77u);
 }
 
 TEST_F(StatusLineTest, TwoSunkenPanesBelowTheTopEdge) {

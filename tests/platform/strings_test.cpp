@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "kernel.h"
@@ -79,4 +80,26 @@ TEST(Strings, CopyConcatenateAndLength) {
   EXPECT_EQ(lstrcpy(buf, nullptr), nullptr);
   EXPECT_EQ(lstrcat(nullptr, "a"), nullptr);
   EXPECT_EQ(std::string(buf), "x");
+}
+
+TEST(Strings, BoundedCopyNeverCutsADoubleByteCharacter) {
+  struct Case {
+    const char* src;
+    int size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abc"},
+      {"ab", 10, "ab"},
+      {"a表", 3, "a"},   // the character needs two more bytes than fit
+      {"a表", 4, "a表"},
+      {"", 1, ""},
+  };
+  for (const Case& c : cases) {
+    char buf[16];
+    std::memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(lstrcpyn(buf, c.src, c.size), buf);
+    EXPECT_EQ(std::string(buf), c.expected) << c.src << " / " << c.size;
+  }
+  EXPECT_EQ(lstrcpyn(nullptr, "a", 4), nullptr);
 }

@@ -224,6 +224,25 @@ TEST_F(Windows, ClassMenuInitMenuThenCommand) {
                  "menu choice");
 }
 
+TEST_F(Windows, AClassCanBeRegisteredAgainOnceNoWindowUsesIt) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = LoggingProc;
+  wc.lpszMenuName = "MENU_00000";
+  wc.lpszClassName = "UserTestAgain:Class";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND h = Overlapped(0, 0, 300, 200, "UserTestAgain:Class");
+  EXPECT_FALSE(UnregisterClass("UserTestAgain:Class", 0));  // still in use
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClass("usertestagain:class", 0));
+  EXPECT_FALSE(UnregisterClass("UserTestAgain:Class", 0));
+  wc.lpszMenuName = nullptr;
+  EXPECT_NE(RegisterClass(&wc), 0);
+  h = Overlapped(0, 0, 300, 200, "UserTestAgain:Class");
+  EXPECT_EQ(GetMenu(h), 0);
+  DestroyWindow(h);
+  UnregisterClass("UserTestAgain:Class", 0);
+}
+
 TEST_F(Windows, SystemMenuIsTheWindowsOwnCopyAndItsItemsSendSysCommand) {
   HWND h = Overlapped();
   HWND other = Overlapped();

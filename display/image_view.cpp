@@ -1,0 +1,118 @@
+#include "image_view.h"
+
+#include <algorithm>
+
+#include "brisa.h"
+#include "viewer_state.h"
+
+namespace {
+
+constexpr int16_t kLineStep = 2;
+constexpr int16_t kPageStep = 6;
+
+}  // namespace
+
+ImageView::ImageView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image)
+    : KSWindow(parent, childId), wingDC(wingDC), image(image) {
+  SetScrollBars(0, 0, 0);
+}
+
+ImageView::~ImageView() = default;
+
+const char* ImageView::GetClassName() { return "KovaGrph"; }
+
+void ImageView::GetWindowClass(WNDCLASS* wc) {
+  KSWindow::GetWindowClass(wc);
+  wc->style |= CS_DBLCLKS;
+}
+
+void ImageView::SetScrollBars(int mode, int16_t maxX, int16_t maxY) {
+  if (mode == 0) {
+    scrollX = scrollY = 0;
+    return;
+  }
+  if (mode != 1) return;
+  LONG style = GetWindowLong(hwnd, GWL_STYLE);
+  LONG newStyle = style & ~static_cast<LONG>(WS_HSCROLL | WS_VSCROLL);
+  if (scrollX > maxX) scrollX = maxX;
+  if (scrollY > maxY) scrollY = maxY;
+  if (maxX != 0) newStyle |= WS_HSCROLL;
+  if (maxY != 0) newStyle |= WS_VSCROLL;
+  if (newStyle != style) SetWindowLong(hwnd, GWL_STYLE, newStyle);
+  if (maxX != 0) {
+    SetScrollRange(hwnd, SB_HORZ, 0, maxX, FALSE);
+    SetScrollPos(hwnd, SB_HORZ, scrollX, TRUE);
+  }
+  if (maxY != 0) {
+    SetScrollRange(hwnd, SB_VERT, 0, maxY, FALSE);
+    SetScrollPos(hwnd, SB_VERT, scrollY, TRUE);
+  }
+}
+
+// Moves the visible pixels by the change; only the strip that comes into
+// view is painted again.
+void ImageView::Scroll(int bar, WORD code, int16_t thumb) {
+  int16_t oldX = scrollX, oldY = scrollY;
+  int16_t& position = bar == SB_HORZ ? scrollX : scrollY;
+  int next = position;
+  switch (code) {
+    case SB_LINEUP: next -= kLineStep; break;
+    case SB_LINEDOWN: next += kLineStep; break;
+    case SB_PAGEUP: next -= kPageStep; break;
+    case SB_PAGEDOWN: next += kPageStep; break;
+    case SB_THUMBTRACK: next = thumb; break;
+    default: break;
+  }
+  int minPos = 0, maxPos = 0;
+  GetScrollRange(hwnd, bar, &minPos, &maxPos);
+  position = static_cast<int16_t>(std::clamp(next, minPos, std::max(minPos, maxPos)));
+  SetScrollPos(hwnd, bar, position, TRUE);
+  ScrollWindow(hwnd, oldX - scrollX, oldY - scrollY, nullptr, nullptr);
+}
+
+void ImageView::OnPaint(HDC hdc, PAINTSTRUCT* ps) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int cw = client.right;
+  int x0 = 0;
+  if (!image->bitmap || cw > image->width) {
+    MYBOXF(hdc, 0, 0, client.right, client.bottom, GetSysColor(COLOR_BTNSHADOW));
+    x0 = (cw - image->width) / 2;
+  }
+  if (!image->bitmap) return;
+  HGDIOBJ previous = SelectObject(wingDC, image->bitmap);
+  const ViewerState& viewer = TheViewerState();
+  if (viewer.palette) {
+    SelectPalette(hdc, viewer.palette, FALSE);
+    RealizePalette(hdc);
+    WinGSetDIBColorTable(wingDC, 0, image->header.biClrImportant, image->colors);
+  }
+  // The part of the picture under the update rectangle, in client space.
+  int left = std::max<int>(ps->rcPaint.left, x0 - scrollX);
+  int top = std::max<int>(ps->rcPaint.top, -scrollY);
+  int right = std::min<int>(ps->rcPaint.right, x0 - scrollX + image->width);
+  int bottom = std::min<int>(ps->rcPaint.bottom, image->height - scrollY);
+  if (left < right && top < bottom)
+    WinGBitBlt(hdc, left, top, right - left, bottom - top, wingDC, left - x0 + scrollX,
+               top + scrollY);
+  SelectObject(wingDC, previous);
+}
+
+LRESULT ImageView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      Scroll(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, static_cast<WORD>(wParam),
+             static_cast<int16_t>(LOWORD(lParam)));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_DROPFILES:
+      PostMessage(GetParent(hwnd), msg, wParam, lParam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      PostMessage(GetParent(hwnd), WM_COMMAND, kCommandOpen, lParam);
+      return 0;
+  }
+  return KSWindow::WndProc(msg, wParam, lParam);
+}

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gdi/gdi_objects.h"
+#include "dib_exchange.h"
+#include "image_view.h"
+#include "status_line.h"
+#include "toolbar.h"
+#include "user/driver.h"
+#include "viewer_fixture.h"
+
+namespace test {
+namespace {
+
+bool IsLiveBitmap(HBITMAP bitmap) {
+  BITMAP bm;
+  return GetObject(bitmap, sizeof bm, &bm) != 0;
+}
+
+// ---- Layout ---------------------------------------------------------------------------
+
+// A frame of 8 x 46 pixels with the menu, 17-pixel scroll bars, a 640 x 480
+// screen.
+class ViewerLayoutTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    user::InstallUserDriver(&driver);
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    user::InstallUserDriver(nullptr);
+  }
+  // Places the window at (x, y) and lays it out for a picture.
+  void OpenAt(int x, int y, int width, int height) {
+    WritePrivateProfileString("Config", "AttrX", std::to_string(x).c_str(),
+                              TheViewerState().iniPath);
+    WritePrivateProfileString("Config", "AttrY", std::to_string(y).c_str(),
+                              TheViewerState().iniPath);
+    WriteMag(File("pic.mag"), width, height);
+    Open(File("pic.mag"));
+    ASSERT_TRUE(window->HasImage());
+  }
+  static int Range(HWND h, int bar) {
+    int lo = -1, hi = -1;
+    GetScrollRange(h, bar, &lo, &hi);
+    return (GetWindowLong(h, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) ? hi : 0;
+  }
+
+  MetricsDriver driver{640, 480,
+                       {.frameX = 4, .frameY = 4, .borderX = 1, .borderY = 1, .caption = 19,
+                        .menuBar = 19, .vscrollWidth = 17, .hscrollHeight = 17,
+                        .doubleClickMs = 500}};
+};
+
+TEST_F(ViewerLayoutTest, ALargePictureIsCutToTheScreenWithScrollBars) {
+  OpenAt(0, 0, 640, 400);
+  RECT frame = WindowRect(window->hwnd);
+  EXPECT_EQ(frame.left, 0);
+  EXPECT_EQ(frame.top, 0);
+  EXPECT_EQ(frame.right, 640);
+  EXPECT_EQ(frame.bottom, 480);
+  RECT view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.left, 0);
+  EXPECT_EQ(view.top, 31);
+  EXPECT_EQ(view.right - view.left, 632);
+  EXPECT_EQ(view.bottom - view.top, 384);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 25);  // 640 - 615
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 33);  // 400 - 367
+  RECT status = ChildRect(window->statusLine->hwnd);
+  EXPECT_EQ(status.left, 0);
+  EXPECT_EQ(status.top, 415);
+  RECT bar = ChildRect(window->toolbar->hwnd);
+  EXPECT_EQ(bar.top, 0);
+  EXPECT_EQ(bar.bottom - bar.top, 31);
+  EXPECT_EQ(bar.right - bar.left, 632);
+}
+
+TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
+  OpenAt(100, 50, 320, 200);
+  RECT frame = WindowRect(window->hwnd);
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.right - frame.left, 328);
+  EXPECT_EQ(frame.bottom - frame.top, 296);
+  RECT view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 320);
+  EXPECT_EQ(view.bottom - view.top, 200);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 0);
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 0);
+
+  MoveWindow(window->hwnd, 100, 50, 500, 400, TRUE);
+  frame = WindowRect(window->hwnd);
+  EXPECT_EQ(frame.right - frame.left, 328);
+  EXPECT_EQ(frame.bottom - frame.top, 296);
+}
+
+TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
+  // Too far right for 232 pixels: the window moves left.
+  OpenAt(600, 10, 104, 100);
+  RECT frame = WindowRect(window->hwnd);
+  EXPECT_EQ(frame.left, 640 - 232 - 8 - 17);
+  EXPECT_EQ(ChildRect(window->view->hwnd).right, 232);
+  Close();
+
+  Open(File("missing.mag"));
+  EXPECT_FALSE(window->HasImage());
+  RECT view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 232);
+  EXPECT_EQ(view.bottom - view.top, 120);
+}
+
+// ---- The list and the slots -------------------------------------------------------------
+
+TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
+  for (const char* name : {"a.mag", "b.mag", "d.mag"}) WriteMag(File(name), 16, 8);
+  WriteMag(File("c.mag"), 16, 8);
+  std::rename(File("c.mag").c_str(), File("c.pi").c_str());
+  Open(File("b.mag"));
+  EXPECT_EQ(window->list.count, 3);
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+
+  Command(kCmdNext);
+  EXPECT_EQ(window->currentIndex, 2);
+  EXPECT_EQ(Title(), "Kova - " + Lower(File("d.mag")));
+  Command(kCmdNext);
+  EXPECT_EQ(window->currentIndex, 2);
+  Command(kCmdFirst);
+  EXPECT_EQ(window->currentIndex, 0);
+  Command(kCmdPrevious);
+  EXPECT_EQ(window->currentIndex, 0);
+
+  // Another extension: a list of its own, every slot emptied first.
+  HBITMAP shown = window->current.bitmap;
+  window->OpenPath(File("c.pi").c_str());
+  EXPECT_EQ(window->list.count, 1);
+  EXPECT_EQ(window->currentIndex, 0);
+  EXPECT_FALSE(window->HasImage());  // no Pi decoder reads a MAG file
+  EXPECT_FALSE(IsLiveBitmap(shown));
+  EXPECT_EQ(window->SlotIndex(0), -1);
+  EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
+  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  Open(File("p4.mag"));
+  Command(kCmdNext);  // shows 5, prefetches 6
+  window->ShowEntry(4);
+  window->ShowEntry(5);  // slots now 4, 5, 6
+  ASSERT_EQ(window->SlotIndex(0), 4);
+  ASSERT_EQ(window->SlotIndex(1), 5);
+  ASSERT_EQ(window->SlotIndex(2), 6);
+  HBITMAP four = window->Slot(0).bitmap, five = window->Slot(1).bitmap,
+          six = window->Slot(2).bitmap;
+
+  Command(kCmdNext);
+  EXPECT_EQ(window->current.bitmap, six);  // shown without decoding
+  EXPECT_EQ(window->SlotIndex(0), 5);
+  EXPECT_EQ(window->Slot(0).bitmap, five);
+  EXPECT_EQ(window->SlotIndex(2), 7);
+  EXPECT_FALSE(IsLiveBitmap(four));  // the slot that held 4 took 7
+
+  Command(kCmdPrevious);
+  EXPECT_EQ(window->current.bitmap, five);
+  EXPECT_EQ(window->SlotIndex(0), 4);  // decoded again
+  EXPECT_EQ(window->SlotIndex(2), 6);
+  EXPECT_EQ(window->Slot(2).bitmap, six);
+}
+
+TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
+  for (const char* name : {"a.mag", "b.mag", "c.mag"}) WriteMag(File(name), 16, 8);
+  TheViewerState().handoffActive = 1;
+  Open(File("b.mag"));
+  EXPECT_EQ(window->SlotIndex(1), 1);
+  EXPECT_EQ(window->SlotIndex(0), -1);
+  EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+TEST_F(ViewerTest, ContinuousDisplayRunsToTheEndUnlessAClickStopsIt) {
+  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  Open(File("p3.mag"));
+  Command(kCmdContinuous);
+  EXPECT_EQ(window->currentIndex, 9);
+  EXPECT_EQ(window->sequenceActive, 0);
+
+  // From the last entry it starts over at 0; a click stops it after the
+  // first picture, and is itself dropped (no minimising).
+  PostMessage(window->hwnd, WM_RBUTTONDOWN, 0, 0);
+  Command(kCmdContinuous);
+  EXPECT_EQ(window->currentIndex, 0);
+  EXPECT_FALSE(IsIconic(window->hwnd));
+
+  // A command during the sequence stops it and is not carried out.
+  window->ShowEntry(3);
+  Drain();
+  PostMessage(window->hwnd, WM_COMMAND, kCmdFirst, 0);
+  Command(kCmdContinuous);
+  EXPECT_EQ(window->currentIndex, 4);
+
+  SendMessage(window->hwnd, WM_RBUTTONDOWN, 0, 0);
+  EXPECT_TRUE(IsIconic(window->hwnd));
+}
+
+// ---- What is shown about the file -------------------------------------------------------
+
+TEST_F(ViewerTest, StatusLineShowsLabelCommentSizeAndColours) {
+  struct Case {
+    const char* idText;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"MAKI02  PC98 TARO", "MAKI02  PC98 TARO   "},
+      {"MAKI02  PC98 HANAKO-YAMADA", "PC98 HANAKO-YAMADA  "},
+      {"MAKI02  PC98 HANAKO-YAMADA-SAN", " HANAKO-YAMADA-SAN  "},
+  };
+  for (const Case& c : cases) {
+    WriteMag(File("big.mag"), 640, 400, [](int x, int) { return x % 16; }, c.idText, "湖の絵");
+    Open(File("big.mag"));
+    char text[512];
+    GetWindowText(window->statusLine->hwnd, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string(c.label) + "湖の絵  (640x400 16色)") << c.idText;
+    Close();
+  }
+}
+
+TEST_F(ViewerTest, ABmpFileIsLabelledWithTheViewersOwnText) {
+  std::string bmp = File("tiles.bmp");
+  std::string sample = std::string(KOVA_SOURCE_DIR) + "/samples/tiles4.bmp";
+  WriteBytes(bmp, ReadBytes(sample));
+  Open(bmp);
+  ASSERT_TRUE(window->HasImage());
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_EQ(std::string(text).substr(0, 20), "MAKI02  KOVA >謎<   ");
+  EXPECT_EQ(TheViewerState().documentPresent, 0);
+}
+
+TEST_F(ViewerTest, AFileThatCannotBeDecodedShowsNoFile) {
+  WriteBytes(File("bad.mag"), {'M', 'A', 'K', 'I'});
+  Open(File("bad.mag"));
+  EXPECT_FALSE(window->HasImage());
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_NE(std::string(text).find("no file !"), std::string::npos);
+  EXPECT_EQ(Title(), "Kova - " + Lower(File("bad.mag")));
+}
+
+TEST_F(ViewerTest, CompanionDocumentsLightTheInformationButton) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteMag(File("b.mag"), 16, 8);
+  WriteBytes(File("b.hed"), {'x'});
+  Open(File("a.mag"));
+  EXPECT_EQ(TheViewerState().documentPresent, 0);
+  Command(kCmdNext);
+  EXPECT_EQ(TheViewerState().documentPresent, 1);
+  TheViewerState().documentCheck = 0;
+  Command(kCmdFirst);
+  EXPECT_EQ(window->DocumentCheck(File("b.mag").c_str()), 0);
+}
+
+TEST_F(ViewerTest, ANarrowPictureIsCentredOnGrey) {
+  WriteBmp(File("narrow.bmp"), 100, 16, [](int, int) { return 15; });
+  Open(File("narrow.bmp"));
+  HWND view = window->view->hwnd;
+  RECT client;
+  GetClientRect(view, &client);
+  ASSERT_EQ(client.right, 232);
+  EXPECT_EQ(client.bottom, 16);  // never centred vertically
+  HDC dc = GetDC(view);
+  COLORREF grey = GetSysColor(COLOR_BTNSHADOW);
+  const RGBQUAD& c = window->current.colors[15];
+  COLORREF picture = RGB(c.rgbRed, c.rgbGreen, c.rgbBlue);
+  EXPECT_EQ(GetPixel(dc, 65, 5), grey);
+  EXPECT_EQ(GetPixel(dc, 66, 5), picture);
+  EXPECT_EQ(GetPixel(dc, 165, 5), picture);
+  EXPECT_EQ(GetPixel(dc, 166, 5), grey);
+  ReleaseDC(view, dc);
+}
+
+// ---- Menu, palette, settings --------------------------------------------------------------
+
+TEST_F(ViewerTest, TheMenuGraysWhatNeedsAPictureAndPasteWithoutOne) {
+  Open(File("missing.mag"));
+  HMENU menu = GetMenu(window->hwnd);
+  ASSERT_NE(menu, 0);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  for (WORD id : {102, 121, 104, 140, 120, 113, 115})
+    EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  for (WORD id : {101, 116, 117, 118, 119, 150, 151})
+    EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  EXPECT_TRUE(GetMenuState(menu, kCmdPaste, MF_BYCOMMAND) & MF_GRAYED);
+  HMENU edit = GetSubMenu(menu, 1);
+  EXPECT_TRUE(GetMenuState(edit, 5, MF_BYPOSITION) & MF_GRAYED);
+  Close();
+
+  WriteMag(File("a.mag"), 16, 8);
+  Open(File("a.mag"));
+  HGLOBAL dib = BuildClipboardDib(&window->current, 0, 0, 15, 7);
+  ASSERT_TRUE(OpenClipboard(window->hwnd));
+  EmptyClipboard();
+  SetClipboardData(CF_DIB, dib);
+  CloseClipboard();
+  menu = GetMenu(window->hwnd);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  for (WORD id : {102, 121, 104, 140, 120, 113, 115, 105})
+    EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  EXPECT_FALSE(GetMenuState(GetSubMenu(menu, 1), 5, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, 124, MF_BYCOMMAND) & MF_GRAYED);  // never enabled
+  ASSERT_TRUE(OpenClipboard(window->hwnd));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+TEST_F(ViewerTest, APaletteDeviceGetsTheShownPicturesPalette) {
+  SetPaletteDeviceForTests(true);
+  WriteMag(File("a.mag"), 16, 8);
+  Open(File("a.mag"));
+  EXPECT_EQ(TheViewerState().paletteDevice, 1);
+  HPALETTE palette = TheViewerState().palette;
+  ASSERT_NE(palette, 0);
+  WORD entries = 0;
+  EXPECT_NE(GetObject(palette, sizeof entries, &entries), 0);
+  EXPECT_EQ(entries, 16);
+  // The picture's colour table is back in its own form.
+  EXPECT_EQ(window->current.header.biSize, 40u);
+  EXPECT_EQ(SendMessage(window->hwnd, WM_PALETTECHANGED, window->hwnd, 0), 0);
+  Close();
+  SetPaletteDeviceForTests(false);
+}
+
+TEST_F(ViewerTest, QuittingStoresPositionAndLastFileForTheNextStart) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteMag(File("b.mag"), 16, 8);
+  Open(File("a.mag"));
+  MoveWindow(window->hwnd, 40, 30, 100, 100, TRUE);
+  Command(kCmdNext);
+  Command(kCmdExit);
+  EXPECT_EQ(Ini("AttrX"), "40");
+  EXPECT_EQ(Ini("AttrY"), "30");
+  EXPECT_EQ(Ini("LastView"), Lower(File("b.mag")));
+  Close();
+
+  Open();
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(window->list.count, 2);
+  RECT frame = WindowRect(window->hwnd);
+  EXPECT_EQ(frame.left, 40);
+  EXPECT_EQ(frame.top, 30);
+
+  // Closed while minimised: the stored position stays.
+  CloseWindow(window->hwnd);
+  Command(kCmdExit);
+  EXPECT_EQ(Ini("AttrX"), "40");
+}
+
+TEST_F(ViewerTest, WithoutTheMenuSettingThereIsNoMenuBar) {
+  WritePrivateProfileString("Config", "UseMenu", "0", TheViewerState().iniPath);
+  Open();
+  EXPECT_EQ(GetMenu(window->hwnd), 0);
+  EXPECT_EQ(Title(), "Kova Version 1.30");
+}
+
+TEST_F(ViewerTest, DroppedFilesOpenInTurnAndTheLastOneStays) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteMag(File("b.mag"), 16, 8);
+  Open();
+  std::string names = File("a.mag") + '\0' + File("b.mag") + '\0' + '\0';
+  Bytes block = {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  block.insert(block.end(), names.begin(), names.end());
+  HGLOBAL drop = GlobalBlock(block);
+  SendMessage(window->hwnd, WM_DROPFILES, drop, 0);
+  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(window->sequenceActive, 0);
+  EXPECT_EQ(GlobalSize(drop), 0u);  // the viewer released the drop
+}
+
+TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteMag(File("b.mag"), 16, 8);
+  Open(File("a.mag"));
+  auto handOver = [&](const std::string& text) {
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    SendMessage(window->hwnd, kHandOverMessage, 0, MAKELPARAM(GlobalBlock(bytes), 0x1234));
+  };
+  handOver(File("a.mag") + " " + File("b.mag"));
+  EXPECT_EQ(window->currentIndex, 0);
+  handOver("\"" + File("b.mag") + "\"");
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(TheViewerState().handoffActive, 0);
+  SendMessage(window->hwnd, kHandOverMessage, 1, 0);  // next: past the end
+  EXPECT_EQ(window->currentIndex, 1);
+}
+
+}  // namespace
+}  // namespace test
