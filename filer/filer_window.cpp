@@ -243,8 +243,8 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
   HFONT oldFont = MYSETFONT(dc, kFace, kFontHeight, 0);
   if (mode != kCellThumbnail) {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    MY3DBOX(dc, x + 1, y + 1, x + cellWidth - 1, y + cellHeight - 1, GetSysColor(COLOR_BTNHIGHLIGHT),
-            GetSysColor(COLOR_BTNSHADOW));
+    MY3DBOX(dc, x + 1, y + 1, x + cellWidth - 1, y + cellHeight - 1,
+            GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     MYBOX(dc, x + 3, y + 17, x + cellWidth - 3, y + cellHeight - 3, face);
     COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
     COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);

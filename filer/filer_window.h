@@ -34,8 +34,8 @@ enum CellMode {
 // The filer-wide values.
 struct FilerState {
   char iniPath[MAX_PATH_BYTES] = {};  // the settings file (kova.ini)
-  int16_t singleClick = 0;  // "SingleClick": hover highlights, one click opens
-  int16_t backRead = 0;     // "BackRead": decode the cells out of view too
+  int16_t singleClick = 0;            // "SingleClick": hover highlights, one click opens
+  int16_t backRead = 0;               // "BackRead": decode the cells out of view too
   // The last full file path the filer composed; the change-directory
   // dialog starts from it.
   char path[MAX_PATH_BYTES] = {};
@@ -47,10 +47,10 @@ FilerState& TheFilerState();
 // far the steps have come.
 struct BackgroundLoad {
   int16_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;  // columns and rows of the range
-  int span = 0;     // cells in the range
-  int next = 0;     // the next cell of the range to look at
-  int nextAll = 0;  // the next list position of the off-screen phase
-  bool running = false;  // the 1 ms timer exists
+  int span = 0;                              // cells in the range
+  int next = 0;                              // the next cell of the range to look at
+  int nextAll = 0;                           // the next list position of the off-screen phase
+  bool running = false;                      // the 1 ms timer exists
 };
 
 constexpr UINT kBackgroundTimer = 0;
@@ -102,7 +102,7 @@ class FilerWindow : public KWindow {
   ImageDecodeProc imageDecode = nullptr;
   PutProc putThunk = nullptr;
   char decoderExt[kThumbnailNameBytes] = {};  // the loaded decoder's extension
-  int16_t hotCell = -1;  // highlighted (single click) or selected cell; -1 none
+  int16_t hotCell = -1;   // highlighted (single click) or selected cell; -1 none
   int16_t dragArmed = 0;  // 1 from a press on a cell to its release
   ThumbnailList list;
   BackgroundLoad background;

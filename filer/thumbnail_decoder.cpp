@@ -106,7 +106,8 @@ HBITMAP ScreenBitmap(HWND hwnd, const BITMAPINFO* dib, const BYTE* pixels, int t
 
 int ThumbnailSize(int iw, int ih, int* tw, int* th) {
   if (iw <= 0 || ih <= 0) return 0;
-  int32_t width = int32_t{iw} * 3 > int32_t{ih} * 4 ? kThumbBoxWidth : int32_t{iw} * kThumbBoxHeight / ih;
+  int32_t width =
+      int32_t{iw} * 3 > int32_t{ih} * 4 ? kThumbBoxWidth : int32_t{iw} * kThumbBoxHeight / ih;
   width &= ~3;
   int32_t height = width == 0 ? 0 : int32_t{ih} * width / iw;
   *tw = width;
@@ -115,7 +116,9 @@ int ThumbnailSize(int iw, int ih, int* tw, int* th) {
 }
 
 int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext) {
-  const char* name = lstrcmpi(ext, ".pi") == 0 ? "DecKPi" : lstrcmpi(ext, ".bmp") == 0 ? "DecKDIB" : nullptr;
+  const char* name = lstrcmpi(ext, ".pi") == 0    ? "DecKPi"
+                     : lstrcmpi(ext, ".bmp") == 0 ? "DecKDIB"
+                                                  : nullptr;
   if (name == nullptr) {
     if (lstrlen(decKovaPath) >= MAX_PATH_BYTES) return 0;
     lstrcpy(out, decKovaPath);

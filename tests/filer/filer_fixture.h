@@ -12,8 +12,8 @@
 #include "filer_resources.h"
 #include "filer_window.h"
 #include "gdi/gdi_objects.h"
-#include "user/null_driver.h"
 #include "test_support.h"
+#include "user/null_driver.h"
 
 namespace filertest {
 
@@ -86,8 +86,10 @@ class FilerTest : public ::testing::Test {
     return out;
   }
   // A picture of the fake decoder in the pictures folder.
-  void Picture(const std::string& name, int width, int height, const std::string& delivery = "bands") {
-    std::string text = "FAKE " + std::to_string(width) + " " + std::to_string(height) + " " + delivery + "\n";
+  void Picture(const std::string& name, int width, int height,
+               const std::string& delivery = "bands") {
+    std::string text =
+        "FAKE " + std::to_string(width) + " " + std::to_string(height) + " " + delivery + "\n";
     test::WriteBytes(dir + "/" + name, test::Bytes(text.begin(), text.end()));
   }
   void Pictures(int count, const std::string& ext = ".mag") {

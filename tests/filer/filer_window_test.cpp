@@ -5,6 +5,7 @@
 
 #include "filer_app.h"
 #include "filer_fixture.h"
+#include "host.h"
 
 using filertest::FilerTest;
 using filertest::Lower;
@@ -81,9 +82,9 @@ TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
       int row;
     };
     const Step steps[] = {
-        {SB_PAGEDOWN, 0, 2}, {SB_LINEDOWN, 0, 3}, {SB_LINEDOWN, 0, 3},  // clamped
-        {SB_THUMBTRACK, 1, 3},                                           // waits for the release
-        {SB_THUMBPOSITION, 1, 1}, {SB_PAGEUP, 0, 0}, {SB_LINEUP, 0, 0},
+        {SB_PAGEDOWN, 0, 2},      {SB_LINEDOWN, 0, 3}, {SB_LINEDOWN, 0, 3},  // clamped
+        {SB_THUMBTRACK, 1, 3},  // waits for the release
+        {SB_THUMBPOSITION, 1, 1}, {SB_PAGEUP, 0, 0},   {SB_LINEUP, 0, 0},
         {SB_THUMBPOSITION, 3, 3},
     };
     for (const Step& s : steps) {
@@ -125,13 +126,12 @@ TEST_F(FilerTest, HitTestFindsTheCellOfAFileUnderThePoint) {
     int cell;
   };
   const Case cases[] = {
-      {{0, 0}, 0},    {{136, 120}, 0}, {{137, 0}, 1},   {{0, 121}, 2},
-      {{137, 121}, -1},                // the fourth cell holds no file
-      {{274, 0}, -1}, {{0, 242}, -1},  // outside the client area
+      {{0, 0}, 0},    {{136, 120}, 0},  {{137, 0}, 1},
+      {{0, 121}, 2},  {{137, 121}, -1},  // the fourth cell holds no file
+      {{274, 0}, -1}, {{0, 242}, -1},    // outside the client area
       {{-1, 5}, -1},  {{5, -1}, -1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(w.HitTest(c.pt), c.cell) << c.pt.x << ", " << c.pt.y;
+  for (const Case& c : cases) EXPECT_EQ(w.HitTest(c.pt), c.cell) << c.pt.x << ", " << c.pt.y;
 }
 
 TEST_F(FilerTest, ADirectoryWithoutMatchingFilesGivesAnEmptyGrid) {
@@ -187,6 +187,37 @@ TEST_F(FilerTest, APaintThatNeedsOneStepStartsNoBackgroundLoading) {
   UpdateWindow(w.hwnd);
   EXPECT_NE(EntryAt(w.list, 1)->thumbnail, 0);
   EXPECT_EQ(EntryAt(w.list, 2)->thumbnail, 0);
+}
+
+// The recording rasterizer makes every byte 6 pixels wide; a caption has
+// 137 - 4 - 8 = 125 pixels for the name.
+TEST_F(FilerTest, NamesLongerThanTheCaptionAreCutToWholeCharacters) {
+  struct Case {
+    std::string file;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {"short.mag", "short.mag"},
+      {"abcdefghijklmnopqrstuvwxyz.mag", "abcdefghijklmnopqrst"},  // 20 bytes: 120 pixels
+      // Double-byte characters (12 pixels each) are never split.
+      {"あいうえおかきくけこさ.mag", "あいうえおかきくけこ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    delete window;
+    window = nullptr;
+    dir = test::ScratchDir("captions");
+    std::string name;
+    // The host's file names are UTF-8; the filer sees them in CP932.
+    ASSERT_TRUE(host::Utf8FromCp932(c.file, name));
+    Picture(name, 64, 48);
+    filertest::Drawn().clear();
+    Open(dir + "/" + c.file);
+    bool drawn = false;
+    for (const filertest::DrawnText& t : filertest::Drawn())
+      drawn |= t.text == c.caption && t.x == 8 && t.y == 3;
+    EXPECT_TRUE(drawn);
+  }
 }
 
 TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {

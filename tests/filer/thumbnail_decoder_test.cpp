@@ -1,6 +1,6 @@
 // Thumbnails through the plug-in interface: their size, the plug-in chosen
-// by extension, PUT's copying and scaling whatever order the bands come in,
-// and every failure leaving "- -".
+// by extension, PUT's copying and scaling whatever order the bands come in
+// (and whatever a careless plug-in passes), and every failure leaving "- -".
 #include "thumbnail_decoder.h"
 
 #include <filesystem>
@@ -18,14 +18,14 @@ struct SizeCase {
 
 TEST(ThumbnailSize, FitsTheBoxAndKeepsTheWidthAMultipleOfFour) {
   const SizeCase cases[] = {
-      {640, 400, 128, 80},   // wider than 4:3: 128 wide
-      {400, 600, 64, 96},    // taller: 96 high
-      {100, 75, 128, 96},    // small pictures are enlarged
-      {128, 96, 128, 96},    // exactly the box
-      {120, 96, 120, 96},    // 96 high, a multiple of 4 wide: same size
-      {350, 300, 112, 96},   // 350 * 96 / 300 = 112
-      {130, 100, 124, 95},   // 124.8 -> 124, then 100 * 124 / 130 = 95
-      {1000, 10, 128, 1},    // a very flat picture: one row
+      {640, 400, 128, 80},  // wider than 4:3: 128 wide
+      {400, 600, 64, 96},   // taller: 96 high
+      {100, 75, 128, 96},   // small pictures are enlarged
+      {128, 96, 128, 96},   // exactly the box
+      {120, 96, 120, 96},   // 96 high, a multiple of 4 wide: same size
+      {350, 300, 112, 96},  // 350 * 96 / 300 = 112
+      {130, 100, 124, 95},  // 124.8 -> 124, then 100 * 124 / 130 = 95
+      {1000, 10, 128, 1},   // a very flat picture: one row
   };
   for (const SizeCase& c : cases) {
     int tw = -1, th = -1;
@@ -37,9 +37,9 @@ TEST(ThumbnailSize, FitsTheBoxAndKeepsTheWidthAMultipleOfFour) {
 
 TEST(ThumbnailSize, RefusesPicturesWhoseThumbnailWouldBeEmpty) {
   const SizeCase cases[] = {
-      {3, 100, 0, 0},     // 3 * 96 / 100 = 2, cut to a multiple of 4: 0
-      {5000, 10, 0, 0},   // 10 * 128 / 5000 = 0 rows
-      {0, 10, 0, 0}, {10, 0, 0, 0}, {-4, 3, 0, 0},
+      {3, 100, 0, 0},    // 3 * 96 / 100 = 2, cut to a multiple of 4: 0
+      {5000, 10, 0, 0},  // 10 * 128 / 5000 = 0 rows
+      {0, 10, 0, 0},    {10, 0, 0, 0}, {-4, 3, 0, 0},
   };
   for (const SizeCase& c : cases) {
     int tw, th;
@@ -53,12 +53,9 @@ TEST(DecoderLibraryPath, PiAndBmpUseTheirPlugInsBesideTheMagDecoder) {
     const char* library;
   };
   const Case cases[] = {
-      {".mag", "/opt/Dec/DecKova.so"},
-      {".MAG", "/opt/Dec/DecKova.so"},
-      {".pi", "/opt/dec/deckpi.so"},
-      {".PI", "/opt/dec/deckpi.so"},
-      {".bmp", "/opt/dec/deckdib.so"},
-      {".Bmp", "/opt/dec/deckdib.so"},
+      {".mag", "/opt/Dec/DecKova.so"}, {".MAG", "/opt/Dec/DecKova.so"},
+      {".pi", "/opt/dec/deckpi.so"},   {".PI", "/opt/dec/deckpi.so"},
+      {".bmp", "/opt/dec/deckdib.so"}, {".Bmp", "/opt/dec/deckdib.so"},
       {".txt", "/opt/Dec/DecKova.so"},
   };
   for (const Case& c : cases) {
@@ -125,7 +122,7 @@ TEST_F(ThumbnailDecodeTest, EveryDeliveryOrderGivesTheScaledPicture) {
       {1000, 10, 128, 1},   // one thumbnail row
   };
   for (const SizeCase& s : sizes) {
-    for (const char* delivery : {"whole", "bands", "tiles"}) {
+    for (const char* delivery : {"whole", "bands", "tiles", "wild"}) {
       std::string name = std::to_string(s.iw) + "x" + std::to_string(s.ih) + delivery + ".mag";
       Picture(name, s.iw, s.ih, delivery);
       int tw, th;

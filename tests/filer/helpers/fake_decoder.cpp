@@ -7,6 +7,10 @@
 //   whole       one call, top to bottom
 //   bands       bands of 16 rows, the bottom band first
 //   tiles       the same bands, each as a right and then a left half
+//   wild        calls a careless plug-in might make: bands reaching past
+//               every edge, bands wholly outside with huge sizes, empty
+//               ones, rows stored bottom-up (a negative stride), and the
+//               picture twice
 //   failsize    the size request fails
 //   faildecode  the decode fails after half of the picture was delivered
 // Anything else is not a picture of this plug-in: both commands fail.
@@ -54,6 +58,32 @@ void Deliver(PutProc put, int left, int top, int width, int lines) {
   put(left, top, width, lines, stride, band.data());
 }
 
+// Rows stored bottom-up: data points at row 0, the last in memory.
+void DeliverBottomUp(PutProc put, int width, int height) {
+  int stride = width * 3;
+  std::vector<char> rows(static_cast<size_t>(stride) * height);
+  for (int k = 0; k < height; ++k)
+    for (int i = 0; i < width; ++i)
+      FakePixel(i, k, reinterpret_cast<unsigned char*>(&rows[(height - 1 - k) * stride + i * 3]));
+  put(0, 0, width, height, -stride, rows.data() + static_cast<size_t>(height - 1) * stride);
+}
+
+void DeliverWildly(PutProc put, int width, int height) {
+  Deliver(put, -8, -4, width + 16, height + 8);
+  char pixel[3] = {};
+  constexpr int kHuge = 0x7FFFFFFF;
+  put(0, height, kHuge, kHuge, 3, pixel);      // below the picture
+  put(-kHuge, 0, kHuge - 1, kHuge, 3, pixel);  // left of it
+  put(width, -kHuge, kHuge, kHuge, 3, pixel);  // right of it
+  put(kHuge - 1, kHuge - 1, kHuge, kHuge, 3, pixel);
+  put(0, -kHuge - 1, kHuge, kHuge, 3, pixel);  // above it
+  put(0, 0, 0, height, 3, pixel);              // empty
+  put(0, 0, width, 0, 3, pixel);
+  put(0, 0, -5, -5, 3, pixel);
+  put(0, 0, width, height, 3, nullptr);
+  DeliverBottomUp(put, width, height);
+}
+
 }  // namespace
 
 extern "C" int ImageDecode(HWND, const char* path, int command, void* param) {
@@ -70,6 +100,10 @@ extern "C" int ImageDecode(HWND, const char* path, int command, void* param) {
   auto put = reinterpret_cast<PutProc>(param);
   if (std::strcmp(p.delivery, "whole") == 0) {
     Deliver(put, 0, 0, p.width, p.height);
+    return 0;
+  }
+  if (std::strcmp(p.delivery, "wild") == 0) {
+    DeliverWildly(put, p.width, p.height);
     return 0;
   }
   if (std::strcmp(p.delivery, "faildecode") == 0) {
