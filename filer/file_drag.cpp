@@ -74,8 +74,13 @@ void OpenInViewer(FilerWindow& w, int p) {
 
 void FilerMouseMove(FilerWindow& w, LPARAM lParam) {
   if (TheFilerState().singleClick == 0) {
-    // The first move after a press on a cell starts the drag.
-    if (w.dragArmed) DragOut(w);
+    // The first move after a press on a cell starts the drag, while the
+    // button is still held: a release outside the window, which the filer
+    // does not see, leaves nothing to drag.
+    if (w.dragArmed && GetAsyncKeyState(VK_LBUTTON) < 0)
+      DragOut(w);
+    else
+      w.dragArmed = 0;
     return;
   }
   POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

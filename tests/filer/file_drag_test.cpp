@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "filer_fixture.h"
+#include "user/null_driver.h"
 
 using filertest::FilerTest;
 using filertest::Lower;
@@ -49,6 +50,7 @@ class FileDragTest : public FilerTest {
     Picture("c.mag", 64, 48);
   }
   void TearDown() override {
+    user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);
     target.Destroy();
     FilerTest::TearDown();
   }
@@ -61,7 +63,13 @@ class FileDragTest : public FilerTest {
     }
     return {};
   }
-  void Mouse(UINT message, int cell) { SendMessage(window->hwnd, message, 0, CellPoint(cell)); }
+  // A mouse message at the middle of a cell; the button is held from a
+  // press to its release.
+  void Mouse(UINT message, int cell) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+      user::TheNullDriver().SetKeyDown(VK_LBUTTON, message == WM_LBUTTONDOWN);
+    SendMessage(window->hwnd, message, 0, CellPoint(cell));
+  }
   // A window beside the filer, taking files or not; the pointer at its
   // client point (10, 20).
   void MakeTarget(bool acceptsFiles) {
@@ -131,6 +139,17 @@ TEST_F(FileDragTest, DraggingDropsTheSelectedFileOnAWindowThatTakesFiles) {
   expected.insert(expected.end(), {0, 0});
   EXPECT_EQ(TakeDrop(), expected);
   EXPECT_EQ(ViewerArgs(200), "");
+}
+
+TEST_F(FileDragTest, AReleaseTheFilerDidNotSeeLeavesNothingToDrag) {
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  MakeTarget(true);
+  Mouse(WM_LBUTTONDOWN, 1);
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);  // let go outside the window
+  Mouse(WM_MOUSEMOVE, 1);
+  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_TRUE(TakeDrop().empty());
 }
 
 TEST_F(FileDragTest, AWindowThatTakesNoFilesGetsNoDrop) {
