@@ -39,13 +39,14 @@ void WriteSetting(const char* key, int value) {
 }
 
 // Copies text into out (MAX_PATH_BYTES) without one pair of surrounding
-// double quotes, which a path with blanks carries on a command line.
+// double quotes, which a path with blanks carries on a command line. A path
+// too long for out leaves it empty: cut short it would name another file.
 void TakePath(char* out, const char* text, size_t length) {
   if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
     ++text;
     length -= 2;
   }
-  length = std::min<size_t>(length, MAX_PATH_BYTES - 1);
+  if (length >= MAX_PATH_BYTES) length = 0;
   std::memcpy(out, text, length);
   out[length] = 0;
 }

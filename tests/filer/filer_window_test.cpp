@@ -280,6 +280,13 @@ TEST_F(FilerTest, AHandedOverPathSwitchesTheRestoredWindowAndFreesTheBlock) {
   EXPECT_FALSE(IsIconic(w.hwnd));
   EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
   EXPECT_EQ(w.list.count, 2);
+
+  // A path too long for the filer is refused whole, not cut to another one.
+  std::string tooLong = dir + "/" + std::string(MAX_PATH_BYTES, 'a') + ".mag";
+  block = test::GlobalBlock(test::Bytes(tooLong.begin(), tooLong.end() + 1));
+  SendMessage(w.hwnd, kFilerHandOverMessage, 0, MAKELPARAM(block, 0));
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
 }
 
 TEST_F(FilerTest, ASecondStartHandsItsPathOverAndEnds) {
