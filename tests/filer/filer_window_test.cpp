@@ -6,6 +6,7 @@
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
+#include "user/dialog_host.h"
 
 using filertest::FilerTest;
 using filertest::Lower;
@@ -234,6 +235,51 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
   EXPECT_EQ(GetMenuItemID(menu, n - 1), kSysAbout);
   GetMenuString(menu, n - 1, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "KovaFilerについて...");
+}
+
+// Answers the file dialog with a path ("" : cancel) and keeps what it was
+// asked; installed while it exists.
+struct DialogAnswer : user::NullDialogHost {
+  DialogAnswer() { user::InstallDialogHost(this); }
+  ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
+  std::string answer;
+  user::FileRequest seen;
+  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
+    seen = request;
+    if (answer.empty()) return false;
+    *path = answer;
+    return true;
+  }
+};
+
+TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
+  DialogAnswer host;
+  Picture("a.mag", 64, 48);
+  std::string other = test::ScratchDir("other");
+  test::WriteBytes(other + "/x.pi", {'x'});
+  FilerWindow& w = Open(dir + "/a.mag");
+
+  // Cancelled: nothing changes.
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
+  EXPECT_EQ(host.seen.title, "ディレクトリー");
+  EXPECT_EQ(host.seen.initialDir, Lower(dir));  // the directory shown
+  ASSERT_EQ(host.seen.filters.size(), 4u);
+  EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
+  EXPECT_EQ(host.seen.filters[3].patterns, "*.bmp");
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".mag"));
+
+  // A chosen file: its directory with its extension.
+  host.answer = other + "/x.pi";
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
+  EXPECT_EQ(std::string(w.pattern), Lower(other) + "/*.pi");
+  EXPECT_EQ(w.list.count, 1);
+
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysAbout, 0);
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.back().caption, "KovaFiler");
+  EXPECT_EQ(host.boxes.back().text.rfind("KovaFiler Ver.1.30\n", 0), 0u);
+  EXPECT_EQ(host.boxes.back().style, MB_ICONINFORMATION);
 }
 
 TEST_F(FilerTest, ARightClickClosesAndTheNextStartShowsTheSameDirectory) {
