@@ -6,5 +6,6 @@
 int main(int argc, char** argv) {
   InstallQtDriver(argc, argv);
   RegisterResources(ViewerResources());
+  RegisterDialogs(ViewerDialogs());
   return PlatformMain(argc, argv, ViewerMain);
 }

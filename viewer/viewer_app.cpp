@@ -9,6 +9,9 @@
 
 #include "brisa.h"
 #include "host.h"
+#include "image_information.h"
+#include "save_dialog.h"
+#include "settings_dialogs.h"
 #include "viewer_window.h"
 
 namespace {
@@ -36,6 +39,13 @@ void StartFileOf(const char* cmdLine, char* out) {
   for (int i = 1; MYGETARG(word, cmdLine, i); ++i)
     if (word[0] != '-') lstrcpy(last, word);
   MakeAbsolute(last, out);
+}
+
+std::span<const DialogResource> ViewerDialogs() {
+  static const DialogResource dialogs[] = {kSaveDialogTemplate, kInfoDialogTemplate,
+                                           kEnvDialogTemplate, kFilerEnvDialogTemplate,
+                                           kAboutDialogTemplate};
+  return dialogs;
 }
 
 void ViewerApp::InitMainWindow() {

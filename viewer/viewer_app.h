@@ -1,6 +1,9 @@
 // The viewer's program entry and application object.
 #pragma once
 
+#include <span>
+
+#include "dialogs.h"
 #include "framework.h"
 
 class ViewerApp : public KApplication {
@@ -19,3 +22,6 @@ void StartFileOf(const char* cmdLine, char* out);
 // A second start hands its command line to the running viewer and ends; the
 // first one runs the viewer.
 int ViewerMain(HINSTANCE instance, HINSTANCE prevInstance, char* cmdLine, int cmdShow);
+
+// The viewer's dialog templates, for RegisterDialogs.
+std::span<const DialogResource> ViewerDialogs();

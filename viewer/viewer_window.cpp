@@ -6,10 +6,16 @@
 #include <algorithm>
 
 #include "brisa.h"
+#include "clipboard_commands.h"
+#include "full_screen_view.h"
+#include "image_information.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
+#include "save_dialog.h"
+#include "settings_dialogs.h"
+#include "special_open.h"
 #include "status_line.h"
 #include "toolbar.h"
 
@@ -304,13 +310,38 @@ void ViewerWindow::DispatchCommand(WORD id) {
     case kCmdFiler:
       StartFiler();
       break;
-    case kCmdHelp: {
-      char help[MAX_PATH_BYTES];
-      MYMAKEPRIVATEPATH(GetProgramInstance(), help, nullptr, nullptr, nullptr, ".hlp");
-      WinHelp(hwnd, help, HELP_INDEX, 0);
+    case kCmdFullScreen:
+    case kCmdFullScreenEnlarge:
+      // The full-screen window releases itself when it closes.
+      (new FullScreenView(this, 0, wingDC, &current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
       break;
-    }
+    case kCmdSave:
+      SaveImage(*this);
+      break;
+    case kCmdCopy:
+    case kCmdCopyWithoutMargins:
+      CopyImage(*this, id == kCmdCopyWithoutMargins);
+      break;
+    case kCmdPaste:
+      PasteImage(*this);
+      break;
+    case kCmdAbout:
+      RunAbout(*this);
+      break;
+    case kCmdInformation:
+      ShowImageInformation(*this);
+      break;
+    case kCmdHelp:
+      ViewerHelp(hwnd, HELP_INDEX, 0);
+      break;
+    case kCmdViewerSettings:
+      RunViewerSettings(*this);
+      break;
+    case kCmdFilerSettings:
+      RunFilerSettings(*this);
+      break;
     default:
+      if (id >= kCmdLoadPalette && id <= kCmdConnectRight) SpecialOpen(*this, id);
       break;
   }
 }

@@ -33,6 +33,13 @@ TEST(ViewerStartFile, IsTheLastWordThatIsNoOptionMadeAbsolute) {
   EXPECT_EQ(StartFile(""), "");
 }
 
+TEST(ViewerDialogTable, HoldsEveryDialogOfTheViewer) {
+  std::set<std::string> names;
+  for (const DialogResource& d : ViewerDialogs()) names.insert(d.name);
+  EXPECT_EQ(names, (std::set<std::string>{"DLG_SAVE", "DLG_INFO", "DLG_ENV_KOVA",
+                                          "DLG_ENV_FILER", "DLG_ABOUT"}));
+}
+
 struct LinkHost : user::InstanceLinkHost {
   void Watch(int fd) override { fds.insert(fd); }
   void Unwatch(int fd) override { fds.erase(fd); }

@@ -367,8 +367,9 @@ TEST_F(ViewerTest, DroppedFilesOpenInTurnAndTheLastOneStays) {
   WriteMag(File("b.mag"), 16, 8);
   Open();
   std::string names = File("a.mag") + '\0' + File("b.mag") + '\0' + '\0';
-  Bytes block = {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  block.insert(block.end(), names.begin(), names.end());
+  Bytes block(20, 0);  // the names start at offset 20
+  block[0] = 20;
+  for (char c : names) block.push_back(static_cast<uint8_t>(c));
   HGLOBAL drop = GlobalBlock(block);
   SendMessage(window->hwnd, WM_DROPFILES, drop, 0);
   EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));

@@ -1,0 +1,247 @@
+// The save command through its dialog: the files it writes, read back with
+// the system's own readers, what it refuses, and what the dialog keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mag_decoder.h"
+#include "pi_decoder.h"
+#include "save_dialog.h"
+#include "shown_picture_fixture.h"
+
+namespace {
+
+using test::Click;
+using test::ItemText;
+using test::Key;
+using test::Type;
+
+constexpr char kSaveFailed[] = "保存出来ませんでした";
+
+BYTE Pattern(int x, int y) { return static_cast<BYTE>((x / 3 + y) % 16); }
+
+// Every pixel of the picture's width and the first 16 colours match.
+void ExpectSamePicture(const DibImage& a, const DibImage& b) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  for (int y = 0; y < a.height; ++y)
+    ASSERT_EQ(std::memcmp(a.bits + y * a.stride, b.bits + y * b.stride, a.width), 0) << "row " << y;
+  EXPECT_EQ(std::memcmp(a.colors, b.colors, 16 * sizeof(RGBQUAD)), 0);
+}
+
+class SaveCommandTest : public test::ShownPictureTest {
+ protected:
+  void SetUp() override {
+    ShownPictureTest::SetUp();
+    picture = File("a.mag");
+    test::WriteMag(picture, 640, 400, Pattern);
+  }
+  // Saves through the dialog with the given edits, then the OK button.
+  void Save(const std::string& name, const char* author, const char* memo) {
+    WithDialog([&] { SaveImage(*window); },
+               {[&](HWND dialog) {
+                 Type(dialog, kSaveFileNameEdit, name.c_str());
+                 if (author) Type(dialog, kSaveAuthorEdit, author);
+                 if (memo) Type(dialog, kSaveMemoEdit, memo);
+                 Click(GetDlgItem(dialog, IDOK));
+               }});
+  }
+  std::string picture;
+};
+
+TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothingNew) {
+  Open(picture);
+  ASSERT_TRUE(window->HasImage());
+  const std::string title = Title(), path = window->path;
+  const HBITMAP shown = window->current.bitmap;
+  std::string offered[3];
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               offered[0] = ItemText(dialog, kSaveFileNameEdit);
+               offered[1] = ItemText(dialog, kSaveAuthorEdit);
+               offered[2] = ItemText(dialog, kSaveMemoEdit);
+               // Typed letters become lower case.
+               Type(dialog, kSaveFileNameEdit, (dir + "/NEW.MAG").c_str());
+               Type(dialog, kSaveAuthorEdit, "ABC");
+               Type(dialog, kSaveMemoEdit, "hello");
+               EXPECT_EQ(ItemText(dialog, kSaveFileNameEdit), Lower(dir + "/new.mag"));
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  EXPECT_EQ(offered[0], path);
+  EXPECT_EQ(offered[1], ">謎<") << "the stored leading blank is not shown";
+  EXPECT_EQ(offered[2], "");
+  EXPECT_TRUE(TakeMessages().empty());
+
+  const std::string saved = Lower(dir + "/new.mag");
+  MagHeader header;
+  char id[kIdTextBytes + 1], memo[kCommentBytes];
+  ASSERT_NE(LoadMagHeader(saved.c_str(), &header, id, memo, kCommentBytes - 1), 0);
+  EXPECT_EQ(std::string(id), "MAKI02  KOVA ABC" + std::string(16, ' '));
+  EXPECT_STREQ(memo, "hello");
+  DibImage loaded{};
+  ASSERT_EQ(LoadMag(saved.c_str(), dc, &loaded), 1);
+  ExpectSamePicture(loaded, window->current);
+  ReleaseDibImage(&loaded);
+
+  // What is shown stays; the author and memo stay for the next save.
+  EXPECT_EQ(Title(), title);
+  EXPECT_EQ(std::string(window->path), path);
+  EXPECT_EQ(window->current.bitmap, shown);
+  EXPECT_STREQ(window->idText, "MAKI02  KOVA ABC");
+  EXPECT_STREQ(window->comment, "hello");
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               offered[1] = ItemText(dialog, kSaveAuthorEdit);
+               offered[2] = ItemText(dialog, kSaveMemoEdit);
+               Key(dialog, VK_ESCAPE, 0x1B);
+             }});
+  EXPECT_EQ(offered[1], "ABC");
+  EXPECT_EQ(offered[2], "hello");
+}
+
+TEST_F(SaveCommandTest, PiGetsTheUserLineAndTheMemo) {
+  Open(picture);
+  Save(dir + "/new.pi", "ABC", "hello");
+  EXPECT_TRUE(TakeMessages().empty());
+  const std::string saved = Lower(dir + "/new.pi");
+  char author[20], memo[kCommentBytes];
+  ReadPiComment(saved.c_str(), author, memo, kCommentBytes - 1);
+  EXPECT_STREQ(author, " ABC");
+  EXPECT_STREQ(memo, "hello");
+  test::Bytes bytes = test::ReadBytes(dir + "/new.pi");
+  const std::string text = "User:ABC\r\nhello";
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()), bytes.end());
+  DibImage loaded{};
+  ASSERT_EQ(LoadPi(saved.c_str(), dc, &loaded), 1);
+  ExpectSamePicture(loaded, window->current);
+  ReleaseDibImage(&loaded);
+}
+
+TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
+  Open(picture);
+  std::memset(window->idText, 0, kIdTextBytes);
+  std::strcpy(window->idText, "MAKI02");
+  Save(dir + "/short.mag", "ABC", nullptr);
+  MagHeader header;
+  char id[kIdTextBytes + 1];
+  ASSERT_NE(LoadMagHeader(Lower(dir + "/short.mag").c_str(), &header, id, nullptr, 0), 0);
+  EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
+}
+
+TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
+  struct Case {
+    const char* name;
+    BYTE outOfRange;  // 0: the picture as it is; else one pixel gets this value
+  } cases[] = {
+      {"new", 0},  {"new.bmp", 0},  {"new.", 0},  {"new.pi", 16},
+      {"new.pi", 200}, {"new.mag", 200}, {"missing/new.mag", 0},
+  };
+  Open(picture);
+  BYTE& pixel = window->current.bits[5 * window->current.stride + 7];
+  const BYTE original = pixel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.outOfRange) pixel = c.outOfRange;
+    Save(dir + "/" + c.name, nullptr, nullptr);
+    pixel = original;
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kSaveFailed});
+    EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
+  }
+}
+
+TEST_F(SaveCommandTest, EnterAndEscapeCancelWithoutTakingTheEdits) {
+  Open(picture);
+  const std::string id = window->idText;
+  for (int vk : {VK_RETURN, VK_ESCAPE}) {
+    int focused = 0;
+    bool pointerOnCancel = false;
+    UINT checks[2] = {};
+    WithDialog([&] { SaveImage(*window); },
+               {[&](HWND dialog) {
+                  focused = GetDlgCtrlID(GetFocus());
+                  RECT r;
+                  GetWindowRect(GetDlgItem(dialog, IDCANCEL), &r);
+                  POINT p;
+                  GetCursorPos(&p);
+                  pointerOnCancel =
+                      p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+                  // The check box toggles, and nothing reads it.
+                  Click(GetDlgItem(dialog, kSaveObjectImageCheck));
+                },
+                [&](HWND dialog) {
+                  checks[0] = IsDlgButtonChecked(dialog, kSaveObjectImageCheck);
+                  Click(GetDlgItem(dialog, kSaveObjectImageCheck));
+                },
+                [&](HWND dialog) {
+                  checks[1] = IsDlgButtonChecked(dialog, kSaveObjectImageCheck);
+                  Type(dialog, kSaveFileNameEdit, (dir + "/typed.mag").c_str());
+                  Type(dialog, kSaveAuthorEdit, "XYZ");
+                  Type(dialog, kSaveMemoEdit, "memo");
+                  // Enter from inside an edit: the default button is cancel.
+                  SetFocus(GetDlgItem(dialog, kSaveFileNameEdit));
+                  Key(GetFocus(), vk, vk == VK_RETURN ? '\r' : 0x1B);
+                }});
+    EXPECT_EQ(focused, IDCANCEL);
+    EXPECT_TRUE(pointerOnCancel);
+    EXPECT_EQ(checks[0], 1u);
+    EXPECT_EQ(checks[1], 0u);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
+    EXPECT_EQ(std::string(window->idText), id);
+    EXPECT_STREQ(window->comment, "");
+  }
+}
+
+TEST_F(SaveCommandTest, BrowseNamesANewFileStartingFromTheCommandsName) {
+  Open(picture);
+  const std::string path = window->path;
+  host.answer = dir + "/brand-new.pi";
+  std::string shown;
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+                Type(dialog, kSaveFileNameEdit, "/elsewhere/typed.mag");
+                Click(GetDlgItem(dialog, kSaveBrowseButton));
+              },
+              [&](HWND dialog) {
+                shown = ItemText(dialog, kSaveFileNameEdit);
+                Click(GetDlgItem(dialog, IDOK));
+              }});
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_TRUE(host.seen.save);
+  EXPECT_FALSE(host.seen.fileMustExist) << "a new name must be possible";
+  EXPECT_EQ(host.seen.title, "保存ファイル名");
+  EXPECT_EQ(host.seen.fileName, "a.mag");
+  EXPECT_EQ(host.seen.initialDir, path.substr(0, path.rfind('/')));
+  ASSERT_EQ(host.seen.filters.size(), 3u);
+  EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.mag;*.pi");
+  EXPECT_EQ(host.seen.filters[2].patterns, "*.pi");
+  EXPECT_EQ(shown, host.answer);
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.mag", "brand-new.pi"}));
+
+  // A cancelled browse leaves the name.
+  host.answer.clear();
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) { Click(GetDlgItem(dialog, kSaveBrowseButton)); },
+              [&](HWND dialog) {
+                shown = ItemText(dialog, kSaveFileNameEdit);
+                Key(dialog, VK_ESCAPE, 0x1B);
+              }});
+  EXPECT_EQ(shown, path);
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {
+  Open();
+  ASSERT_FALSE(window->HasImage());
+  bool dialogOpened = false;
+  WithDialog([&] { SaveImage(*window); }, {[&](HWND) { dialogOpened = true; }});
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"画像がロードされていません"});
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The viewer's main window with the save dialog's template, a dialog host
+// that answers the file dialog and notes the message boxes, and a way to act
+// inside a modal dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "save_dialog.h"
+#include "user/desktop_exchange.h"
+#include "user/dialog_host.h"
+#include "user/driver.h"
+#include "viewer_fixture.h"
+
+namespace test {
+
+// Runs steps inside the modal dialog that the command under test opens, one
+// per timer tick, so that what a step caused (clicks, keys) has been handled
+// before the next; the dialog is the parent of the control that has the
+// focus when the first step runs. A dialog the steps leave open is ended with -3 a little later, so
+// that a failing test does not hang.
+using DialogSteps = std::vector<std::function<void(HWND)>>;
+inline DialogSteps& PendingSteps() {
+  static DialogSteps steps;
+  return steps;
+}
+constexpr UINT kStepTimer = 41;
+constexpr UINT kStepMs = 10;
+constexpr int kRescueTicks = 300;
+inline int& IdleTicks() {
+  static int idle = 0;
+  return idle;
+}
+inline HWND& StepDialog() {
+  static HWND dialog = 0;
+  return dialog;
+}
+inline void RunDialogStep(HWND hwnd, UINT, UINT, DWORD) {
+  int& idle = IdleTicks();
+  HWND& dialog = StepDialog();
+  if (!dialog) dialog = GetParent(GetFocus());
+  DialogSteps& steps = PendingSteps();
+  if (steps.empty()) {
+    if (++idle < kRescueTicks) return;
+    KillTimer(hwnd, kStepTimer);
+    if (IsWindow(dialog) && dialog != hwnd) EndDialog(dialog, -3);
+    return;
+  }
+  idle = 0;
+  std::function<void(HWND)> step = std::move(steps.front());
+  steps.erase(steps.begin());
+  step(dialog);
+}
+
+inline void Click(HWND control) {
+  user::OnMouse(control, user::MouseAction::kLeftDown, 2, 2, MK_LBUTTON);
+  user::OnMouse(control, user::MouseAction::kLeftUp, 2, 2, 0);
+}
+
+inline void Key(HWND hwnd, int vk, WORD ch) {
+  user::OnKey(hwnd, true, vk, ch, false);
+  user::OnKey(hwnd, false, vk, 0, false);
+}
+
+// As if the user typed text into the edit (an edit's own rules apply).
+inline void Type(HWND dialog, int id, const char* text) {
+  user::OnControlTextEdited(GetDlgItem(dialog, id), text);
+}
+
+inline std::string ItemText(HWND dialog, int id) {
+  char text[1024];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
+// The lead's headless viewer with the save dialog's template, the answering
+// dialog host and an empty clipboard.
+class ShownPictureTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    RegisterDialogs(std::span(&kSaveDialogTemplate, 1));
+    user::InstallDialogHost(&host);
+    user::TheClipboardHost().Clear();
+    dc = WinGCreateDC();
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    DeleteDC(dc);
+    PendingSteps().clear();
+    user::InstallDialogHost(nullptr);
+    user::TheClipboardHost().Clear();
+  }
+
+  // Runs command with steps acting inside the dialog it opens.
+  void WithDialog(const std::function<void()>& command, DialogSteps steps) {
+    PendingSteps() = std::move(steps);
+    IdleTicks() = 0;
+    StepDialog() = 0;
+    SetTimer(window->hwnd, kStepTimer, kStepMs, RunDialogStep);
+    command();
+    KillTimer(window->hwnd, kStepTimer);
+    PendingSteps().clear();
+  }
+
+  // The message boxes shown since the last call.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> texts;
+    for (const user::NullDialogHost::Box& b : host.boxes) texts.push_back(b.text);
+    host.boxes.clear();
+    return texts;
+  }
+
+  // The names of the files in the picture folder, the settings file aside.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename() != "kova.ini") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  FileAnswerHost host;
+  HDC dc = 0;  // for reading the saved files back
+};
+
+}  // namespace test

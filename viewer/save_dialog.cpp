@@ -1,0 +1,138 @@
+// The save command and its dialog. The author and memo are edited in place
+// in the viewer's identification text and comment, so a second save offers
+// them again until another file is shown.
+#include "save_dialog.h"
+
+#include <cstring>
+
+#include "brisa.h"
+#include "mag_encoder.h"
+#include "pi_encoder.h"
+#include "viewer_window.h"
+
+namespace {
+
+constexpr DialogItemResource kSaveItems[] = {
+    LText("ﾌｧｲﾙ名", -1, 8, 9, 30, 10),
+    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    LText("作者", -1, 8, 25, 30, 10),
+    EditText(kSaveAuthorEdit, 40, 23, 90, 12),
+    LText("メモ", -1, 8, 41, 30, 10),
+    EditText(kSaveMemoEdit, 40, 39, 176, 12),
+    PushButton(kSaveBrowseButton, "参照", 176, 6, 40, 14),
+    PushButton(IDOK, "保存開始", 108, 78, 52, 14),
+    DefPushButton(IDCANCEL, "ｷｬﾝｾﾙ", 164, 78, 52, 14),
+    CheckBox(kSaveObjectImageCheck, "オブジェクトイメージ", 40, 56, 110, 10),
+    LText("保存形式は拡張子(.mag, .pi)で指定します", -1, 8, 66, 208, 10),
+};
+
+constexpr char kBrowseTitle[] = "保存ファイル名";
+constexpr char kBrowseFilter[] = "全ての形式\0*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
+constexpr char kNoImage[] = "画像がロードされていません";
+constexpr char kSaveFailed[] = "保存出来ませんでした";
+constexpr int kUserNameField = 12;  // position of the user name in an identification text
+constexpr int kPiCommentBytes = 512;
+
+// The author as the dialog shows it; empty when the text ends before it.
+const char* AuthorOf(const char* idText) {
+  int position = AuthorPosition(idText);
+  return static_cast<int>(std::strlen(idText)) >= position ? idText + position : "";
+}
+
+// Writes the picture by the file name's extension; 0 for any other.
+int WritePicture(ViewerWindow& w, const char* fileName) {
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, fileName, "", "", "", nullptr);
+  if (std::strcmp(ext, ".mag") == 0)
+    return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment);
+  if (std::strcmp(ext, ".pi") == 0) {
+    char text[kPiCommentBytes];
+    wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
+    const char* commentText = text;
+    return SavePi(&commentText, w.current.bits, &w.current, fileName);
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern const DialogResource kSaveDialogTemplate = {
+    "DLG_SAVE", "MAGで保存", kDialogStyle, nullptr, 0, 0, 0, 224, 98, kSaveItems};
+
+// A text that ends before the field has its author at 12.
+int AuthorPosition(const char* idText) {
+  bool blank = static_cast<int>(std::strlen(idText)) > kUserNameField && idText[kUserNameField] == ' ';
+  return blank ? kUserNameField + 1 : kUserNameField;
+}
+
+SaveDialog::SaveDialog(KObject* parent, char* fileName, char* idText, char* comment)
+    : KDialog(parent, "DLG_SAVE"), fileName(fileName), idText(idText), comment(comment) {}
+
+BOOL SaveDialog::OnInitDialog() {
+  PointAtControl(IDCANCEL);
+  // Typing stops where reading back would cut the text.
+  SendItemMessage(kSaveFileNameEdit, EM_LIMITTEXT, MAX_PATH_BYTES - 1, 0);
+  SendItemMessage(kSaveAuthorEdit, EM_LIMITTEXT, kSaveAuthorBytes - 1, 0);
+  SendItemMessage(kSaveMemoEdit, EM_LIMITTEXT, kSaveMemoBytes - 1, 0);
+  SetDlgItemText(hwnd, kSaveFileNameEdit, fileName);
+  SetDlgItemText(hwnd, kSaveAuthorEdit, AuthorOf(idText));
+  SetDlgItemText(hwnd, kSaveMemoEdit, comment);
+  return FALSE;
+}
+
+void SaveDialog::OnOK(WORD, LONG) {
+  GetDlgItemText(hwnd, kSaveFileNameEdit, fileName, MAX_PATH_BYTES);
+  // A text that ends before the user-name field is filled with blanks up
+  // to it, so that the typed author stays part of it.
+  int position = AuthorPosition(idText);
+  for (int i = 0; i < position; ++i)
+    if (!idText[i]) idText[i] = ' ';
+  GetDlgItemText(hwnd, kSaveAuthorEdit, idText + position, kSaveAuthorBytes);
+  GetDlgItemText(hwnd, kSaveMemoEdit, comment, kSaveMemoBytes);
+  CloseDialog(IDOK);
+}
+
+void SaveDialog::OnCommand(WORD id, LONG) {
+  if (id == kSaveBrowseButton)
+    Browse();
+  else if (id == kSaveObjectImageCheck)
+    CheckDlgButton(hwnd, id, SendItemMessage(id, BM_GETCHECK, 0, 0) ? 0 : 1);
+}
+
+// The save-file dialog starting from the file name the command began with.
+// It may name a file that does not exist yet, so "file must exist" is left
+// out of the library's usual flags.
+void SaveDialog::Browse() {
+  char start[MAX_PATH_BYTES];
+  std::strcpy(start, fileName);
+  OPENFILENAME ofn;
+  MYSETOPENFILENAME(ofn, hwnd, kBrowseTitle, start, kBrowseFilter);
+  ofn.Flags &= ~OFN_FILEMUSTEXIST;
+  if (GetSaveFileName(&ofn)) {
+    std::strcpy(fileName, ofn.lpstrFile);
+    SetDlgItemText(hwnd, kSaveFileNameEdit, fileName);
+    return;
+  }
+  if (DWORD error = CommDlgExtendedError()) {
+    char text[kFormatBufferBytes];
+    wsprintf(text, "GetSaveFileName でエラー #%ld が発生しました", static_cast<int32_t>(error));
+    MessageBox(hwnd, text, "警告", MB_ICONHAND);
+  }
+}
+
+void SaveImage(ViewerWindow& w) {
+  if (!w.HasImage()) {
+    w.Message(kNoImage);
+    return;
+  }
+  char fileName[MAX_PATH_BYTES];
+  std::strcpy(fileName, w.path);
+  SaveDialog* dialog = new SaveDialog(&w, fileName, w.idText, w.comment);
+  int result = dialog->Execute();
+  delete dialog;
+  if (result != IDOK) return;
+
+  HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+  if (!WritePicture(w, fileName)) w.Message(kSaveFailed);
+  SetCursor(cursor);
+}

@@ -1,0 +1,212 @@
+#include "settings_dialogs.h"
+
+#include "brisa.h"
+#include "shell_exec.h"
+
+namespace {
+
+constexpr const char* kConfigSection = "Config";
+constexpr const char* kFilerSection = "KovaFiler";
+
+constexpr DialogItemResource kEnvItems[] = {
+    CheckBox(kEnvDocumentCheck, "ドキュメント・チェック", 10, 10, 124, 12),
+    CheckBox(kEnvSkipSpace, "拡大は空白をスキップ", 10, 26, 124, 12),
+    CheckBox(kEnvReplenish, "拡大でスムージング", 10, 42, 124, 12),
+    CheckBox(kEnvUseMenu, "メニュー使用(再起動後有効)", 10, 58, 124, 12, WS_DISABLED),
+    PushButton(IDOK, "OK", 146, 8, 44, 14),
+    PushButton(IDCANCEL, "Cancel", 146, 26, 44, 14),
+    PushButton(kSettingsHelp, "Help", 146, 44, 44, 14),
+};
+
+constexpr DialogItemResource kFilerEnvItems[] = {
+    CheckBox(kFilerSingleClick, "シングルクリック", 10, 8, 110, 12),
+    CheckBox(kFilerBackRead, "バックグラウンドロード", 10, 22, 110, 12),
+    GroupBox(kFilerSizeGroup, "イメージのサイズ", 6, 38, 130, 42),
+    RadioButton(kFilerSize80, "80*60", 14, 50, 54, 12, WS_DISABLED),
+    RadioButton(kFilerSize80 + 1, "100*75", 72, 50, 58, 12, WS_DISABLED),
+    RadioButton(kFilerSize128, "128*96", 14, 64, 54, 12),
+    RadioButton(kFilerSize160, "160*120", 72, 64, 58, 12, WS_DISABLED),
+    GroupBox(kFilerPathGroup, "DecKovaのパス(必ず設定して下さい)", 6, 84, 188, 52),
+    EditText(kFilerDecoderPath, 12, 98, 136, 12),
+    PushButton(kFilerBrowse, "参照", 152, 97, 36, 14),
+    PushButton(kFilerSetUp, "DecKova設定", 12, 116, 64, 14),
+    PushButton(IDOK, "OK", 202, 8, 44, 14),
+    PushButton(IDCANCEL, "Cancel", 202, 26, 44, 14),
+    PushButton(kSettingsHelp, "Help", 202, 44, 44, 14),
+};
+
+constexpr DialogItemResource kAboutItems[] = {
+    DefPushButton(IDOK, "OK", 152, 74, 44, 14),
+    Icon("ICON_00000", -1, 10, 10),
+    LText("", kAboutTitle, 42, 10, 150, 10),
+    RText("", kAboutSecondLine, 42, 22, 154, 10),
+    LText("MAG・Pi・BMP 画像ビューア", -1, 10, 40, 186, 10),
+    LText("ご意見・不具合の報告は", -1, 10, 50, 186, 10),
+    LText("Kova プロジェクトまでお寄せ下さい", -1, 10, 60, 186, 10),
+};
+
+// The second line of the version box.
+constexpr const char* kAboutLine = "Linux(X11)版";
+
+// Plug-in names on this host: shared libraries, programs without a suffix.
+constexpr const char* kDecoderName = "deckova";
+constexpr const char* kDecoderExt = ".so";
+constexpr const char* kDecoderFilter = "DecKova.so\0deckova.so\0";
+constexpr const char* kSetUpName = "deckovas";
+
+const char* IniPath() { return TheViewerState().iniPath; }
+
+void WriteInt(const char* section, const char* key, int value) {
+  char text[16];
+  wsprintf(text, "%i", value);
+  WritePrivateProfileString(section, key, text, IniPath());
+}
+
+// The state of a plain check box turned around.
+void Toggle(HWND hdlg, int id) { CheckDlgButton(hdlg, id, !IsDlgButtonChecked(hdlg, id)); }
+
+// 0 or 1: the box's state.
+int16_t Checked(HWND hdlg, int id) { return IsDlgButtonChecked(hdlg, id) ? 1 : 0; }
+
+// The window that owns the help: the dialog's main window.
+HWND HelpOwner(const KDialog& d) { return d.parent ? d.parent->hwnd : d.hwnd; }
+
+// Runs a dialog made on the heap and deletes it at once.
+void RunDialog(KDialog* d) {
+  d->Execute();
+  delete d;
+}
+
+}  // namespace
+
+extern const DialogResource kEnvDialogTemplate = {
+    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 78, kEnvItems};
+extern const DialogResource kFilerEnvDialogTemplate = {
+    "DLG_ENV_FILER", "一覧表示について", kDialogStyle, nullptr, 0, 40, 40, 254, 142,
+    kFilerEnvItems};
+extern const DialogResource kAboutDialogTemplate = {
+    "DLG_ABOUT", "バージョン情報", kDialogStyle | DS_SETFONT, "ＭＳ ゴシック", 10, 0, 0, 204, 94,
+    kAboutItems};
+
+void ViewerHelp(HWND hwnd, UINT command, DWORD data) {
+  char help[MAX_PATH_BYTES];
+  MYMAKEPRIVATEPATH(GetProgramInstance(), help, nullptr, nullptr, nullptr, ".hlp");
+  WinHelp(hwnd, help, command, data);
+}
+
+// ---- EnvDialog ------------------------------------------------------------------------
+
+BOOL EnvDialog::OnInitDialog() {
+  // "UseMenu" as the file holds it, which may differ from the running
+  // viewer's menu after an earlier change.
+  CheckDlgButton(hwnd, kEnvUseMenu,
+                 GetPrivateProfileInt(kConfigSection, "UseMenu", 1, IniPath()) ? 1 : 0);
+  const ViewerState& s = TheViewerState();
+  CheckDlgButton(hwnd, kEnvDocumentCheck, s.documentCheck ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvSkipSpace, s.skipSpace ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvReplenish, s.replenish ? 1 : 0);
+  PointAtControl(IDCANCEL);
+  return FALSE;
+}
+
+void EnvDialog::OnCommand(WORD id, LONG) {
+  switch (id) {
+    case kEnvSkipSpace:
+    case kEnvUseMenu:
+    case kEnvDocumentCheck:
+    case kEnvReplenish: Toggle(hwnd, id); break;
+    case kSettingsHelp: ViewerHelp(HelpOwner(*this), HELP_CONTEXT, kViewerSettingsTopic); break;
+    default: break;
+  }
+}
+
+void EnvDialog::OnOK(WORD, LONG) {
+  WriteInt(kConfigSection, "UseMenu", Checked(hwnd, kEnvUseMenu));
+  ViewerState& s = TheViewerState();
+  s.documentCheck = Checked(hwnd, kEnvDocumentCheck);
+  WriteInt(kConfigSection, "DocumetCheck", s.documentCheck);
+  s.skipSpace = Checked(hwnd, kEnvSkipSpace);
+  WriteInt(kConfigSection, "SkipSpace", s.skipSpace);
+  s.replenish = Checked(hwnd, kEnvReplenish);
+  WriteInt(kConfigSection, "Replenish", s.replenish);
+  CloseDialog(IDOK);
+}
+
+// ---- FilerEnvDialog -------------------------------------------------------------------
+
+BOOL FilerEnvDialog::OnInitDialog() {
+  char path[MAX_PATH_BYTES];
+  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", path, sizeof path, IniPath());
+  SetDlgItemText(hwnd, kFilerDecoderPath, path);
+  CheckDlgButton(hwnd, kFilerSingleClick,
+                 GetPrivateProfileInt(kFilerSection, "SingleClick", 0, IniPath()) ? 1 : 0);
+  CheckDlgButton(hwnd, kFilerBackRead,
+                 GetPrivateProfileInt(kFilerSection, "BackRead", 0, IniPath()) ? 1 : 0);
+  imageSize = static_cast<int16_t>(GetPrivateProfileInt(kFilerSection, "ImageSize", 2, IniPath()));
+  // Only the four size buttons are touched: a value outside 0..3 checks none.
+  CheckRadioButton(hwnd, kFilerSize80, kFilerSize160, kFilerSize80 + imageSize);
+  PointAtControl(IDCANCEL);
+  return FALSE;
+}
+
+void FilerEnvDialog::Browse() {
+  char text[MAX_PATH_BYTES], path[MAX_PATH_BYTES];
+  GetDlgItemText(hwnd, kFilerDecoderPath, text, sizeof text);
+  MYMAKEPATH(path, text, nullptr, nullptr, kDecoderName, kDecoderExt);
+  if (MYGETOPENFILENAME(hwnd, "DecKovaのパス", path, kDecoderFilter))
+    SetDlgItemText(hwnd, kFilerDecoderPath, path);
+}
+
+void FilerEnvDialog::StartSetUp() {
+  // The set-up program is installed beside the viewer, whatever the edit
+  // holds: it is what finds and records the decoder's path. Quoted, so a
+  // directory with blanks stays one word.
+  char program[MAX_PATH_BYTES], command[MAX_PATH_BYTES + 3];
+  if (!*MYMAKEPRIVATEPATH(GetProgramInstance(), program, nullptr, nullptr, kSetUpName, "")) return;
+  wsprintf(command, "\"%s\"", program);
+  WinExec(command, SW_SHOW);
+}
+
+void FilerEnvDialog::OnCommand(WORD id, LONG) {
+  switch (id) {
+    case kFilerBrowse: Browse(); break;
+    case kFilerSetUp: StartSetUp(); break;
+    case kFilerSingleClick:
+    case kFilerBackRead: Toggle(hwnd, id); break;
+    case kFilerSize80:
+    case kFilerSize80 + 1:
+    case kFilerSize128:
+    case kFilerSize160:
+      imageSize = static_cast<int16_t>(id - kFilerSize80);
+      CheckRadioButton(hwnd, kFilerSize80, kFilerSize160, id);
+      break;
+    case kSettingsHelp: ViewerHelp(HelpOwner(*this), HELP_CONTEXT, kFilerSettingsTopic); break;
+    default: break;
+  }
+}
+
+void FilerEnvDialog::OnOK(WORD, LONG) {
+  char path[MAX_PATH_BYTES];
+  GetDlgItemText(hwnd, kFilerDecoderPath, path, sizeof path);
+  WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
+  WriteInt(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick));
+  WriteInt(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead));
+  WriteInt(kFilerSection, "ImageSize", imageSize);
+  CloseDialog(IDOK);
+}
+
+// ---- AboutDialog ----------------------------------------------------------------------
+
+BOOL AboutDialog::OnInitDialog() {
+  SetDlgItemText(hwnd, kAboutTitle, kViewerTitle);
+  SetDlgItemText(hwnd, kAboutSecondLine, kAboutLine);
+  CenterOnScreen();
+  PointAtControl(IDOK);
+  return FALSE;
+}
+
+// ---- Commands -------------------------------------------------------------------------
+
+void RunViewerSettings(ViewerWindow& w) { RunDialog(new EnvDialog(&w)); }
+void RunFilerSettings(ViewerWindow& w) { RunDialog(new FilerEnvDialog(&w)); }
+void RunAbout(ViewerWindow& w) { RunDialog(new AboutDialog(&w)); }
