@@ -4,6 +4,7 @@
 
 #include "brisa.h"
 #include "content_box.h"
+#include "scroll_step.h"
 #include "smooth_enlarge.h"
 #include "viewer_state.h"
 
@@ -215,19 +216,11 @@ LRESULT FullScreenView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void FullScreenView::Scroll(int bar, WORD code, int16_t thumb) {
   if (drawMode != kDrawFill) return;
+  if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_PAGEUP && code != SB_PAGEDOWN &&
+      code != SB_THUMBTRACK)
+    return;
   int16_t& pos = bar == SB_HORZ ? posX : posY;
-  int next = pos;
-  switch (code) {
-    case SB_LINEUP: next -= kFullScrollLine; break;
-    case SB_LINEDOWN: next += kFullScrollLine; break;
-    case SB_PAGEUP: next -= kFullScrollPage; break;
-    case SB_PAGEDOWN: next += kFullScrollPage; break;
-    case SB_THUMBTRACK: next = thumb; break;
-    default: return;
-  }
-  int lo = 0, hi = 0;
-  GetScrollRange(hwnd, bar, &lo, &hi);
-  pos = Short(std::clamp(next, lo, hi));
+  pos = ScrollTarget(hwnd, bar, code, pos, thumb, kFullScrollLine, kFullScrollPage);
   SetScrollPos(hwnd, bar, pos, TRUE);
   InvalidateRect(hwnd, nullptr, FALSE);
 }

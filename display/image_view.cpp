@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brisa.h"
+#include "scroll_step.h"
 #include "viewer_state.h"
 
 namespace {
@@ -54,18 +55,7 @@ void ImageView::SetScrollBars(int mode, int16_t maxX, int16_t maxY) {
 void ImageView::Scroll(int bar, WORD code, int16_t thumb) {
   int16_t oldX = scrollX, oldY = scrollY;
   int16_t& position = bar == SB_HORZ ? scrollX : scrollY;
-  int next = position;
-  switch (code) {
-    case SB_LINEUP: next -= kLineStep; break;
-    case SB_LINEDOWN: next += kLineStep; break;
-    case SB_PAGEUP: next -= kPageStep; break;
-    case SB_PAGEDOWN: next += kPageStep; break;
-    case SB_THUMBTRACK: next = thumb; break;
-    default: break;
-  }
-  int minPos = 0, maxPos = 0;
-  GetScrollRange(hwnd, bar, &minPos, &maxPos);
-  position = static_cast<int16_t>(std::clamp(next, minPos, std::max(minPos, maxPos)));
+  position = ScrollTarget(hwnd, bar, code, position, thumb, kLineStep, kPageStep);
   SetScrollPos(hwnd, bar, position, TRUE);
   ScrollWindow(hwnd, oldX - scrollX, oldY - scrollY, nullptr, nullptr);
 }

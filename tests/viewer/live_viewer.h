@@ -14,21 +14,6 @@
 
 namespace test {
 
-// Answers every file dialog with answer (empty: cancel) and notes the
-// request.
-struct FileAnswerHost : user::NullDialogHost {
-  std::string answer;
-  user::FileRequest seen;
-  int asked = 0;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    ++asked;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
-};
-
 // A bundled sample picture (samples/ of this checkout).
 inline std::string SampleFile(const std::string& name) {
   std::string here = __FILE__;

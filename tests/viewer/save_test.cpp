@@ -209,7 +209,7 @@ TEST_F(SaveCommandTest, BrowseNamesANewFileStartingFromTheCommandsName) {
                 shown = ItemText(dialog, kSaveFileNameEdit);
                 Click(GetDlgItem(dialog, IDOK));
               }});
-  EXPECT_EQ(host.fileDialogs, 1);
+  EXPECT_EQ(host.asked, 1);
   EXPECT_TRUE(host.seen.save);
   EXPECT_FALSE(host.seen.fileMustExist) << "a new name must be possible";
   EXPECT_EQ(host.seen.title, "保存ファイル名");

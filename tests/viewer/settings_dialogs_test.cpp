@@ -73,19 +73,6 @@ void Press(HWND hdlg, int vk, WORD ch) {
 }
 bool On(HWND hdlg, int id) { return IsDlgButtonChecked(hdlg, id) != 0; }
 
-struct Host : user::NullDialogHost {
-  std::string answer;  // empty: cancel
-  user::FileRequest seen;
-  int files = 0;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    ++files;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
-};
-
 class SettingsDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,7 +117,7 @@ class SettingsDialogsTest : public ::testing::Test {
 
   App app;
   KWindow owner{nullptr, "owner"};
-  Host host;
+  test::FileAnswerHost host;
   ViewerState saved;
   std::string ini;
 };
@@ -331,7 +318,7 @@ TEST_F(SettingsDialogsTest, BrowseOpensOnTheDecoderBesideTheTypedPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     host.answer = c.answer;
-    host.files = 0;
+    host.asked = 0;
     char shown[MAX_PATH_BYTES] = {};
     Run(new FilerEnvDialog(&owner), [&](HWND d) {
       SetDlgItemText(d, kFilerDecoderPath, c.typed);
@@ -339,7 +326,7 @@ TEST_F(SettingsDialogsTest, BrowseOpensOnTheDecoderBesideTheTypedPath) {
       GetDlgItemText(d, kFilerDecoderPath, shown, sizeof shown);
       Click(d, IDCANCEL);
     });
-    ASSERT_EQ(host.files, 1);
+    ASSERT_EQ(host.asked, 1);
     EXPECT_FALSE(host.seen.save);
     EXPECT_TRUE(host.seen.fileMustExist);
     EXPECT_EQ(host.seen.title, "DecKovaのパス");

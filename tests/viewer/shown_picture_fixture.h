@@ -19,21 +19,6 @@
 
 namespace test {
 
-// Answers the file dialog with a fixed path (empty: cancel) and keeps the
-// request; the message boxes are kept by the null host's list.
-struct AnsweringHost : user::NullDialogHost {
-  std::string answer;
-  user::FileRequest seen{};
-  int fileDialogs = 0;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    ++fileDialogs;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
-};
-
 // Runs steps inside the modal dialog that the command under test opens, one
 // per timer tick, so that what a step caused (clicks, keys) has been handled
 // before the next; the dialog is the parent of the control that has the
@@ -140,7 +125,7 @@ class ShownPictureTest : public ViewerTest {
     return names;
   }
 
-  AnsweringHost host;
+  FileAnswerHost host;
   HDC dc = 0;  // for reading the saved files back
 };
 

@@ -1,0 +1,19 @@
+#include "scroll_step.h"
+
+#include <algorithm>
+
+int16_t ScrollTarget(HWND hwnd, int bar, WORD code, int16_t position, int16_t thumb, int line,
+                     int page) {
+  int next = position;
+  switch (code) {
+    case SB_LINEUP: next -= line; break;
+    case SB_LINEDOWN: next += line; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_THUMBTRACK: next = thumb; break;
+    default: break;
+  }
+  int lo = 0, hi = 0;
+  GetScrollRange(hwnd, bar, &lo, &hi);
+  return static_cast<int16_t>(std::clamp(next, lo, std::max(lo, hi)));
+}

@@ -1,0 +1,9 @@
+// The scroll position a scroll-bar message asks for: a line or page step
+// either way or the dragged thumb, kept inside the bar's range. Other codes
+// leave the position as it is.
+#pragma once
+
+#include "platform.h"
+
+int16_t ScrollTarget(HWND hwnd, int bar, WORD code, int16_t position, int16_t thumb, int line,
+                     int page);

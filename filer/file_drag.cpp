@@ -1,0 +1,110 @@
+// Opening files in the viewer and dragging them out. The drag is the
+// desktop's own (DragFileOut), so any program that takes files can receive
+// it; the target gets WM_DROPFILES with a drop block holding the file's path
+// and the drop point in its client coordinates. The filer's cursors show
+// whether the window under the pointer takes files.
+#include "file_drag.h"
+
+#include "brisa.h"
+#include "filer_resources.h"
+#include "shell.h"
+#include "shell_exec.h"
+
+namespace {
+
+// Appends word in double quotes; 0 when it does not fit or holds a quote.
+int AppendQuoted(char* out, const char* word) {
+  int used = lstrlen(out), length = lstrlen(word);
+  for (int i = 0; i < length; ++i)
+    if (word[i] == '"') return 0;
+  if (used + length + 3 >= MAX_PATH_BYTES) return 0;
+  out[used] = '"';
+  lstrcpy(out + used + 1, word);
+  lstrcpy(out + used + 1 + length, "\"");
+  return 1;
+}
+
+// Redraws a cell highlighted or not; -1 is no cell.
+void Redraw(FilerWindow& w, int cell, bool highlighted) {
+  if (cell != -1) w.DrawCell(cell, kCellFrame, highlighted);
+}
+
+// Moves the highlight (the selection in double-click mode) to cell.
+void Highlight(FilerWindow& w, int cell) {
+  if (cell == w.hotCell) return;
+  Redraw(w, w.hotCell, false);
+  w.hotCell = static_cast<int16_t>(cell);
+  Redraw(w, cell, true);
+}
+
+// Drags the selected file until the button is let go.
+void DragOut(FilerWindow& w) {
+  const char* path = w.FullPath(w.PositionOf(w.hotCell));
+  w.dragArmed = 0;
+  if (path == nullptr) return;
+  HINSTANCE instance = GetProgramInstance();
+  HCURSOR refused = LoadCursor(instance, kCursorNotAllowed);
+  HCURSOR accepted = LoadCursor(instance, kCursorSingle);
+  DragFileOut(w.hwnd, path, refused, accepted);
+  DestroyCursor(refused);
+  DestroyCursor(accepted);
+}
+
+}  // namespace
+
+int ViewerCommand(char* out, const char* iniPath, const char* file) {
+  char viewer[MAX_PATH_BYTES];
+  MYMAKEPATH(viewer, iniPath, nullptr, nullptr, "kova", "");
+  out[0] = 0;
+  if (viewer[0] == 0 || !AppendQuoted(out, viewer)) return 0;
+  lstrcat(out, " ");
+  if (!AppendQuoted(out, file)) {
+    out[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void OpenInViewer(FilerWindow& w, int p) {
+  const char* path = w.FullPath(p);
+  char command[MAX_PATH_BYTES];
+  if (path != nullptr && ViewerCommand(command, TheFilerState().iniPath, path))
+    WinExec(command, SW_SHOW);
+}
+
+void FilerMouseMove(FilerWindow& w, LPARAM lParam) {
+  if (TheFilerState().singleClick == 0) {
+    // The first move after a press on a cell starts the drag, while the
+    // button is still held: a release outside the window, which the filer
+    // does not see, leaves nothing to drag.
+    if (w.dragArmed && GetAsyncKeyState(VK_LBUTTON) < 0)
+      DragOut(w);
+    else
+      w.dragArmed = 0;
+    return;
+  }
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int cell = w.HitTest(pt);
+  ClientToScreen(w.hwnd, &pt);
+  if (cell != -1 && WindowFromPoint(pt) == w.hwnd) {
+    // The capture reports the move that leaves the window.
+    if (w.hotCell == -1) SetCapture(w.hwnd);
+    Highlight(w, cell);
+  } else if (w.hotCell != -1) {
+    ReleaseCapture();
+    Highlight(w, -1);
+  }
+}
+
+void FilerClick(FilerWindow& w, UINT message, LPARAM lParam) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int cell = w.HitTest(pt);
+  if (cell == -1) return;
+  int p = w.PositionOf(cell);
+  if (message == WM_LBUTTONDBLCLK || TheFilerState().singleClick != 0) {
+    OpenInViewer(w, p);
+    return;
+  }
+  w.dragArmed = 1;
+  Highlight(w, cell);
+}

@@ -1,0 +1,421 @@
+// The filer window: settings, the grid's layout and scrolling, drawing the
+// cells, background loading of thumbnails, the system-menu items and the
+// hand-over of a second start.
+#include "filer_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brisa.h"
+#include "dialogs.h"
+#include "file_drag.h"
+#include "filer_resources.h"
+#include "thumbnail_decoder.h"
+
+namespace {
+
+constexpr const char* kFace = "ＭＳ ゴシック";
+constexpr int kFontHeight = 12;
+constexpr const char* kTitleFormat = "KovaFiler - %s";
+constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
+constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
+constexpr char kImageFilter[] =
+    "全ての形式\0*.bmp;*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0BMP(*.bmp)\0*.bmp\0";
+constexpr const char* kNoThumbnail = "- -";
+// Thumbnails sit this far into their cell; captions start at (8, 3).
+constexpr int kThumbLeft = 4;
+constexpr int kThumbTop = 20;
+constexpr int kCaptionLeft = 8;
+constexpr int kCaptionTop = 3;
+
+int ReadSetting(const char* key, int defaultValue) {
+  return GetPrivateProfileInt(kFilerSection, key, defaultValue, TheFilerState().iniPath);
+}
+
+void WriteSetting(const char* key, int value) {
+  char text[16];
+  wsprintf(text, "%i", value);
+  WritePrivateProfileString(kFilerSection, key, text, TheFilerState().iniPath);
+}
+
+// Copies text into out (MAX_PATH_BYTES) without one pair of surrounding
+// double quotes, which a path with blanks carries on a command line. A path
+// too long for out leaves it empty: cut short it would name another file.
+void TakePath(char* out, const char* text, size_t length) {
+  if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
+    ++text;
+    length -= 2;
+  }
+  if (length >= MAX_PATH_BYTES) length = 0;
+  std::memcpy(out, text, length);
+  out[length] = 0;
+}
+
+// The bytes of name that fit into width pixels of dc's font, whole
+// characters only.
+int FittingLength(HDC dc, const char* name, int width) {
+  int length = lstrlen(name);
+  if (LOWORD(GetTextExtent(dc, name, length)) <= width) return length;
+  const char* end = name;
+  for (const char* next = AnsiNext(end); next != end; next = AnsiNext(end)) {
+    if (LOWORD(GetTextExtent(dc, name, static_cast<int>(next - name))) > width) break;
+    end = next;
+  }
+  return static_cast<int>(end - name);
+}
+
+}  // namespace
+
+FilerState& TheFilerState() {
+  static FilerState state;
+  return state;
+}
+
+// ---- Construction and destruction -------------------------------------------------
+
+FilerWindow::FilerWindow(const char* startPath) : KWindow(nullptr, kFilerTitle) {
+  x = static_cast<int16_t>(ReadSetting("AttrX", CW_USEDEFAULT));
+  y = static_cast<int16_t>(ReadSetting("AttrY", CW_USEDEFAULT));
+  width = static_cast<int16_t>(ReadSetting("AttrW", CW_USEDEFAULT));
+  height = static_cast<int16_t>(ReadSetting("AttrH", CW_USEDEFAULT));
+  char start[MAX_PATH_BYTES];
+  if (startPath != nullptr && startPath[0] != 0)
+    TakePath(start, startPath, std::strlen(startPath));
+  else
+    GetPrivateProfileString(kFilerSection, "LastView", "", start, sizeof start,
+                            TheFilerState().iniPath);
+  SetDirectory(start);
+  FilerState& state = TheFilerState();
+  state.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
+  state.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
+}
+
+FilerWindow::~FilerWindow() {
+  Destroy();
+  ClearThumbnailList(list);
+}
+
+const char* FilerWindow::GetClassName() { return kFilerClassName; }
+
+// Double clicks open files only in double-click mode; in single-click mode
+// they arrive as two presses.
+void FilerWindow::GetWindowClass(WNDCLASS* wc) {
+  KWindow::GetWindowClass(wc);
+  if (TheFilerState().singleClick == 0) wc->style |= CS_DBLCLKS;
+  wc->hIcon = LoadIcon(GetProgramInstance(), kFilerIconName);
+}
+
+void FilerWindow::OnCreate() {
+  putThunk = MakeProcInstance(PUT, GetProgramInstance());
+  char title[kFormatBufferBytes];
+  wsprintf(title, kTitleFormat, pattern);
+  SetWindowText(hwnd, title);
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
+  AppendMenu(menu, MF_STRING, kSysAbout, "KovaFilerについて...");
+  // The WM_SIZE of the window's creation came before the object was bound.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Layout(client.right, client.bottom);
+}
+
+BOOL FilerWindow::OnDestroy() {
+  if (background.running) KillTimer(hwnd, kBackgroundTimer);
+  background.running = false;
+  FreeDecoder(*this);
+  ClearThumbnailList(list);
+  FreeProcInstance(putThunk);
+  if (!IsIconic(hwnd)) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    WriteSetting("AttrX", r.left);
+    WriteSetting("AttrY", r.top);
+    WriteSetting("AttrW", r.right - r.left);
+    WriteSetting("AttrH", r.bottom - r.top);
+  }
+  WritePrivateProfileString(kFilerSection, "LastView", pattern, TheFilerState().iniPath);
+  return TRUE;
+}
+
+// ---- Directory and list ---------------------------------------------------------------
+
+void FilerWindow::SetDirectory(const char* path) {
+  // Nothing to show yet (no path given, none remembered): an empty grid,
+  // not the working directory.
+  if (path[0] == 0) return;
+  char p[MAX_PATH_BYTES];
+  MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
+  if (lstrcmp(p, pattern) == 0) return;
+  scrollRow = 0;
+  // The highlight and the selection named a file of the old list.
+  if (hotCell != -1 && GetCapture() == hwnd && hwnd != 0) ReleaseCapture();
+  hotCell = -1;
+  dragArmed = 0;
+  if (list.count != 0) ClearThumbnailList(list);
+  lstrcpy(pattern, p);
+  ScanThumbnailList(list, pattern);
+  if (hwnd == 0) return;
+  char title[kFormatBufferBytes];
+  wsprintf(title, kTitleFormat, pattern);
+  SetWindowText(hwnd, title);
+  // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
+  // window back to whole cells.
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  MoveWindow(hwnd, r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1, TRUE);
+}
+
+const char* FilerWindow::FullPath(int p) {
+  const ThumbnailEntry* entry = EntryAt(list, p);
+  if (entry == nullptr) return nullptr;
+  char* out = TheFilerState().path;
+  char directory[MAX_PATH_BYTES];
+  MYMAKEPATH(directory, pattern, nullptr, nullptr, "", "");
+  if (lstrlen(directory) + lstrlen(entry->name) >= MAX_PATH_BYTES) return nullptr;
+  lstrcpy(out, directory);
+  lstrcat(out, entry->name);
+  return out;
+}
+
+// ---- Layout, scrolling, hit test -------------------------------------------------------
+
+void FilerWindow::Layout(int cx, int cy) {
+  RECT window, client;
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  int frameW = (window.right - window.left) - client.right;
+  int frameH = (window.bottom - window.top) - client.bottom;
+  // A column or row counts when more than half a thumbnail of it shows.
+  columns = static_cast<int16_t>(std::max(1, (cx + thumbWidth / 2) / cellWidth));
+  rows = static_cast<int16_t>(std::max(1, (cy + thumbHeight / 2) / cellHeight));
+  int cells = columns * rows;
+  LONG_PTR style = GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL);
+  if (cells < list.count) style |= WS_VSCROLL;
+  SetWindowLong(hwnd, GWL_STYLE, style);
+  scrollRow = 0;
+  if (cells < list.count) {
+    SetScrollRange(hwnd, SB_VERT, 0, (list.count - cells + columns - 1) / columns, FALSE);
+    SetScrollPos(hwnd, SB_VERT, 0, TRUE);
+  }
+  MoveWindow(hwnd, window.left, window.top, columns * cellWidth + frameW,
+             rows * cellHeight + frameH, TRUE);
+}
+
+void FilerWindow::Scroll(int code, int position) {
+  int page = std::max<int>(rows, 1);
+  int step = code == SB_LINEUP     ? -1
+             : code == SB_LINEDOWN ? 1
+             : code == SB_PAGEUP   ? -page
+             : code == SB_PAGEDOWN ? page
+                                   : 0;
+  int row = code == SB_THUMBPOSITION ? position : scrollRow + step;
+  int low, high;
+  GetScrollRange(hwnd, SB_VERT, &low, &high);
+  row = std::clamp(row, low, std::max(low, high));
+  if (row == scrollRow) return;
+  SetScrollPos(hwnd, SB_VERT, row, TRUE);
+  // The same file stays highlighted.
+  if (hotCell != -1) hotCell = static_cast<int16_t>(hotCell + (scrollRow - row) * columns);
+  scrollRow = static_cast<int16_t>(row);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int FilerWindow::HitTest(POINT pt) const {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (list.count == 0 || pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom)
+    return -1;
+  int column = pt.x / cellWidth;
+  if (column >= columns) return -1;  // right of the grid (the window is wider than its cells)
+  int cell = (pt.y / cellHeight) * columns + column;
+  return PositionOf(cell) < list.count ? cell : -1;
+}
+
+// ---- Drawing ----------------------------------------------------------------------
+
+void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
+  int p = PositionOf(cell);
+  ThumbnailEntry* entry = EntryAt(list, p);
+  if (entry == nullptr || cell < 0) return;
+  int x = (cell % columns) * cellWidth;
+  int y = (cell / columns) * cellHeight;
+  HDC dc = GetDC(hwnd);
+  HFONT oldFont = MYSETFONT(dc, kFace, kFontHeight, 0);
+  if (mode != kCellThumbnail) {
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    MY3DBOX(dc, x + 1, y + 1, x + cellWidth - 1, y + cellHeight - 1,
+            GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    MYBOX(dc, x + 3, y + 17, x + cellWidth - 3, y + cellHeight - 3, face);
+    COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+    COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+    if (!highlighted) {
+      caption = face;
+      text = GetSysColor(COLOR_BTNTEXT);
+      MYBOX(dc, x + 4, y + 16, x + cellWidth - 4, y + cellHeight - 4, face);
+      MYLINE(dc, x + 4, y + 16, x + cellWidth - 4, y + 16, GetSysColor(COLOR_BTNSHADOW));
+    }
+    MYBOXF(dc, x + 3, y + 3, x + cellWidth - 4, y + 15, caption);
+    // Host names can be longer than a caption: they are cut to fit it.
+    char name[kThumbnailNameBytes];
+    lstrcpy(name, entry->name);
+    name[FittingLength(dc, name, cellWidth - 4 - kCaptionLeft)] = 0;
+    MYDRAWTEXT(dc, x + kCaptionLeft, y + kCaptionTop, name, text);
+  }
+  if (mode != kCellFrame) {
+    if (mode == kCellThumbnail && entry->thumbnail == 0) DecodeThumbnail(*this, p);
+    if (entry->thumbnail != 0) {
+      BITMAP bm = {};
+      GetObject(entry->thumbnail, sizeof bm, &bm);
+      MYBITBLT(dc, x + kThumbLeft + (thumbWidth - bm.bmWidth) / 2,
+               y + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+               entry->thumbnail, 0, 0);
+    } else if (mode == kCellThumbnail) {
+      MYDRAWTEXT(dc, x + cellWidth / 2 - 12, y + cellHeight / 2, kNoThumbnail, RGB(0, 0, 0));
+    }
+  }
+  DeleteObject(SelectObject(dc, oldFont));
+  ReleaseDC(hwnd, dc);
+}
+
+void FilerWindow::OnPaint(HDC hdc, PAINTSTRUCT* ps) {
+  BackgroundLoad& b = background;
+  int c0 = ps->rcPaint.left / cellWidth, r0 = ps->rcPaint.top / cellHeight;
+  int c1 = (ps->rcPaint.right - 1) / cellWidth, r1 = (ps->rcPaint.bottom - 1) / cellHeight;
+  // While loading runs, the cells it has not reached yet stay asked for.
+  if (b.running) {
+    c0 = std::min<int>(c0, b.c0);
+    r0 = std::min<int>(r0, b.r0);
+    c1 = std::max<int>(c1, b.c1);
+    r1 = std::max<int>(r1, b.r1);
+  }
+  c1 = std::min(c1, columns - 1);
+  r1 = std::min(r1, rows - 1);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      MYBOXF(hdc, c * cellWidth, r * cellHeight, (c + 1) * cellWidth, (r + 1) * cellHeight, face);
+      DrawCell(r * columns + c, kCellAll, false);
+    }
+  }
+  if (hotCell != -1) DrawCell(hotCell, kCellFrame, true);
+  b.c0 = static_cast<int16_t>(c0);
+  b.r0 = static_cast<int16_t>(r0);
+  b.c1 = static_cast<int16_t>(c1);
+  b.r1 = static_cast<int16_t>(r1);
+  b.span = c1 < c0 || r1 < r0 ? 0 : (c1 - c0 + 1) * (r1 - r0 + 1);
+  b.next = 0;
+  b.nextAll = 0;
+  BackgroundStep();
+}
+
+// ---- Background loading ----------------------------------------------------------------
+
+void FilerWindow::BackgroundStep() {
+  BackgroundLoad& b = background;
+  int across = b.c1 - b.c0 + 1;
+  // The visible range first, row by row.
+  bool drawn = false;
+  while (b.next < b.span && !drawn) {
+    int cell = (b.r0 + b.next / across) * columns + b.c0 + b.next % across;
+    const ThumbnailEntry* entry = EntryAt(list, PositionOf(cell));
+    if (entry != nullptr && entry->thumbnail == 0) {
+      DrawCell(cell, kCellThumbnail, false);
+      drawn = true;
+    }
+    ++b.next;
+  }
+  if (b.next < b.span) {
+    if (!b.running) {
+      SetTimer(hwnd, kBackgroundTimer, 1, nullptr);
+      b.running = true;
+    }
+    return;
+  }
+  // At most one thumbnail a step: the files out of view wait for the next
+  // tick.
+  if (drawn || !b.running) return;
+  // Then, with "BackRead", the files out of view, without drawing them.
+  if (TheFilerState().backRead == 0) b.nextAll = list.count;
+  while (b.nextAll < list.count && EntryAt(list, b.nextAll)->thumbnail != 0) ++b.nextAll;
+  if (b.nextAll < list.count) {
+    DecodeThumbnail(*this, b.nextAll);
+    ++b.nextAll;
+    return;
+  }
+  KillTimer(hwnd, kBackgroundTimer);
+  b.running = false;
+}
+
+// ---- Messages ------------------------------------------------------------------------
+
+LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) break;
+      Layout(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == kSysChangeDirectory) {
+        ChangeDirectory();
+        return 0;
+      }
+      if (wParam == kSysAbout) {
+        MessageBox(hwnd, kAboutText, kFilerTitle, MB_ICONINFORMATION);
+        return 0;
+      }
+      break;
+    case WM_TIMER:
+    case kFilerStepMessage:
+      BackgroundStep();
+      return 0;
+    case WM_VSCROLL:
+      Scroll(wParam, static_cast<int16_t>(LOWORD(lParam)));
+      return 0;
+    case WM_MOUSEMOVE:
+      FilerMouseMove(*this, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      FilerClick(*this, msg, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      dragArmed = 0;
+      return 0;
+    case WM_RBUTTONDOWN:
+      Close();
+      return 0;
+    case kFilerHandOverMessage:
+      HandOver(LOWORD(lParam));
+      return 0;
+  }
+  return KWindow::WndProc(msg, wParam, lParam);
+}
+
+// A second start's path: the window comes forward and shows its directory.
+void FilerWindow::HandOver(HGLOBAL block) {
+  if (IsIconic(hwnd)) OpenIcon(hwnd);
+  SetFocus(hwnd);
+  char* path = TheFilerState().path;
+  const char* text = static_cast<const char*>(GlobalLock(block));
+  path[0] = 0;
+  if (text != nullptr) {
+    const void* nul = std::memchr(text, 0, GlobalSize(block));
+    size_t length = nul ? static_cast<const char*>(nul) - text : GlobalSize(block);
+    TakePath(path, text, length);
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
+  if (path[0] != 0) SetDirectory(path);
+}
+
+// The open-file dialog picks a file; the grid then shows its directory and
+// extension.
+void FilerWindow::ChangeDirectory() {
+  FilerState& state = TheFilerState();
+  if (state.path[0] == 0) lstrcpy(state.path, pattern);
+  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, state.path, kImageFilter))
+    SetDirectory(state.path);
+}

@@ -1,0 +1,113 @@
+// The filer's one window: the files of one directory pattern as a grid of
+// 128 x 96 thumbnails with their names, in whole cells, scrolled by rows.
+// Thumbnails are decoded by the decoder plug-ins, one per timer tick, the
+// visible cells first; files open in the viewer or are dragged out
+// (file_drag.h).
+#pragma once
+
+#include "framework.h"
+#include "image_decode.h"
+#include "thumbnail_list.h"
+
+constexpr const char* kFilerClassName = "KovaFile:Class";
+constexpr const char* kFilerTitle = "KovaFiler";
+constexpr const char* kFilerSection = "KovaFiler";
+// The single-instance hand-over: a global block holding the second start's
+// command line in LOWORD(lParam); the receiver frees it.
+constexpr UINT kFilerHandOverMessage = WM_USER + 102;
+// Runs one background-loading step, as a timer tick does.
+constexpr UINT kFilerStepMessage = WM_USER + 121;
+// Items the filer appends to its system menu.
+constexpr UINT kSysChangeDirectory = 101;
+constexpr UINT kSysAbout = 103;
+
+constexpr int16_t kThumbBoxWidth = 128;
+constexpr int16_t kThumbBoxHeight = 96;
+
+// What DrawCell draws.
+enum CellMode {
+  kCellAll = 1,        // frame, caption and the thumbnail if there is one
+  kCellThumbnail = 2,  // the thumbnail only, decoding it first if need be
+  kCellFrame = 3,      // frame and caption only
+};
+
+// The filer-wide values.
+struct FilerState {
+  char iniPath[MAX_PATH_BYTES] = {};  // the settings file (kova.ini)
+  int16_t singleClick = 0;            // "SingleClick": hover highlights, one click opens
+  int16_t backRead = 0;               // "BackRead": decode the cells out of view too
+  // The last full file path the filer composed; the change-directory
+  // dialog starts from it.
+  char path[MAX_PATH_BYTES] = {};
+};
+
+FilerState& TheFilerState();
+
+// Background loading: the range of cells the last paint asked for and how
+// far the steps have come.
+struct BackgroundLoad {
+  int16_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;  // columns and rows of the range
+  int span = 0;                              // cells in the range
+  int next = 0;                              // the next cell of the range to look at
+  int nextAll = 0;                           // the next list position of the off-screen phase
+  bool running = false;                      // the 1 ms timer exists
+};
+
+constexpr UINT kBackgroundTimer = 0;
+
+class FilerWindow : public KWindow {
+ public:
+  // startPath: a file or directory path; empty: the "LastView" setting.
+  explicit FilerWindow(const char* startPath);
+  // Takes the window down (OnDestroy) if it still exists and clears the list.
+  ~FilerWindow() override;
+
+  const char* GetClassName() override;
+  void OnPaint(HDC hdc, PAINTSTRUCT* ps) override;
+  void GetWindowClass(WNDCLASS* wc) override;
+  void OnCreate() override;
+  BOOL OnDestroy() override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  // Lists every file of path's directory with path's extension (a new
+  // pattern only); with a window, retitles it and lays the grid out again.
+  void SetDirectory(const char* path);
+  // Fits the grid to a client area of cx x cy and snaps the window to
+  // whole cells.
+  void Layout(int cx, int cy);
+  // WM_VSCROLL: moves the grid by rows.
+  void Scroll(int code, int position);
+  // The cell under a client point (counted from the first visible cell),
+  // -1 when no file is there.
+  int HitTest(POINT pt) const;
+  void DrawCell(int cell, CellMode mode, bool highlighted);
+  // One thumbnail: the next visible cell without one, else (with
+  // "BackRead") the next file out of view.
+  void BackgroundStep();
+  // The list position a cell shows.
+  int PositionOf(int cell) const { return cell + scrollRow * columns; }
+  // The full path of list position p into TheFilerState().path; null when
+  // there is no such entry or the path does not fit.
+  const char* FullPath(int p);
+
+  int16_t scrollRow = 0;
+  int16_t thumbWidth = kThumbBoxWidth;
+  int16_t thumbHeight = kThumbBoxHeight;
+  int16_t cellWidth = kThumbBoxWidth + 9;     // 137
+  int16_t cellHeight = kThumbBoxHeight + 25;  // 121
+  int16_t columns = 1;
+  int16_t rows = 1;
+  char pattern[MAX_PATH_BYTES] = {};  // e.g. /pics/*.mag, lower case
+  HINSTANCE decoderModule = 0;        // below 32: none loaded
+  ImageDecodeProc imageDecode = nullptr;
+  PutProc putThunk = nullptr;
+  char decoderExt[kThumbnailNameBytes] = {};  // the loaded decoder's extension
+  int16_t hotCell = -1;   // highlighted (single click) or selected cell; -1 none
+  int16_t dragArmed = 0;  // 1 from a press on a cell to its release
+  ThumbnailList list;
+  BackgroundLoad background;
+
+ private:
+  void HandOver(HGLOBAL block);
+  void ChangeDirectory();
+};

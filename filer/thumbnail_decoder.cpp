@@ -1,0 +1,180 @@
+// The thumbnail under construction is a 24-bit DIB in one global block:
+// a BITMAPINFOHEADER (40 bytes, positive height: bottom row first) and
+// tw x th pixels of blue, green, red. tw is a multiple of 4, so every row
+// ends on a 4-byte boundary by itself. Once the plug-in has delivered the
+// picture, the DIB becomes a screen bitmap kept in the list entry.
+#include "thumbnail_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brisa.h"
+#include "shell_exec.h"
+
+namespace {
+
+constexpr DWORD kDibHeaderBytes = sizeof(BITMAPINFOHEADER);
+constexpr int kPixelBytes = 3;
+constexpr const char* kDecoderPathKey = "DecKovaPath";
+
+// The one decode running: set before the plug-in is asked to decode, read
+// by PUT; pixels is null outside a decode.
+struct DecodeState {
+  BYTE* pixels = nullptr;
+  int iw = 0, ih = 0;  // the picture
+  int tw = 0, th = 0;  // the thumbnail
+};
+DecodeState g_decode;
+
+// Thumbnail row i (0 = top) in the bottom-up pixel block.
+BYTE* ThumbnailRow(int i) {
+  return g_decode.pixels + static_cast<size_t>(g_decode.th - 1 - i) * g_decode.tw * kPixelBytes;
+}
+
+// Same size: the delivered rows go straight into place, cut to the picture.
+void CopyRows(int x, int y, int width, int lines, int stride, const char* data) {
+  int64_t left = std::max<int64_t>(x, 0);
+  int64_t right = std::min<int64_t>(int64_t{x} + width, g_decode.tw);
+  if (left >= right) return;
+  int64_t first = std::max<int64_t>(0, -int64_t{y});
+  int64_t last = std::min<int64_t>(lines, int64_t{g_decode.th} - y);
+  for (int64_t k = first; k < last; ++k) {
+    const char* src = data + k * stride + (left - x) * kPixelBytes;
+    std::memcpy(ThumbnailRow(static_cast<int>(y + k)) + left * kPixelBytes, src,
+                static_cast<size_t>(right - left) * kPixelBytes);
+  }
+}
+
+// Other sizes: every thumbnail pixel whose source pixel lies in the band
+// takes it. The first and last thumbnail rows and columns take the first
+// and last picture rows and columns; a dimension of 1 takes row (column) 0.
+void ScaleRows(int x, int y, int width, int lines, int stride, const char* data) {
+  const DecodeState& d = g_decode;
+  for (int i = 0; i < d.th; ++i) {
+    int64_t sy = d.th == 1 ? 0 : int64_t{d.ih - 1} * i / (d.th - 1);
+    if (sy < y || sy >= int64_t{y} + lines) continue;
+    const char* src = data + (sy - y) * stride;
+    BYTE* out = ThumbnailRow(i);
+    for (int j = 0; j < d.tw; ++j) {
+      int64_t sx = d.tw == 1 ? 0 : int64_t{d.iw - 1} * j / (d.tw - 1);
+      if (sx < x || sx >= int64_t{x} + width) continue;
+      std::memcpy(out + j * kPixelBytes, src + (sx - x) * kPixelBytes, kPixelBytes);
+    }
+  }
+}
+
+// Loads the plug-in for ext unless it is loaded already; 1 when there is one.
+int LoadDecoder(FilerWindow& w, const char* ext) {
+  if (lstrcmpi(ext, w.decoderExt) != 0) FreeDecoder(w);
+  if (w.decoderModule >= kModuleErrorLimit) return 1;
+  char decKovaPath[MAX_PATH_BYTES];
+  GetPrivateProfileString(kFilerSection, kDecoderPathKey, "", decKovaPath, sizeof decKovaPath,
+                          TheFilerState().iniPath);
+  lstrcpy(w.decoderExt, ext);
+  char libraryPath[MAX_PATH_BYTES];
+  if (!DecoderLibraryPath(libraryPath, decKovaPath, ext)) return 0;
+  w.decoderModule = LoadLibrary(libraryPath);
+  if (w.decoderModule < kModuleErrorLimit) return 0;
+  // void (*)() is the generic function pointer type the compiler lets one
+  // cast through.
+  w.imageDecode = reinterpret_cast<ImageDecodeProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(w.decoderModule, kImageDecodeName)));
+  if (w.imageDecode == nullptr) {
+    // Not a decoder: let the next thumbnail try again.
+    FreeDecoder(w);
+    return 0;
+  }
+  return 1;
+}
+
+// The finished DIB as a bitmap of the screen's kind.
+HBITMAP ScreenBitmap(HWND hwnd, const BITMAPINFO* dib, const BYTE* pixels, int tw, int th) {
+  HDC windowDC = GetDC(hwnd);
+  HDC memoryDC = CreateCompatibleDC(windowDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(windowDC, tw, th);
+  if (bitmap != 0) {
+    HGDIOBJ old = SelectObject(memoryDC, bitmap);
+    StretchDIBits(memoryDC, 0, 0, tw, th, 0, 0, tw, th, pixels, dib, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(memoryDC, old);
+  }
+  DeleteDC(memoryDC);
+  ReleaseDC(hwnd, windowDC);
+  return bitmap;
+}
+
+}  // namespace
+
+int ThumbnailSize(int iw, int ih, int* tw, int* th) {
+  if (iw <= 0 || ih <= 0) return 0;
+  int32_t width =
+      int32_t{iw} * 3 > int32_t{ih} * 4 ? kThumbBoxWidth : int32_t{iw} * kThumbBoxHeight / ih;
+  width &= ~3;
+  int32_t height = width == 0 ? 0 : int32_t{ih} * width / iw;
+  *tw = width;
+  *th = height;
+  return width > 0 && height > 0;
+}
+
+int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext) {
+  const char* name = lstrcmpi(ext, ".pi") == 0    ? "DecKPi"
+                     : lstrcmpi(ext, ".bmp") == 0 ? "DecKDIB"
+                                                  : nullptr;
+  if (name == nullptr) {
+    if (lstrlen(decKovaPath) >= MAX_PATH_BYTES) return 0;
+    lstrcpy(out, decKovaPath);
+  } else {
+    MYMAKEPATH(out, decKovaPath, nullptr, nullptr, name, nullptr);
+  }
+  return out[0] != 0;
+}
+
+int PUT(int x, int y, int width, int lines, int stride, char* data) {
+  if (g_decode.pixels == nullptr || data == nullptr || width <= 0 || lines <= 0) return 0;
+  if (g_decode.iw == g_decode.tw && g_decode.ih == g_decode.th)
+    CopyRows(x, y, width, lines, stride, data);
+  else
+    ScaleRows(x, y, width, lines, stride, data);
+  return 0;
+}
+
+int DecodeThumbnail(FilerWindow& w, int p) {
+  ThumbnailEntry* entry = EntryAt(w.list, p);
+  if (entry == nullptr) return 0;
+  char ext[kThumbnailNameBytes];
+  MYMAKEPATH(ext, entry->name, "", "", "", nullptr);
+  if (!LoadDecoder(w, ext)) return 0;
+  const char* path = w.FullPath(p);
+  if (path == nullptr) return 0;
+
+  DecodeSize size = {};
+  if (w.imageDecode(w.hwnd, path, kDecodeGetSize, &size) != 0) return 0;
+  int tw, th;
+  if (!ThumbnailSize(size.width, size.height, &tw, &th)) return 0;
+
+  HGLOBAL block = 0;
+  void* locked = nullptr;
+  if (!MYGLOBALALLOCLOCK(block, locked, kDibHeaderBytes + DWORD(tw) * th * kPixelBytes)) return 0;
+  auto* dib = static_cast<BITMAPINFO*>(locked);
+  dib->bmiHeader.biSize = kDibHeaderBytes;
+  dib->bmiHeader.biWidth = tw;
+  dib->bmiHeader.biHeight = th;
+  dib->bmiHeader.biPlanes = 1;
+  dib->bmiHeader.biBitCount = 24;
+  BYTE* pixels = static_cast<BYTE*>(locked) + kDibHeaderBytes;
+
+  g_decode = {pixels, size.width, size.height, tw, th};
+  int failed = w.imageDecode(w.hwnd, path, kDecodeImage, reinterpret_cast<void*>(w.putThunk));
+  g_decode = {};
+  if (failed == 0) {
+    if (entry->thumbnail) DeleteObject(entry->thumbnail);
+    entry->thumbnail = ScreenBitmap(w.hwnd, dib, pixels, tw, th);
+  }
+  MYGLOBALUNLOCKFREE(block);
+  return entry->thumbnail != 0;
+}
+
+void FreeDecoder(FilerWindow& w) {
+  if (w.decoderModule >= kModuleErrorLimit) FreeLibrary(w.decoderModule);
+  w.decoderModule = 0;
+  w.imageDecode = nullptr;
+}

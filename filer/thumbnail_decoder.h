@@ -1,0 +1,31 @@
+// Thumbnails through the decoder plug-ins. The plug-in for a file is chosen
+// by its extension from the setting "DecKovaPath" (the MAG decoder's path;
+// "deckpi" and "deckdib" beside it read .pi and .bmp), asked for the
+// picture's size, then asked to decode; it hands the pixels back through PUT,
+// band by band in any order, and PUT scales them into the thumbnail.
+#pragma once
+
+#include "filer_window.h"
+
+// The thumbnail size of an iw x ih picture: 128 wide for pictures wider
+// than 4:3, else 96 high; the width a multiple of 4. 0 when the picture has
+// no size or its thumbnail would be empty.
+int ThumbnailSize(int iw, int ih, int* tw, int* th);
+
+// The plug-in for extension ext (".mag", ".pi", ...) into out
+// (MAX_PATH_BYTES): decKovaPath itself, or its directory and extension with
+// the name deckpi (.pi) or deckdib (.bmp). 0 when it does not fit.
+int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext);
+
+// The filer's PutProc: copies the delivered rows into the thumbnail being
+// decoded, scaled (nearest neighbour) when the picture is not thumbnail
+// sized. Pixels outside the picture are ignored, as is a call outside a
+// decode. Returns 0.
+int PUT(int x, int y, int width, int lines, int stride, char* data);
+
+// Decodes the thumbnail of list position p into its entry, loading the
+// plug-in its extension needs. 1 when the entry has a thumbnail now.
+int DecodeThumbnail(FilerWindow& window, int p);
+
+// Frees the loaded plug-in, if any.
+void FreeDecoder(FilerWindow& window);

@@ -1,0 +1,87 @@
+// The list keeps two moveable blocks, grown 256 entries at a time: the
+// entries in the order the directory search found them, and the name order
+// as 16-bit entry numbers. Every operation of the window works on list
+// positions, which go through the index.
+#include "thumbnail_list.h"
+
+#include <cstdlib>
+
+#include "brisa.h"
+
+namespace {
+
+// Blocks are resized through typed pointers; the pair helpers take them by
+// reference as void*.
+template <typename T>
+int Resize(HGLOBAL& block, T*& p, DWORD size, bool first) {
+  void* locked = p;
+  int ok = first ? MYGLOBALALLOCLOCK(block, locked, size)
+                 : MYGLOBALUNLOCKREALLOCLOCK(block, locked, size);
+  p = static_cast<T*>(locked);
+  return ok;
+}
+
+const ThumbnailList* g_sorting = nullptr;  // qsort's comparison has no context
+
+int CompareEntries(const void* a, const void* b) {
+  return lstrcmp(g_sorting->entries[*static_cast<const uint16_t*>(a)].name,
+                 g_sorting->entries[*static_cast<const uint16_t*>(b)].name);
+}
+
+void FreeBlocks(ThumbnailList& list) {
+  if (list.indexBlock) MYGLOBALUNLOCKFREE(list.indexBlock);
+  if (list.entryBlock) MYGLOBALUNLOCKFREE(list.entryBlock);
+  list = ThumbnailList{};
+}
+
+}  // namespace
+
+void ClearThumbnailList(ThumbnailList& list) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[i].thumbnail) DeleteObject(list.entries[i].thumbnail);
+  FreeBlocks(list);
+}
+
+int AddToThumbnailList(ThumbnailList& list, const char* name) {
+  if (list.count >= kThumbnailListMax) return 0;
+  char base[MAX_PATH_BYTES];
+  MYMAKEPATH(base, name, "", "", nullptr, nullptr);
+  if (base[0] == 0 || lstrlen(base) >= kThumbnailNameBytes) return 0;
+  if (list.count == list.capacity) {
+    bool first = list.capacity == 0;
+    WORD capacity = list.capacity + kThumbnailListGrowth;
+    if (!Resize(list.indexBlock, list.index, capacity * DWORD(sizeof(uint16_t)), first) ||
+        !Resize(list.entryBlock, list.entries, capacity * DWORD(sizeof(ThumbnailEntry)), first)) {
+      // A block that could not grow is gone: drop the whole list rather
+      // than keep entries that point nowhere.
+      ClearThumbnailList(list);
+      return 0;
+    }
+    list.capacity = capacity;
+  }
+  list.index[list.count] = list.count;
+  ThumbnailEntry& entry = list.entries[list.count];
+  entry.thumbnail = 0;
+  entry.flag = 0;
+  lstrcpy(entry.name, base);
+  ++list.count;
+  return 1;
+}
+
+int ScanThumbnailList(ThumbnailList& list, const char* pattern) {
+  ClearThumbnailList(list);
+  ffblk found;
+  for (int r = findfirst(pattern, &found, 0); r == 0; r = findnext(&found))
+    AddToThumbnailList(list, found.ff_name);
+  if (list.count > 1) {
+    g_sorting = &list;
+    std::qsort(list.index, list.count, sizeof(uint16_t), CompareEntries);
+    g_sorting = nullptr;
+  }
+  return list.count;
+}
+
+ThumbnailEntry* EntryAt(const ThumbnailList& list, int p) {
+  if (p < 0 || p >= list.count) return nullptr;
+  return &list.entries[list.index[p]];
+}

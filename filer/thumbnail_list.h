@@ -1,0 +1,37 @@
+// The filer's list: every file of one directory that matches its pattern,
+// sorted by name with lstrcmp, at most 4096 of them, each with the
+// thumbnail once it has been decoded.
+#pragma once
+
+#include "platform.h"
+
+constexpr int kThumbnailListMax = 4096;
+constexpr int kThumbnailListGrowth = 256;
+// A name and extension, lower case, with its NUL (a host file name has at
+// most 255 bytes).
+constexpr int kThumbnailNameBytes = 256;
+
+struct ThumbnailEntry {
+  HBITMAP thumbnail;  // 0 until decoded
+  BYTE flag;          // always 0
+  char name[kThumbnailNameBytes];
+};
+
+struct ThumbnailList {
+  WORD capacity = 0;  // entries the blocks have room for; 0 = no blocks
+  HGLOBAL indexBlock = 0;
+  HGLOBAL entryBlock = 0;
+  uint16_t* index = nullptr;          // list position -> entry number, name order
+  ThumbnailEntry* entries = nullptr;  // in the order the directory returned them
+  WORD count = 0;
+};
+
+// Deletes every thumbnail and frees both blocks; the list is empty.
+void ClearThumbnailList(ThumbnailList& list);
+// Adds name's name and extension, lower case. 1 when added; 0 when the list
+// is full, the name is empty or too long, or the blocks cannot grow.
+int AddToThumbnailList(ThumbnailList& list, const char* name);
+// Clears, adds every normal file matching pattern and sorts; the count.
+int ScanThumbnailList(ThumbnailList& list, const char* pattern);
+// The entry at list position p, null outside the list.
+ThumbnailEntry* EntryAt(const ThumbnailList& list, int p);

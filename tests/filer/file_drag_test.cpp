@@ -1,0 +1,181 @@
+// Files leaving the filer: the viewer started on a click or double click,
+// a press that only selects, and a drag that drops the file on a window
+// that takes files.
+#include "file_drag.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "filer_fixture.h"
+#include "user/null_driver.h"
+
+using filertest::FilerTest;
+using filertest::Lower;
+
+namespace {
+
+TEST(ViewerCommand, StartsKovaBesideTheSettingsFileWithTheQuotedPath) {
+  struct Case {
+    const char* ini;
+    const char* file;
+    const char* command;  // null: refused
+  };
+  const Case cases[] = {
+      {"/opt/kova/kova.ini", "/pics/a.mag", "\"/opt/kova/kova\" \"/pics/a.mag\""},
+      {"/opt/My Kova/kova.ini", "/my pics/a b.mag", "\"/opt/my kova/kova\" \"/my pics/a b.mag\""},
+      {"/opt/kova/kova.ini", "/pics/a\"b.mag", nullptr},  // a quote cannot be passed on
+  };
+  for (const Case& c : cases) {
+    char out[MAX_PATH_BYTES];
+    EXPECT_EQ(ViewerCommand(out, c.ini, c.file), c.command != nullptr) << c.file;
+    if (c.command != nullptr) {
+      EXPECT_STREQ(out, c.command);
+    }
+  }
+  std::string longPath(MAX_PATH_BYTES - 10, 'a');
+  char out[MAX_PATH_BYTES];
+  EXPECT_EQ(ViewerCommand(out, "/opt/kova/kova.ini", longPath.c_str()), 0);
+}
+
+class FileDragTest : public FilerTest {
+ protected:
+  void SetUp() override {
+    FilerTest::SetUp();
+    // The viewer beside the settings file is a stand-in that records its
+    // arguments in kova.args.
+    std::filesystem::create_symlink(KOVA_RECORD_ARGS, settings + "/kova");
+    Picture("a.mag", 64, 48);
+    Picture("b.mag", 64, 48);
+    Picture("c.mag", 64, 48);
+  }
+  void TearDown() override {
+    user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);
+    target.Destroy();
+    FilerTest::TearDown();
+  }
+  // The stand-in viewer's arguments, waiting up to 5 s for them.
+  std::string ViewerArgs(int waitMs = 5000) {
+    for (int waited = 0; waited <= waitMs; waited += 10) {
+      test::Bytes b = test::ReadBytes(settings + "/kova.args");
+      if (!b.empty()) return std::string(b.begin(), b.end());
+      usleep(10000);
+    }
+    return {};
+  }
+  // A mouse message at the middle of a cell; the button is held from a
+  // press to its release.
+  void Mouse(UINT message, int cell) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+      user::TheNullDriver().SetKeyDown(VK_LBUTTON, message == WM_LBUTTONDOWN);
+    SendMessage(window->hwnd, message, 0, CellPoint(cell));
+  }
+  // A window beside the filer, taking files or not; the pointer at its
+  // client point (10, 20).
+  void MakeTarget(bool acceptsFiles) {
+    target.exStyle = acceptsFiles ? WS_EX_ACCEPTFILES : 0;
+    target.x = 600;
+    target.y = 300;
+    target.width = 200;
+    target.height = 150;
+    target.Create(SW_SHOW);
+    POINT pt = {10, 20};
+    ClientToScreen(target.hwnd, &pt);
+    SetCursorPos(pt.x, pt.y);
+  }
+  // The drop block posted to the target, empty when there is none.
+  test::Bytes TakeDrop() {
+    MSG msg;
+    if (!PeekMessage(&msg, target.hwnd, WM_DROPFILES, WM_DROPFILES, PM_REMOVE)) return {};
+    test::Bytes bytes = test::BlockBytes(msg.wParam);
+    DragFinish(msg.wParam);
+    return bytes;
+  }
+
+  KWindow target{nullptr, "target"};
+};
+
+TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  Mouse(WM_LBUTTONDOWN, 0);
+  Mouse(WM_LBUTTONUP, 0);
+  Mouse(WM_LBUTTONDBLCLK, 1);
+  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/b.mag\n");
+  EXPECT_EQ(w.hotCell, 0);
+}
+
+TEST_F(FileDragTest, APressAndReleaseOnlySelectsTheCell) {
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  MakeTarget(true);
+  Mouse(WM_LBUTTONDOWN, 2);
+  EXPECT_EQ(w.hotCell, 2);
+  EXPECT_EQ(w.dragArmed, 1);
+  Mouse(WM_LBUTTONUP, 2);
+  EXPECT_EQ(w.dragArmed, 0);
+  // Moving after the release drags nothing.
+  Mouse(WM_MOUSEMOVE, 2);
+  EXPECT_TRUE(TakeDrop().empty());
+  EXPECT_EQ(ViewerArgs(200), "");
+  // A press beside the files changes nothing.
+  Mouse(WM_LBUTTONDOWN, 3);
+  EXPECT_EQ(w.hotCell, 2);
+  EXPECT_EQ(w.dragArmed, 0);
+}
+
+TEST_F(FileDragTest, DraggingDropsTheSelectedFileOnAWindowThatTakesFiles) {
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  MakeTarget(true);
+  Mouse(WM_LBUTTONDOWN, 1);
+  Mouse(WM_MOUSEMOVE, 1);  // the first move starts the drag
+  EXPECT_EQ(w.dragArmed, 0);
+  // The drop block: file list at 8, the point (10, 20) inside the client
+  // area, the path and two NULs.
+  std::string path = dir + "/b.mag";
+  test::Bytes expected = {8, 0, 10, 0, 20, 0, 0, 0};
+  expected.insert(expected.end(), path.begin(), path.end());
+  expected.insert(expected.end(), {0, 0});
+  EXPECT_EQ(TakeDrop(), expected);
+  EXPECT_EQ(ViewerArgs(200), "");
+}
+
+TEST_F(FileDragTest, AReleaseTheFilerDidNotSeeLeavesNothingToDrag) {
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  MakeTarget(true);
+  Mouse(WM_LBUTTONDOWN, 1);
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);  // let go outside the window
+  Mouse(WM_MOUSEMOVE, 1);
+  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_TRUE(TakeDrop().empty());
+}
+
+TEST_F(FileDragTest, AWindowThatTakesNoFilesGetsNoDrop) {
+  Open(dir + "/a.mag");
+  SetClient(300, 200);
+  MakeTarget(false);
+  Mouse(WM_LBUTTONDOWN, 1);
+  Mouse(WM_MOUSEMOVE, 1);
+  EXPECT_TRUE(TakeDrop().empty());
+}
+
+TEST_F(FileDragTest, InSingleClickModeHoverHighlightsAndAPressOpens) {
+  Setting("SingleClick", "1");
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);
+  Mouse(WM_MOUSEMOVE, 1);
+  EXPECT_EQ(w.hotCell, 1);
+  EXPECT_EQ(GetCapture(), w.hwnd);  // so that leaving the window is seen
+  Mouse(WM_MOUSEMOVE, 2);
+  EXPECT_EQ(w.hotCell, 2);
+  // Leaving the window removes the highlight.
+  SendMessage(w.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-5), static_cast<WORD>(-5)));
+  EXPECT_EQ(w.hotCell, -1);
+  EXPECT_EQ(GetCapture(), 0);
+  Mouse(WM_LBUTTONDOWN, 2);
+  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/c.mag\n");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The filer's tests share: a folder of fake pictures the fake decoder
+// plug-in reads, a settings file of their own, a filer window on the null
+// driver, and a text rasterizer that records what the cells draw.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "brisa.h"
+#include "filer_resources.h"
+#include "filer_window.h"
+#include "gdi/gdi_objects.h"
+#include "test_support.h"
+#include "user/null_driver.h"
+
+namespace filertest {
+
+struct DrawnText {
+  std::string text;
+  int x, y;
+  COLORREF color;
+};
+
+inline std::vector<DrawnText>& Drawn() {
+  static std::vector<DrawnText> drawn;
+  return drawn;
+}
+inline bool RecordDraw(const TextRequest& r) {
+  Drawn().push_back({std::string(r.text, r.count), r.x, r.y, r.textColor});
+  return true;
+}
+inline bool Measure(const TextRequest& r, SIZE* size) {
+  size->cx = static_cast<int16_t>(r.count * 6);
+  size->cy = 12;
+  return true;
+}
+inline bool Metrics(const LOGFONT&, TEXTMETRIC* m) {
+  *m = {};
+  m->tmHeight = 12;
+  m->tmAscent = 10;
+  m->tmDescent = 2;
+  m->tmAveCharWidth = 6;
+  return true;
+}
+inline const TextRasterizer kRecorder = {RecordDraw, Measure, Metrics};
+
+// The fake decoder's pixel at (x, y) as a COLORREF.
+inline COLORREF FakeColor(int x, int y) {
+  return RGB(static_cast<BYTE>(x ^ y), static_cast<BYTE>(x * y), static_cast<BYTE>(x * 5 + y * 3));
+}
+
+inline std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+class FilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterResources(FilerResources());
+    SetTextRasterizer(&kRecorder);
+    Drawn().clear();
+    dir = test::ScratchDir("pictures");
+    settings = test::ScratchDir("settings");
+    FilerState& state = TheFilerState();
+    state = FilerState{};
+    lstrcpy(state.iniPath, (settings + "/kova.ini").c_str());
+    Setting("DecKovaPath", KOVA_FAKE_DECODER);
+  }
+  void TearDown() override {
+    delete window;
+    window = nullptr;
+    Drain();
+    SetTextRasterizer(nullptr);
+  }
+
+  void Setting(const char* key, const std::string& value) {
+    WritePrivateProfileString(kFilerSection, key, value.c_str(), TheFilerState().iniPath);
+  }
+  std::string ReadSetting(const char* key) {
+    char out[MAX_PATH_BYTES];
+    GetPrivateProfileString(kFilerSection, key, "", out, sizeof out, TheFilerState().iniPath);
+    return out;
+  }
+  // A picture of the fake decoder in the pictures folder.
+  void Picture(const std::string& name, int width, int height,
+               const std::string& delivery = "bands") {
+    std::string text =
+        "FAKE " + std::to_string(width) + " " + std::to_string(height) + " " + delivery + "\n";
+    test::WriteBytes(dir + "/" + name, test::Bytes(text.begin(), text.end()));
+  }
+  void Pictures(int count, const std::string& ext = ".mag") {
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p%02d%s", i, ext.c_str());
+      Picture(name, 64, 48);
+    }
+  }
+  // Makes and shows the filer for path, as the program does.
+  FilerWindow& Open(const std::string& path) {
+    window = new FilerWindow(path.c_str());
+    window->Create(SW_SHOW);
+    Drain();
+    return *window;
+  }
+  // Sizes the window so that its client area is cx x cy; the filer then
+  // snaps it to whole cells.
+  void SetClient(int cx, int cy) {
+    RECT w, c;
+    GetWindowRect(window->hwnd, &w);
+    GetClientRect(window->hwnd, &c);
+    MoveWindow(window->hwnd, w.left, w.top, cx + (w.right - w.left) - c.right,
+               cy + (w.bottom - w.top) - c.bottom, TRUE);
+    Drain();
+  }
+  RECT Client() {
+    RECT c;
+    GetClientRect(window->hwnd, &c);
+    return c;
+  }
+  void Drain() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  }
+  // One millisecond passes: the background timer's tick is handled.
+  void Tick() {
+    user::TheNullDriver().AdvanceClock(1);
+    Drain();
+  }
+  int Thumbnails() {
+    int n = 0;
+    for (int p = 0; p < window->list.count; ++p) n += EntryAt(window->list, p)->thumbnail != 0;
+    return n;
+  }
+  // Client point of the middle of a cell.
+  LPARAM CellPoint(int cell) {
+    return MAKELPARAM(static_cast<WORD>((cell % window->columns) * 137 + 60),
+                      static_cast<WORD>((cell / window->columns) * 121 + 60));
+  }
+  // The pattern the filer shows for a picture of the pictures folder.
+  std::string PatternOf(const std::string& ext) { return Lower(dir) + "/*" + ext; }
+
+  std::string dir, settings;
+  FilerWindow* window = nullptr;
+};
+
+}  // namespace filertest

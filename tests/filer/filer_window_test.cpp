@@ -1,0 +1,366 @@
+// The filer window: the grid's layout and scrolling, the hit test, the
+// background loading, the directory shown, the settings it keeps and the
+// hand-over of a second start.
+#include "filer_window.h"
+
+#include "filer_app.h"
+#include "filer_fixture.h"
+#include "host.h"
+#include "user/dialog_host.h"
+
+using filertest::FilerTest;
+using filertest::Lower;
+
+namespace {
+
+TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
+  Picture("c.pi", 64, 48);
+  Picture("A.PI", 64, 48);
+  Picture("b.pi", 64, 48);
+  Picture("d.mag", 64, 48);
+  FilerWindow& w = Open(dir + "/c.pi");
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+  ASSERT_EQ(w.list.count, 3);
+  EXPECT_STREQ(EntryAt(w.list, 0)->name, "a.pi");
+  EXPECT_STREQ(EntryAt(w.list, 1)->name, "b.pi");
+  EXPECT_STREQ(EntryAt(w.list, 2)->name, "c.pi");
+  char title[MAX_PATH_BYTES];
+  GetWindowText(w.hwnd, title, sizeof title);
+  EXPECT_EQ(std::string(title), "KovaFiler - " + PatternOf(".pi"));
+}
+
+TEST_F(FilerTest, LaysTheGridOutInWholeCells) {
+  struct Case {
+    int cx, cy;         // client area asked for
+    int columns, rows;  // a column or row counts when more than 64 / 48 pixels of it show
+  };
+  const Case cases[] = {
+      {300, 200, 2, 2},  // (300 + 64) / 137, (200 + 48) / 121
+      {209, 193, 1, 1},  // 72 pixels of a second column or row are not enough
+      {210, 194, 2, 2},  // 73 are
+      {10, 10, 1, 1},    // never less than one cell
+      {700, 500, 5, 4},
+  };
+  Picture("a.mag", 64, 48);
+  FilerWindow& w = Open(dir + "/a.mag");
+  for (const Case& c : cases) {
+    SetClient(c.cx, c.cy);
+    SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+    EXPECT_EQ(w.columns, c.columns);
+    EXPECT_EQ(w.rows, c.rows);
+    EXPECT_EQ(Client().right, c.columns * 137);
+    EXPECT_EQ(Client().bottom, c.rows * 121);
+    EXPECT_FALSE(GetWindowLong(w.hwnd, GWL_STYLE) & WS_VSCROLL);
+  }
+}
+
+TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
+  struct Case {
+    int files;
+    bool lastCellFilled;  // at the last row
+  };
+  for (Case c : {Case{10, true}, Case{9, false}}) {
+    SCOPED_TRACE(std::to_string(c.files) + " files");
+    delete window;
+    window = nullptr;
+    dir = test::ScratchDir("pictures" + std::to_string(c.files));
+    Pictures(c.files);
+    FilerWindow& w = Open(dir + "/p00.mag");
+    SetClient(300, 200);
+    ASSERT_EQ(w.columns, 2);
+    ASSERT_EQ(w.rows, 2);
+    EXPECT_EQ(Client().right, 274);
+    EXPECT_EQ(Client().bottom, 242);
+    EXPECT_TRUE(GetWindowLong(w.hwnd, GWL_STYLE) & WS_VSCROLL);
+    int low, high;
+    GetScrollRange(w.hwnd, SB_VERT, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 3);  // (files - 4 + 2 - 1) / 2
+
+    struct Step {
+      WPARAM code;
+      int position;
+      int row;
+    };
+    const Step steps[] = {
+        {SB_PAGEDOWN, 0, 2},      {SB_LINEDOWN, 0, 3}, {SB_LINEDOWN, 0, 3},  // clamped
+        {SB_THUMBTRACK, 1, 3},  // waits for the release
+        {SB_THUMBPOSITION, 1, 1}, {SB_PAGEUP, 0, 0},   {SB_LINEUP, 0, 0},
+        {SB_THUMBPOSITION, 3, 3},
+    };
+    for (const Step& s : steps) {
+      SendMessage(w.hwnd, WM_VSCROLL, s.code, MAKELPARAM(static_cast<WORD>(s.position), 0));
+      EXPECT_EQ(w.scrollRow, s.row) << "code " << s.code;
+      EXPECT_EQ(GetScrollPos(w.hwnd, SB_VERT), s.row);
+    }
+    // Row 3 shows the last files, positions 6 to 9.
+    EXPECT_EQ(w.PositionOf(0), 6);
+    EXPECT_EQ(w.HitTest({10, 10}), 0);
+    EXPECT_EQ(w.HitTest({200, 200}), c.lastCellFilled ? 3 : -1);
+
+    // Resizing returns to the first row and keeps whole cells.
+    SetClient(450, 260);
+    EXPECT_EQ(w.scrollRow, 0);
+    EXPECT_EQ(Client().right, 3 * 137);
+    EXPECT_EQ(Client().bottom, 2 * 121);
+  }
+}
+
+TEST_F(FilerTest, ScrollingKeepsTheSameFileHighlighted) {
+  Pictures(10);
+  FilerWindow& w = Open(dir + "/p00.mag");
+  SetClient(300, 200);
+  SendMessage(w.hwnd, WM_LBUTTONDOWN, 0, CellPoint(3));
+  SendMessage(w.hwnd, WM_LBUTTONUP, 0, CellPoint(3));
+  ASSERT_EQ(w.hotCell, 3);
+  SendMessage(w.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(w.hotCell, 1);
+  EXPECT_EQ(w.PositionOf(w.hotCell), 3);
+}
+
+TEST_F(FilerTest, HitTestFindsTheCellOfAFileUnderThePoint) {
+  Pictures(3);
+  FilerWindow& w = Open(dir + "/p00.mag");
+  SetClient(300, 200);
+  struct Case {
+    POINT pt;
+    int cell;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0},    {{136, 120}, 0},  {{137, 0}, 1},
+      {{0, 121}, 2},  {{137, 121}, -1},  // the fourth cell holds no file
+      {{274, 0}, -1}, {{0, 242}, -1},    // outside the client area
+      {{-1, 5}, -1},  {{5, -1}, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w.HitTest(c.pt), c.cell) << c.pt.x << ", " << c.pt.y;
+}
+
+TEST_F(FilerTest, ADirectoryWithoutMatchingFilesGivesAnEmptyGrid) {
+  FilerWindow& w = Open(dir + "/none.mag");
+  EXPECT_EQ(w.list.count, 0);
+  EXPECT_EQ(w.HitTest({10, 10}), -1);
+  EXPECT_FALSE(w.background.running);
+}
+
+// One thumbnail per step: the paint that shows the grid makes the first,
+// each timer tick one more, visible cells first; "BackRead" goes on with
+// the files out of view, and the timer stops when nothing is left.
+TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
+  struct Case {
+    int backRead;
+    std::vector<int> thumbnails;  // after the paint, then after each tick
+  };
+  const Case cases[] = {
+      {0, {1, 2, 3, 4, 4}},
+      {1, {1, 2, 3, 4, 5, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("BackRead " + std::to_string(c.backRead));
+    delete window;
+    window = nullptr;
+    Setting("BackRead", std::to_string(c.backRead));
+    Setting("AttrW", "300");  // a 2 x 2 grid from the start
+    Setting("AttrH", "300");
+    Pictures(6);
+    FilerWindow& w = Open(dir + "/p00.mag");
+    ASSERT_EQ(w.columns * w.rows, 4);
+    for (size_t tick = 0; tick < c.thumbnails.size(); ++tick) {
+      if (tick > 0) Tick();
+      EXPECT_EQ(Thumbnails(), c.thumbnails[tick]) << "tick " << tick;
+      EXPECT_EQ(w.background.running, tick + 1 < c.thumbnails.size()) << "tick " << tick;
+    }
+    // The visible cells came first.
+    for (int p = 0; p < 4; ++p) EXPECT_NE(EntryAt(w.list, p)->thumbnail, 0);
+  }
+}
+
+TEST_F(FilerTest, APaintThatNeedsOneStepStartsNoBackgroundLoading) {
+  Setting("BackRead", "1");
+  Setting("AttrW", "100");
+  Setting("AttrH", "100");
+  Pictures(3);
+  FilerWindow& w = Open(dir + "/p00.mag");
+  ASSERT_EQ(w.columns * w.rows, 1);
+  EXPECT_EQ(Thumbnails(), 1);
+  EXPECT_FALSE(w.background.running);
+  // Scrolled into view, the next file is decoded by the paint.
+  SendMessage(w.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+  UpdateWindow(w.hwnd);
+  EXPECT_NE(EntryAt(w.list, 1)->thumbnail, 0);
+  EXPECT_EQ(EntryAt(w.list, 2)->thumbnail, 0);
+}
+
+// The recording rasterizer makes every byte 6 pixels wide; a caption has
+// 137 - 4 - 8 = 125 pixels for the name.
+TEST_F(FilerTest, NamesLongerThanTheCaptionAreCutToWholeCharacters) {
+  struct Case {
+    std::string file;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {"short.mag", "short.mag"},
+      {"abcdefghijklmnopqrstuvwxyz.mag", "abcdefghijklmnopqrst"},  // 20 bytes: 120 pixels
+      // Double-byte characters (12 pixels each) are never split.
+      {"あいうえおかきくけこさ.mag", "あいうえおかきくけこ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    delete window;
+    window = nullptr;
+    dir = test::ScratchDir("captions");
+    std::string name;
+    // The host's file names are UTF-8; the filer sees them in CP932.
+    ASSERT_TRUE(host::Utf8FromCp932(c.file, name));
+    Picture(name, 64, 48);
+    filertest::Drawn().clear();
+    Open(dir + "/" + c.file);
+    bool drawn = false;
+    for (const filertest::DrawnText& t : filertest::Drawn())
+      drawn |= t.text == c.caption && t.x == 8 && t.y == 3;
+    EXPECT_TRUE(drawn);
+  }
+}
+
+TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
+  Picture("a.mag", 64, 48);
+  FilerWindow& w = Open(dir + "/a.mag");
+  HMENU menu = GetSystemMenu(w.hwnd, FALSE);
+  int n = GetMenuItemCount(menu);
+  ASSERT_GE(n, 3);
+  EXPECT_EQ(GetMenuState(menu, n - 3, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+  char text[64];
+  EXPECT_EQ(GetMenuItemID(menu, n - 2), kSysChangeDirectory);
+  GetMenuString(menu, n - 2, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "ディレクトリーの変更...");
+  EXPECT_EQ(GetMenuItemID(menu, n - 1), kSysAbout);
+  GetMenuString(menu, n - 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "KovaFilerについて...");
+}
+
+// Answers the file dialog with a path ("" : cancel) and keeps what it was
+// asked; installed while it exists.
+struct DialogAnswer : user::NullDialogHost {
+  DialogAnswer() { user::InstallDialogHost(this); }
+  ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
+  std::string answer;
+  user::FileRequest seen;
+  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
+    seen = request;
+    if (answer.empty()) return false;
+    *path = answer;
+    return true;
+  }
+};
+
+TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
+  DialogAnswer host;
+  Picture("a.mag", 64, 48);
+  std::string other = test::ScratchDir("other");
+  test::WriteBytes(other + "/x.pi", {'x'});
+  FilerWindow& w = Open(dir + "/a.mag");
+
+  // Cancelled: nothing changes.
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
+  EXPECT_EQ(host.seen.title, "ディレクトリー");
+  EXPECT_EQ(host.seen.initialDir, Lower(dir));  // the directory shown
+  ASSERT_EQ(host.seen.filters.size(), 4u);
+  EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
+  EXPECT_EQ(host.seen.filters[3].patterns, "*.bmp");
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".mag"));
+
+  // A chosen file: its directory with its extension.
+  host.answer = other + "/x.pi";
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
+  EXPECT_EQ(std::string(w.pattern), Lower(other) + "/*.pi");
+  EXPECT_EQ(w.list.count, 1);
+
+  SendMessage(w.hwnd, WM_SYSCOMMAND, kSysAbout, 0);
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes.back().caption, "KovaFiler");
+  EXPECT_EQ(host.boxes.back().text.rfind("KovaFiler Ver.1.30\n", 0), 0u);
+  EXPECT_EQ(host.boxes.back().style, MB_ICONINFORMATION);
+}
+
+TEST_F(FilerTest, ARightClickClosesAndTheNextStartShowsTheSameDirectory) {
+  Pictures(2);
+  FilerWindow& w = Open(dir + "/p01.mag");
+  MoveWindow(w.hwnd, 30, 40, 300, 300, TRUE);
+  Drain();
+  RECT r;
+  GetWindowRect(w.hwnd, &r);
+  SendMessage(w.hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  EXPECT_FALSE(IsWindow(w.hwnd));
+  EXPECT_EQ(ReadSetting("AttrX"), "30");
+  EXPECT_EQ(ReadSetting("AttrY"), "40");
+  EXPECT_EQ(ReadSetting("AttrW"), std::to_string(r.right - r.left));
+  EXPECT_EQ(ReadSetting("AttrH"), std::to_string(r.bottom - r.top));
+  EXPECT_EQ(ReadSetting("LastView"), PatternOf(".mag"));
+
+  delete window;
+  window = nullptr;
+  FilerWindow& again = Open("");
+  EXPECT_EQ(std::string(again.pattern), PatternOf(".mag"));
+  EXPECT_EQ(again.list.count, 2);
+  GetWindowRect(again.hwnd, &r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+}
+
+TEST_F(FilerTest, WithoutAPathOrALastViewTheGridIsEmpty) {
+  FilerWindow& w = Open("");
+  EXPECT_STREQ(w.pattern, "");
+  EXPECT_EQ(w.list.count, 0);
+}
+
+TEST_F(FilerTest, AHandedOverPathSwitchesTheRestoredWindowAndFreesTheBlock) {
+  Picture("a.mag", 64, 48);
+  Picture("x.pi", 64, 48);
+  Picture("y.pi", 64, 48);
+  FilerWindow& w = Open(dir + "/a.mag");
+  ShowWindow(w.hwnd, SW_MINIMIZE);
+  std::string text = "\"" + dir + "/x.pi\"";  // a path with blanks comes quoted
+  HGLOBAL block = test::GlobalBlock(test::Bytes(text.begin(), text.end() + 1));
+  EXPECT_EQ(SendMessage(w.hwnd, kFilerHandOverMessage, 0, MAKELPARAM(block, 0)), 0);
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_FALSE(IsIconic(w.hwnd));
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+  EXPECT_EQ(w.list.count, 2);
+
+  // A path too long for the filer is refused whole, not cut to another one.
+  std::string tooLong = dir + "/" + std::string(MAX_PATH_BYTES, 'a') + ".mag";
+  block = test::GlobalBlock(test::Bytes(tooLong.begin(), tooLong.end() + 1));
+  SendMessage(w.hwnd, kFilerHandOverMessage, 0, MAKELPARAM(block, 0));
+  EXPECT_EQ(GlobalSize(block), 0u);
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+}
+
+TEST_F(FilerTest, ASecondStartHandsItsPathOverAndEnds) {
+  Picture("a.mag", 64, 48);
+  Picture("x.pi", 64, 48);
+  FilerWindow& w = Open(dir + "/a.mag");
+  // Without a path nothing changes (and no second filer starts).
+  char empty[] = "";
+  EXPECT_EQ(FilerMain(GetProgramInstance(), 0, empty, SW_SHOW), 0);
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".mag"));
+  std::string path = dir + "/x.pi";
+  EXPECT_EQ(FilerMain(GetProgramInstance(), 0, path.data(), SW_SHOW), 0);
+  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+}
+
+TEST_F(FilerTest, TheListHoldsAtMost4096Files) {
+  ThumbnailList list;
+  char name[16];
+  for (int i = 0; i < kThumbnailListMax; ++i) {
+    std::snprintf(name, sizeof name, "F%04d.MAG", i);
+    ASSERT_EQ(AddToThumbnailList(list, name), 1);
+  }
+  EXPECT_EQ(AddToThumbnailList(list, "more.mag"), 0);
+  EXPECT_EQ(list.count, kThumbnailListMax);
+  EXPECT_STREQ(EntryAt(list, 4095)->name, "f4095.mag");
+  EXPECT_EQ(EntryAt(list, 4096), nullptr);
+  ClearThumbnailList(list);
+  EXPECT_EQ(list.count, 0);
+}
+
+}  // namespace
