@@ -43,6 +43,12 @@ class DeckovasTest : public ::testing::Test {
       if (fs::path(plugin).filename() != name) fs::copy_file(plugin, target);
       else if (!replacement.empty()) fs::copy_file(replacement, target);
     }
+    // The libraries the plug-ins load come along, as in an installed folder.
+    for (const auto& entry : fs::directory_iterator(fs::path(DECKOVA_PATH).parent_path())) {
+      std::string file = entry.path().filename().string();
+      if (file.starts_with("lib") && file.ends_with(".so"))
+        fs::copy_file(entry.path(), folder + "/" + file, fs::copy_options::skip_existing);
+    }
     return folder;
   }
 
