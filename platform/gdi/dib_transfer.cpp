@@ -128,6 +128,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
     columns.push_back(sx >= 0 && sx < src.width ? static_cast<int32_t>(sx) : -1);
   }
   bool indexedToIndexed = src.bitCount <= 8 && c.bitmap->bitCount == 8;
+  bool indexedToTrue = src.bitCount <= 8 && c.bitmap->bitCount == 32;
   for (int64_t dy = dy0; dy < dy1; ++dy) {
     int64_t sy = firstRow + dy * hSrc / hDest;
     if (sy < 0 || sy >= src.height) continue;
@@ -137,6 +138,12 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
       BYTE* out = c.bitmap->Row(y) + xDest + dx0;
       for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i] >= 0) out[i] = static_cast<BYTE>(painter.Mapped(src.Index(row, columns[i])));
+      continue;
+    }
+    if (indexedToTrue) {  // a picture stretched onto a window, a row at a time
+      uint32_t* out = reinterpret_cast<uint32_t*>(c.bitmap->Row(y)) + xDest + dx0;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0) out[i] = painter.Mapped(src.Index(row, columns[i]));
       continue;
     }
     for (size_t i = 0; i < columns.size(); ++i)
@@ -158,6 +165,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int cx, int cy, int xSrc, in
       cy < 0)
     return 0;
   Painter painter(c, src);
+  bool trueToTrue = src.bitCount == 24 && c.bitmap->bitCount == 32;
   int64_t endScan = std::min<int64_t>(int64_t{startScan} + scanLines, src.height);
   int64_t k0 = std::max<int64_t>(0, int64_t{c.top} - yDest);
   int64_t k1 = std::min<int64_t>(cy, int64_t{c.bottom} - yDest);
@@ -167,6 +175,15 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int cx, int cy, int xSrc, in
     int64_t r = int64_t{ySrc} + (src.topDown ? k : cy - 1 - k);
     if (r < startScan || r >= endScan) continue;
     const BYTE* row = src.bits + static_cast<size_t>(r - startScan) * src.rowBytes;
+    if (trueToTrue) {  // 24-bit rows onto a window, a row at a time
+      int64_t first = std::max<int64_t>(j0, -int64_t{xSrc});
+      int64_t last = std::min<int64_t>(j1, int64_t{src.width} - xSrc);
+      uint32_t* out = reinterpret_cast<uint32_t*>(c.bitmap->Row(static_cast<int>(yDest + k)));
+      const BYTE* p = row + (int64_t{xSrc} + first) * 3;
+      for (int64_t j = first; j < last; ++j, p += 3)
+        out[xDest + j] = 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+      continue;
+    }
     for (int64_t j = j0; j < j1; ++j) {
       int64_t sx = int64_t{xSrc} + j;
       if (sx < 0 || sx >= src.width) continue;

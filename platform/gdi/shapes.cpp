@@ -55,23 +55,33 @@ void DrawLine(const Canvas& c, int x0, int y0, int x1, int y1, uint32_t value) {
 }
 
 // The outline pixels of a filled shape given by one span [l, r) per row:
-// the pixels with a 4-neighbour outside the shape.
+// the pixels with a 4-neighbour outside the shape. In a row those are its
+// two ends and the parts that the rows above and below do not cover, so
+// the outline costs its length, not the shape's area.
 void DrawSpans(const Canvas& c, int top, const std::vector<std::pair<int, int>>& spans,
                const Pen* pen, const Brush* brush) {
   int rows = static_cast<int>(spans.size());
-  auto inside = [&](int row, int x) {
-    return row >= 0 && row < rows && x >= spans[row].first && x < spans[row].second;
+  auto spanOf = [&](int row) {
+    return row >= 0 && row < rows ? spans[row] : std::pair<int, int>{0, 0};
   };
   for (int row = 0; row < rows; ++row) {
     int y = top + row;
     if (y < c.top || y >= c.bottom) continue;
     auto [l, r] = spans[row];
     if (brush && !brush->null) c.Fill(l, y, r, y + 1, c.Value(brush->color));
-    if (!pen || pen->null) continue;
+    if (!pen || pen->null || l >= r) continue;
     uint32_t value = c.Value(pen->color);
-    for (int x = std::max(l, c.left); x < std::min(r, c.right); ++x)
-      if (!inside(row, x - 1) || !inside(row, x + 1) || !inside(row - 1, x) || !inside(row + 1, x))
-        c.Put(x, y, value);
+    c.Fill(l, y, l + 1, y + 1, value);
+    c.Fill(r - 1, y, r, y + 1, value);
+    for (int neighbour : {row - 1, row + 1}) {
+      auto [nl, nr] = spanOf(neighbour);
+      if (nl >= nr) {
+        c.Fill(l, y, r, y + 1, value);
+        continue;
+      }
+      c.Fill(l, y, std::min(r, nl), y + 1, value);
+      c.Fill(std::max(l, nr), y, r, y + 1, value);
+    }
   }
 }
 
