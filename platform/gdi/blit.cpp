@@ -68,13 +68,25 @@ BOOL Blit(HDC destDc, int x, int y, int cx, int cy, HDC srcDc, int sx, int sy, i
     int64_t s = sy + (dy - y) * scy / cy;
     if (s < 0 || s >= src->height) continue;
     const BYTE* row = in.Row(static_cast<int>(s));
+    if (src->bitCount == 8) {  // indexed pictures, the usual source: a row at a time
+      BYTE* out = c.bitmap->Row(static_cast<int>(dy));
+      if (dest->bitCount == 32) {
+        uint32_t* o = reinterpret_cast<uint32_t*>(out) + firstX;
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (columns[i] >= 0) o[i] = mapped[row[columns[i]]];
+      } else {
+        BYTE* o = out + firstX;
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (columns[i] >= 0) o[i] = static_cast<BYTE>(mapped[row[columns[i]]]);
+      }
+      continue;
+    }
     for (size_t i = 0; i < columns.size(); ++i) {
       int sxi = columns[i];
       if (sxi < 0) continue;
       uint32_t value;
       switch (src->bitCount) {
         case 1: value = mapped[(row[sxi >> 3] >> (7 - (sxi & 7))) & 1]; break;
-        case 8: value = mapped[row[sxi]]; break;
         default: {
           uint32_t p = reinterpret_cast<const uint32_t*>(row)[sxi];
           if (dest->bitCount == 32) {
