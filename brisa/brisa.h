@@ -31,6 +31,16 @@ int MYGETARG(char* out, const char* cmdLine, int n);
 int MYGLOBALALLOCLOCK(HGLOBAL& h, void*& p, DWORD size);
 int MYGLOBALUNLOCKREALLOCLOCK(HGLOBAL& h, void*& p, DWORD size);
 void MYGLOBALUNLOCKFREE(HGLOBAL& h);
+// The pair helpers for a typed pointer: allocates the block on the first
+// call (first true), resizes it after; a failure leaves no block.
+template <typename T>
+int ResizeLockedBlock(HGLOBAL& block, T*& p, DWORD size, bool first) {
+  void* locked = p;
+  int ok = first ? MYGLOBALALLOCLOCK(block, locked, size)
+                 : MYGLOBALUNLOCKREALLOCLOCK(block, locked, size);
+  p = static_cast<T*>(locked);
+  return ok;
+}
 void MYHUGEMEMCPY(void* dst, const void* src, DWORD count);
 
 // ---- Files and arithmetic ------------------------------------------------------------

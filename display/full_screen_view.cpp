@@ -177,12 +177,7 @@ void FullScreenView::OnPaint(HDC hdc, PAINTSTRUCT*) {
     return;
   }
   HGDIOBJ previous = SelectObject(wingDC, image->bitmap);
-  const ViewerState& viewer = TheViewerState();
-  if (viewer.palette) {
-    SelectPalette(hdc, viewer.palette, FALSE);
-    RealizePalette(hdc);
-    WinGSetDIBColorTable(wingDC, 0, image->header.biClrImportant, image->colors);
-  }
+  PreparePicturePalette(hdc, wingDC, *image);
   if (drawMode == kDrawFill) {
     WinGStretchBlt(hdc, 0, 0, viewWidth, viewHeight, wingDC, box.left + posX, box.top + posY,
                    drawWidth, drawHeight);

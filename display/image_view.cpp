@@ -71,12 +71,7 @@ void ImageView::OnPaint(HDC hdc, PAINTSTRUCT* ps) {
   }
   if (!image->bitmap) return;
   HGDIOBJ previous = SelectObject(wingDC, image->bitmap);
-  const ViewerState& viewer = TheViewerState();
-  if (viewer.palette) {
-    SelectPalette(hdc, viewer.palette, FALSE);
-    RealizePalette(hdc);
-    WinGSetDIBColorTable(wingDC, 0, image->header.biClrImportant, image->colors);
-  }
+  PreparePicturePalette(hdc, wingDC, *image);
   // The part of the picture under the update rectangle, in client space.
   int left = std::max<int>(ps->rcPaint.left, x0 - scrollX);
   int top = std::max<int>(ps->rcPaint.top, -scrollY);

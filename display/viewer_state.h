@@ -2,6 +2,7 @@
 // one record per program, made when the program starts.
 #pragma once
 
+#include "dib_image.h"
 #include "platform.h"
 
 struct ViewerState {
@@ -21,3 +22,8 @@ struct ViewerState {
 
 // The program's one record.
 ViewerState& TheViewerState();
+
+// Before a picture is drawn from wingDC onto hdc: with a logical palette
+// (palette displays), realises it in hdc and gives the bitmap selected into
+// wingDC the picture's colours, so that both agree.
+void PreparePicturePalette(HDC hdc, HDC wingDC, const DibImage& image);

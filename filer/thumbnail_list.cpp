@@ -10,17 +10,6 @@
 
 namespace {
 
-// Blocks are resized through typed pointers; the pair helpers take them by
-// reference as void*.
-template <typename T>
-int Resize(HGLOBAL& block, T*& p, DWORD size, bool first) {
-  void* locked = p;
-  int ok = first ? MYGLOBALALLOCLOCK(block, locked, size)
-                 : MYGLOBALUNLOCKREALLOCLOCK(block, locked, size);
-  p = static_cast<T*>(locked);
-  return ok;
-}
-
 const ThumbnailList* g_sorting = nullptr;  // qsort's comparison has no context
 
 int CompareEntries(const void* a, const void* b) {
@@ -50,8 +39,8 @@ int AddToThumbnailList(ThumbnailList& list, const char* name) {
   if (list.count == list.capacity) {
     bool first = list.capacity == 0;
     WORD capacity = list.capacity + kThumbnailListGrowth;
-    if (!Resize(list.indexBlock, list.index, capacity * DWORD(sizeof(uint16_t)), first) ||
-        !Resize(list.entryBlock, list.entries, capacity * DWORD(sizeof(ThumbnailEntry)), first)) {
+    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * DWORD(sizeof(uint16_t)), first) ||
+        !ResizeLockedBlock(list.entryBlock, list.entries, capacity * DWORD(sizeof(ThumbnailEntry)), first)) {
       // A block that could not grow is gone: drop the whole list rather
       // than keep entries that point nowhere.
       ClearThumbnailList(list);

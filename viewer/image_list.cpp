@@ -17,17 +17,6 @@ char* Entry(const ImageList& list, int position) {
 // The base name of path, lower case.
 void BaseName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullptr, ""); }
 
-// Blocks are resized through plain pointers; the pair helpers take them by
-// reference as void*.
-template <typename T>
-int Resize(HGLOBAL& block, T*& p, DWORD size, bool first) {
-  void* locked = p;
-  int ok = first ? MYGLOBALALLOCLOCK(block, locked, size)
-                 : MYGLOBALUNLOCKREALLOCLOCK(block, locked, size);
-  p = static_cast<T*>(locked);
-  return ok;
-}
-
 const ImageList* g_sorting = nullptr;  // qsort's comparison has no context
 
 int CompareEntries(const void* a, const void* b) {
@@ -54,8 +43,8 @@ int AddToImageList(ImageList& list, const char* name) {
   if (list.count == list.capacity) {
     bool first = list.capacity == 0;
     WORD capacity = list.capacity + kImageListGrowth;
-    if (!Resize(list.indexBlock, list.index, capacity * 2u, first) ||
-        !Resize(list.nameBlock, list.names, capacity * DWORD(kListNameBytes), first)) {
+    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * 2u, first) ||
+        !ResizeLockedBlock(list.nameBlock, list.names, capacity * DWORD(kListNameBytes), first)) {
       // A block that could not grow is gone: start over empty rather than
       // keep entries without names.
       if (list.indexBlock) MYGLOBALUNLOCKFREE(list.indexBlock);
@@ -83,7 +72,7 @@ int ScanImageList(ImageList& list, const char* pattern) {
   g_sorting = &list;
   std::qsort(list.index, list.count, sizeof(uint16_t), CompareEntries);
   g_sorting = nullptr;
-  if (!Resize(list.orderBlock, list.order, list.count * DWORD(sizeof(const char*)), true)) {
+  if (!ResizeLockedBlock(list.orderBlock, list.order, list.count * DWORD(sizeof(const char*)), true)) {
     ClearImageList(list);
     return 0;
   }
