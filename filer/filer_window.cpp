@@ -4,12 +4,12 @@
 #include "filer_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "brisa.h"
 #include "dialogs.h"
 #include "file_drag.h"
 #include "filer_resources.h"
+#include "hand_over.h"
 #include "thumbnail_decoder.h"
 
 namespace {
@@ -36,19 +36,6 @@ void WriteSetting(const char* key, int value) {
   char text[16];
   wsprintf(text, "%i", value);
   WritePrivateProfileString(kFilerSection, key, text, TheFilerState().iniPath);
-}
-
-// Copies text into out (MAX_PATH_BYTES) without one pair of surrounding
-// double quotes, which a path with blanks carries on a command line. A path
-// too long for out leaves it empty: cut short it would name another file.
-void TakePath(char* out, const char* text, size_t length) {
-  if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
-    ++text;
-    length -= 2;
-  }
-  if (length >= MAX_PATH_BYTES) length = 0;
-  std::memcpy(out, text, length);
-  out[length] = 0;
 }
 
 // The bytes of name that fit into width pixels of dc's font, whole
@@ -80,7 +67,7 @@ FilerWindow::FilerWindow(const char* startPath) : KWindow(nullptr, kFilerTitle) 
   height = static_cast<int16_t>(ReadSetting("AttrH", CW_USEDEFAULT));
   char start[MAX_PATH_BYTES];
   if (startPath != nullptr && startPath[0] != 0)
-    TakePath(start, startPath, std::strlen(startPath));
+    CommandLinePath(startPath, start);
   else
     GetPrivateProfileString(kFilerSection, "LastView", "", start, sizeof start,
                             TheFilerState().iniPath);
@@ -399,15 +386,7 @@ void FilerWindow::HandOver(HGLOBAL block) {
   if (IsIconic(hwnd)) OpenIcon(hwnd);
   SetFocus(hwnd);
   char* path = TheFilerState().path;
-  const char* text = static_cast<const char*>(GlobalLock(block));
-  path[0] = 0;
-  if (text != nullptr) {
-    const void* nul = std::memchr(text, 0, GlobalSize(block));
-    size_t length = nul ? static_cast<const char*>(nul) - text : GlobalSize(block);
-    TakePath(path, text, length);
-    GlobalUnlock(block);
-    GlobalFree(block);
-  }
+  TakeHandedOverPath(block, path);
   if (path[0] != 0) SetDirectory(path);
 }
 

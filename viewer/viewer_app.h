@@ -14,9 +14,9 @@ class ViewerApp : public KApplication {
   void InitMainWindow() override;
 };
 
-// The start file of a command line: its last word that is no option (does
-// not begin with "-" or "/"... unless it is an absolute host path), made
-// absolute against the current directory. Empty when there is none.
+// The start file of a command line: its last word that is no option
+// (options begin with "-"; "/" begins an absolute path here), made absolute
+// against the current directory. Empty when there is none.
 void StartFileOf(const char* cmdLine, char* out);
 
 // A second start hands its command line to the running viewer and ends; the

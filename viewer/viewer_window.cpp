@@ -8,6 +8,7 @@
 #include "brisa.h"
 #include "clipboard_commands.h"
 #include "full_screen_view.h"
+#include "hand_over.h"
 #include "image_information.h"
 #include "image_view.h"
 #include "mag_decoder.h"
@@ -249,23 +250,11 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
     return;
   }
   if (wParam != 0) return;
-  HGLOBAL block = LOWORD(static_cast<DWORD>(lParam));
-  const char* text = static_cast<const char*>(GlobalLock(block));
-  if (!text) return;
+  char received[MAX_PATH_BYTES];
+  TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
+  if (!received[0]) return;
   ViewerState& viewer = TheViewerState();
   viewer.handoffActive = 1;
-  char received[MAX_PATH_BYTES];
-  DWORD size = std::min<DWORD>(GlobalSize(block), MAX_PATH_BYTES - 1);
-  DWORD n = 0;
-  while (n < size && text[n]) ++n;
-  // The string is taken as one path; one pair of surrounding quotes goes.
-  const char* start = text;
-  if (n >= 2 && text[0] == '"' && text[n - 1] == '"') {
-    ++start;
-    n -= 2;
-  }
-  lstrcpyn(received, start, static_cast<int>(n) + 1);
-  MYGLOBALUNLOCKFREE(block);
   SetFocus(hwnd);
   OpenPath(received);
   if (IsWindow(hwnd) && IsIconic(hwnd)) OpenIcon(hwnd);
