@@ -6,23 +6,16 @@
 #include <string>
 
 #include "brisa.h"
+#include "file_answer_host.h"
 #include "user/dialog_host.h"
 
 namespace {
 
 constexpr const char* kFilter = "MAG\0*.mag\0All\0*.*\0";
 
-struct Host : user::NullDialogHost {
-  std::string answer;  // empty: cancel
-  user::FileRequest seen;
+struct Host : test::FileAnswerHost {
   COLORREF customSeen = 0;
   bool colorOk = false;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
   bool ChooseColor(HWND, COLORREF* color, COLORREF* custom, bool) override {
     customSeen = custom[0];
     if (colorOk) *color = RGB(10, 20, 30);

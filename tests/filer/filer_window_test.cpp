@@ -3,6 +3,7 @@
 // hand-over of a second start.
 #include "filer_window.h"
 
+#include "file_answer_host.h"
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
@@ -237,19 +238,10 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
   EXPECT_STREQ(text, "KovaFilerについて...");
 }
 
-// Answers the file dialog with a path ("" : cancel) and keeps what it was
-// asked; installed while it exists.
-struct DialogAnswer : user::NullDialogHost {
+// The answering file dialog host, installed while it exists.
+struct DialogAnswer : test::FileAnswerHost {
   DialogAnswer() { user::InstallDialogHost(this); }
   ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
-  std::string answer;
-  user::FileRequest seen;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
 };
 
 TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {

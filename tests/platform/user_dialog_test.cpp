@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_answer_host.h"
 #include "platform.h"
 #include "platform/user_test_support.h"
 #include "user/dialog_host.h"
@@ -353,18 +354,6 @@ TEST_F(DialogTest, MessageBoxIsRecordedAndDisablesItsOwner) {
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
-// A file dialog host that answers with a fixed path (empty: cancel).
-struct FileHost : user::NullDialogHost {
-  std::string answer;
-  user::FileRequest seen;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
-};
-
 class FileDialogTest : public DialogTest {
  protected:
   void SetUp() override {
@@ -387,7 +376,7 @@ class FileDialogTest : public DialogTest {
     user::InstallDialogHost(nullptr);
     DialogTest::TearDown();
   }
-  FileHost host;
+  test::FileAnswerHost host;
   OPENFILENAME ofn = {};
   char file[32] = {};
   char title[16] = {};

@@ -10,6 +10,7 @@
 #include "brisa.h"
 #include "dib_exchange.h"
 #include "dib_image.h"
+#include "file_answer_host.h"
 #include "mag_encoder.h"
 #include "resources.h"
 #include "test_support.h"
@@ -19,21 +20,6 @@
 #include "viewer_window.h"
 
 namespace test {
-
-// Answers every file dialog with answer (empty: cancel) and notes the
-// request; message boxes are kept by the null host's list.
-struct FileAnswerHost : user::NullDialogHost {
-  std::string answer;
-  user::FileRequest seen;
-  int asked = 0;
-  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
-    seen = request;
-    ++asked;
-    if (answer.empty()) return false;
-    *path = answer;
-    return true;
-  }
-};
 
 // The null driver with another screen size and frame metrics.
 class MetricsDriver : public user::NullDriver {

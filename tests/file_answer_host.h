@@ -1,0 +1,25 @@
+// A dialog host for tests that answers every file dialog with a fixed path
+// (empty: cancel) and keeps the request; message boxes are kept by the null
+// host's list.
+#pragma once
+
+#include <string>
+
+#include "user/dialog_host.h"
+
+namespace test {
+
+struct FileAnswerHost : user::NullDialogHost {
+  std::string answer;
+  user::FileRequest seen;
+  int asked = 0;
+  bool ChooseFile(const user::FileRequest& request, std::string* path) override {
+    seen = request;
+    ++asked;
+    if (answer.empty()) return false;
+    *path = answer;
+    return true;
+  }
+};
+
+}  // namespace test
