@@ -243,8 +243,7 @@ TEST_F(InfoDialogTest, DetailSwitchesViewsAndOkEndsTheDialog) {
   std::vector<std::string> seen;
   std::string name;
   // The steps run inside the dialog's loop: summary, header, summary, OK.
-  test::Later(w.hwnd, [&] {
-    HWND dialog = GetActiveWindow();
+  test::RunWithDialog(w.hwnd, [&] { ShowImageInformation(w); }, {[&](HWND dialog) {
     name = Item(dialog, kInfoFileNameId);
     seen.push_back(Item(dialog, kInfoTextId));
     for (int i = 0; i < 2; ++i) {
@@ -252,8 +251,7 @@ TEST_F(InfoDialogTest, DetailSwitchesViewsAndOkEndsTheDialog) {
       seen.push_back(Item(dialog, kInfoTextId));
     }
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
-  });
-  ShowImageInformation(w);
+  }});
   EXPECT_EQ(name, "FileName : MOON.MAG");
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].find("●サイズ 320 x 200  16色\r\n●作者   "), 0u);
@@ -268,8 +266,10 @@ TEST_F(InfoDialogTest, EscapeEndsTheDialog) {
   test::WriteBytes(sample, test::ReadBytes(test::SampleFile("balloon.mag")));
   ViewerWindow& w = Open(sample);
   auto* dialog = new InfoDialog(&w, w.path, &w.current);
-  test::Later(w.hwnd, [&] { SendMessage(dialog->hwnd, WM_COMMAND, IDCANCEL, 0); });
-  EXPECT_EQ(dialog->Execute(), IDCANCEL);
+  int result = 0;
+  test::RunWithDialog(w.hwnd, [&] { result = dialog->Execute(); },
+                      {[&](HWND) { SendMessage(dialog->hwnd, WM_COMMAND, IDCANCEL, 0); }});
+  EXPECT_EQ(result, IDCANCEL);
   EXPECT_FALSE(dialog->text);
   delete dialog;
 }

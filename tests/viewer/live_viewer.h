@@ -1,12 +1,9 @@
 // The headless viewer of viewer_fixture.h for the command tests that run
-// dialogs: an application object, file dialogs answered by the test, and a
-// timer step that runs inside a modal loop once it has handled what came
-// before.
+// dialogs: an application object and file dialogs answered by the test
+// (RunWithDialog acts inside the dialogs).
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "framework.h"
 #include "user/dialog_host.h"
@@ -18,24 +15,6 @@ namespace test {
 inline std::string SampleFile(const std::string& name) {
   std::string here = __FILE__;
   return here.substr(0, here.rfind("/tests/")) + "/samples/" + name;
-}
-
-inline std::function<void()>& PendingStep() {
-  static std::function<void()> step;
-  return step;
-}
-
-inline void RunPendingStep(HWND hwnd, UINT, UINT id, DWORD) {
-  KillTimer(hwnd, id);
-  std::function<void()> step = std::move(PendingStep());
-  PendingStep() = nullptr;
-  if (step) step();
-}
-
-// Runs step from hwnd's message loop (a modal dialog's, say).
-inline void Later(HWND hwnd, std::function<void()> step) {
-  PendingStep() = std::move(step);
-  SetTimer(hwnd, 1, 10, RunPendingStep);
 }
 
 class LiveViewerTest : public ViewerTest {

@@ -47,25 +47,6 @@ struct BesideProgram {
 
 std::string Text(const test::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// The script runs from a timer of the dialog's owner, inside the dialog's
-// own loop; a dialog still open a while later (the input the script posted
-// has been handled by then) is ended with -9.
-constexpr UINT kScriptTimer = 7, kLeftOpenTimer = 8;
-std::function<void()> g_script;
-KDialog* g_running = nullptr;
-void CloseLeftOpen(HWND hwnd, UINT, UINT id, DWORD) {
-  KillTimer(hwnd, id);
-  if (g_running->state == kDialogModal) g_running->CloseDialog(-9);
-}
-void RunScript(HWND hwnd, UINT, UINT id, DWORD) {
-  KillTimer(hwnd, id);
-  if (!g_script || g_running->state != kDialogModal) return;
-  std::function<void()> script = std::move(g_script);
-  g_script = nullptr;
-  script();
-  SetTimer(hwnd, kLeftOpenTimer, 200, CloseLeftOpen);
-}
-
 void Click(HWND hdlg, int id) { user::OnControlClicked(GetDlgItem(hdlg, id)); }
 void Press(HWND hdlg, int vk, WORD ch) {
   user::OnKey(hdlg, true, vk, ch, false);
@@ -92,15 +73,12 @@ class SettingsDialogsTest : public ::testing::Test {
     TheViewerState() = saved;
   }
 
-  // Runs d with the script and deletes it; the dialog's result.
+  // Runs d with the script inside its loop and deletes it; the dialog's
+  // result.
   int Run(KDialog* d, std::function<void(HWND)> script) {
-    g_running = d;
-    g_script = [d, script] { script(d->hwnd); };
-    SetTimer(owner.hwnd, kScriptTimer, 10, RunScript);
-    int result = d->Execute();
-    KillTimer(owner.hwnd, kScriptTimer);
-    KillTimer(owner.hwnd, kLeftOpenTimer);
-    g_script = nullptr;  // when the dialog could not start
+    int result = 0;
+    test::RunWithDialog(owner.hwnd, [&] { result = d->Execute(); },
+                        {[&](HWND) { script(d->hwnd); }});
     delete d;
     return result;
   }
@@ -454,14 +432,6 @@ class SettingsCommandsTest : public test::ViewerTest {
   }
 };
 
-std::function<void()> g_step;
-void RunStep(HWND hwnd, UINT, UINT id, DWORD) {
-  KillTimer(hwnd, id);
-  std::function<void()> step = std::move(g_step);
-  g_step = nullptr;
-  if (step) step();
-}
-
 TEST_F(SettingsCommandsTest, EachCommandRunsItsDialogOverTheMainWindow) {
   struct Case {
     void (*run)(ViewerWindow&);
@@ -477,15 +447,11 @@ TEST_F(SettingsCommandsTest, EachCommandRunsItsDialogOverTheMainWindow) {
     SetCursorPos(300, 200);
     char caption[64] = {};
     bool ownerDisabled = false;
-    g_step = [&] {
-      HWND dialog = GetActiveWindow();
+    test::RunWithDialog(w.hwnd, [&] { c.run(w); }, {[&](HWND dialog) {
       GetWindowText(dialog, caption, sizeof caption);
       ownerDisabled = !IsWindowEnabled(w.hwnd);
       Press(dialog, VK_ESCAPE, 0x1B);
-    };
-    SetTimer(w.hwnd, 9, 10, RunStep);
-    c.run(w);
-    KillTimer(w.hwnd, 9);
+    }});
     EXPECT_STREQ(caption, c.caption);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(w.hwnd));

@@ -1,6 +1,6 @@
 // The viewer's main window with the save dialog's template, a dialog host
-// that answers the file dialog and notes the message boxes, and a way to act
-// inside a modal dialog.
+// that answers the file dialog and notes the message boxes, and the input
+// helpers the steps inside the dialog use.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,44 +18,6 @@
 #include "viewer_fixture.h"
 
 namespace test {
-
-// Runs steps inside the modal dialog that the command under test opens, one
-// per timer tick, so that what a step caused (clicks, keys) has been handled
-// before the next; the dialog is the parent of the control that has the
-// focus when the first step runs. A dialog the steps leave open is ended with -3 a little later, so
-// that a failing test does not hang.
-using DialogSteps = std::vector<std::function<void(HWND)>>;
-inline DialogSteps& PendingSteps() {
-  static DialogSteps steps;
-  return steps;
-}
-constexpr UINT kStepTimer = 41;
-constexpr UINT kStepMs = 10;
-constexpr int kRescueTicks = 300;
-inline int& IdleTicks() {
-  static int idle = 0;
-  return idle;
-}
-inline HWND& StepDialog() {
-  static HWND dialog = 0;
-  return dialog;
-}
-inline void RunDialogStep(HWND hwnd, UINT, UINT, DWORD) {
-  int& idle = IdleTicks();
-  HWND& dialog = StepDialog();
-  if (!dialog) dialog = GetParent(GetFocus());
-  DialogSteps& steps = PendingSteps();
-  if (steps.empty()) {
-    if (++idle < kRescueTicks) return;
-    KillTimer(hwnd, kStepTimer);
-    if (IsWindow(dialog) && dialog != hwnd) EndDialog(dialog, -3);
-    return;
-  }
-  idle = 0;
-  std::function<void(HWND)> step = std::move(steps.front());
-  steps.erase(steps.begin());
-  step(dialog);
-}
 
 inline void Click(HWND control) {
   user::OnMouse(control, user::MouseAction::kLeftDown, 2, 2, MK_LBUTTON);
@@ -92,20 +54,13 @@ class ShownPictureTest : public ViewerTest {
   void TearDown() override {
     ViewerTest::TearDown();
     DeleteDC(dc);
-    PendingSteps().clear();
     user::InstallDialogHost(nullptr);
     user::TheClipboardHost().Clear();
   }
 
   // Runs command with steps acting inside the dialog it opens.
   void WithDialog(const std::function<void()>& command, DialogSteps steps) {
-    PendingSteps() = std::move(steps);
-    IdleTicks() = 0;
-    StepDialog() = 0;
-    SetTimer(window->hwnd, kStepTimer, kStepMs, RunDialogStep);
-    command();
-    KillTimer(window->hwnd, kStepTimer);
-    PendingSteps().clear();
+    RunWithDialog(window->hwnd, command, std::move(steps));
   }
 
   // The message boxes shown since the last call.

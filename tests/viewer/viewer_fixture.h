@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "brisa.h"
 #include "dib_exchange.h"
@@ -20,6 +22,59 @@
 #include "viewer_window.h"
 
 namespace test {
+
+// Steps run inside the modal dialog that a command under test opens, one per
+// timer tick, so that what a step caused (clicks, keys) has been handled
+// before the next. Each step gets the dialog: the active window, or the
+// parent of the focused control. A dialog the steps leave open is ended with
+// -3 a little later, so that a failing test does not hang.
+using DialogSteps = std::vector<std::function<void(HWND)>>;
+inline DialogSteps& PendingSteps() {
+  static DialogSteps steps;
+  return steps;
+}
+constexpr UINT kStepTimer = 41;
+constexpr UINT kStepMs = 10;
+constexpr int kRescueTicks = 300;
+inline int& IdleTicks() {
+  static int idle = 0;
+  return idle;
+}
+inline HWND& StepDialog() {
+  static HWND dialog = 0;
+  return dialog;
+}
+inline void RunDialogStep(HWND hwnd, UINT, UINT, DWORD) {
+  int& idle = IdleTicks();
+  HWND& dialog = StepDialog();
+  if (!dialog) {
+    dialog = GetActiveWindow();
+    if (!dialog || dialog == hwnd) dialog = GetParent(GetFocus());
+  }
+  DialogSteps& steps = PendingSteps();
+  if (steps.empty()) {
+    if (++idle < kRescueTicks) return;
+    KillTimer(hwnd, kStepTimer);
+    if (IsWindow(dialog) && dialog != hwnd) EndDialog(dialog, -3);
+    return;
+  }
+  idle = 0;
+  std::function<void(HWND)> step = std::move(steps.front());
+  steps.erase(steps.begin());
+  step(dialog);
+}
+
+// Runs command (which opens the dialog) with steps from timerOwner's timer.
+inline void RunWithDialog(HWND timerOwner, const std::function<void()>& command,
+                          DialogSteps steps) {
+  PendingSteps() = std::move(steps);
+  IdleTicks() = 0;
+  StepDialog() = 0;
+  SetTimer(timerOwner, kStepTimer, kStepMs, RunDialogStep);
+  command();
+  KillTimer(timerOwner, kStepTimer);
+  PendingSteps().clear();
+}
 
 // The null driver with another screen size and frame metrics.
 class MetricsDriver : public user::NullDriver {
