@@ -7,22 +7,11 @@
 
 #include "brisa.h"
 #include "filer_resources.h"
+#include "program_link.h"
 #include "shell.h"
 #include "shell_exec.h"
 
 namespace {
-
-// Appends word in double quotes; 0 when it does not fit or holds a quote.
-int AppendQuoted(char* out, const char* word) {
-  int used = lstrlen(out), length = lstrlen(word);
-  for (int i = 0; i < length; ++i)
-    if (word[i] == '"') return 0;
-  if (used + length + 3 >= MAX_PATH_BYTES) return 0;
-  out[used] = '"';
-  lstrcpy(out + used + 1, word);
-  lstrcpy(out + used + 1 + length, "\"");
-  return 1;
-}
 
 // Redraws a cell highlighted or not; -1 is no cell.
 void Redraw(FilerWindow& w, int cell, bool highlighted) {
@@ -53,16 +42,7 @@ void DragOut(FilerWindow& w) {
 }  // namespace
 
 int ViewerCommand(char* out, const char* iniPath, const char* file) {
-  char viewer[MAX_PATH_BYTES];
-  MYMAKEPATH(viewer, iniPath, nullptr, nullptr, "kova", "");
-  out[0] = 0;
-  if (viewer[0] == 0 || !AppendQuoted(out, viewer)) return 0;
-  lstrcat(out, " ");
-  if (!AppendQuoted(out, file)) {
-    out[0] = 0;
-    return 0;
-  }
-  return 1;
+  return ProgramCommandLine(out, MAX_PATH_BYTES, iniPath, "kova", file);
 }
 
 void OpenInViewer(FilerWindow& w, int p) {

@@ -2,7 +2,7 @@
 
 #include "brisa.h"
 #include "filer_window.h"
-#include "hand_over.h"
+#include "program_link.h"
 
 void FilerApp::InitMainWindow() {
   MYMAKEPRIVATEPATH(hInstance, TheFilerState().iniPath, nullptr, nullptr, "kova", ".ini");

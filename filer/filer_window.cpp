@@ -9,7 +9,7 @@
 #include "dialogs.h"
 #include "file_drag.h"
 #include "filer_resources.h"
-#include "hand_over.h"
+#include "program_link.h"
 #include "thumbnail_decoder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "viewer_app.h"
 
 #include "brisa.h"
-#include "hand_over.h"
+#include "program_link.h"
 #include "image_information.h"
 #include "save_dialog.h"
 #include "settings_dialogs.h"

@@ -8,7 +8,7 @@
 #include "brisa.h"
 #include "clipboard_commands.h"
 #include "full_screen_view.h"
-#include "hand_over.h"
+#include "program_link.h"
 #include "image_information.h"
 #include "image_view.h"
 #include "mag_decoder.h"
@@ -339,11 +339,9 @@ void ViewerWindow::DispatchCommand(WORD id) {
 void ViewerWindow::StartFiler() {
   char entry[MAX_PATH_BYTES];
   MakePath(entry, path, NameOf(list, currentIndex), nullptr);
-  char program[MAX_PATH_BYTES];
-  MYMAKEPRIVATEPATH(GetProgramInstance(), program, nullptr, nullptr, "kovafile", "");
   char command[2 * MAX_PATH_BYTES + 8];
-  wsprintf(command, "\"%s\" \"%s\"", program, entry);
-  WinExec(command, SW_SHOW);
+  if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, "kovafile", entry))
+    WinExec(command, SW_SHOW);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------

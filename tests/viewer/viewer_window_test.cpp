@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
-#include "gdi/gdi_objects.h"
 #include "dib_exchange.h"
+#include "gdi/gdi_objects.h"
 #include "image_view.h"
 #include "status_line.h"
 #include "toolbar.h"
@@ -375,6 +377,24 @@ TEST_F(ViewerTest, DroppedFilesOpenInTurnAndTheLastOneStays) {
   EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
   EXPECT_EQ(window->sequenceActive, 0);
   EXPECT_EQ(GlobalSize(drop), 0u);  // the viewer released the drop
+}
+
+TEST_F(ViewerTest, TheGridCommandStartsTheFilerBesideTheProgramOnTheShownFile) {
+  WriteMag(File("a.mag"), 16, 8);
+  // The settings file stands where the programs are: a stand-in filer there
+  // notes what it was started with.
+  std::string noted = File("started.txt");
+  std::string script = "#!/bin/sh\necho \"$@\" > \"" + noted + "\"\n";
+  WriteBytes(File("kovafile"), Bytes(script.begin(), script.end()));
+  chmod(File("kovafile").c_str(), 0700);
+  Open(File("a.mag"));
+  Command(kCmdFiler);
+  Bytes got;
+  for (int i = 0; i < 500 && got.empty(); ++i) {
+    usleep(10000);
+    got = ReadBytes(noted);
+  }
+  EXPECT_EQ(std::string(got.begin(), got.end()), Lower(File("a.mag")) + "\n");
 }
 
 TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {

@@ -1,10 +1,11 @@
-#include "hand_over.h"
+#include "program_link.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include "brisa.h"
 #include "host.h"
 
 namespace {
@@ -20,6 +21,25 @@ void Unquote(const char* text, size_t length, char* out) {
   if (length >= MAX_PATH_BYTES) length = 0;
   std::memcpy(out, text, length);
   out[length] = 0;
+}
+
+int AppendBlank(char* out, int size) {
+  int used = lstrlen(out);
+  if (used + 1 >= size) return 0;
+  lstrcpy(out + used, " ");
+  return 1;
+}
+
+// Appends word in double quotes; 0 when it does not fit or holds a quote.
+int AppendQuoted(char* out, int size, const char* word) {
+  int used = lstrlen(out), length = lstrlen(word);
+  for (int i = 0; i < length; ++i)
+    if (word[i] == '"') return 0;
+  if (used + length + 3 >= size) return 0;
+  out[used] = '"';
+  lstrcpy(out + used + 1, word);
+  lstrcpy(out + used + 1 + length, "\"");
+  return 1;
 }
 
 }  // namespace
@@ -67,4 +87,16 @@ void TakeHandedOverPath(HGLOBAL block, char* out) {
   Unquote(text, nul ? static_cast<const char*>(nul) - text : size, out);
   GlobalUnlock(block);
   GlobalFree(block);
+}
+
+int ProgramCommandLine(char* out, int size, const char* beside, const char* name,
+                       const char* file) {
+  char program[MAX_PATH_BYTES];
+  MYMAKEPATH(program, beside, nullptr, nullptr, name, "");
+  out[0] = 0;
+  if (program[0] && AppendQuoted(out, size, program) && AppendBlank(out, size) &&
+      AppendQuoted(out, size, file))
+    return 1;
+  out[0] = 0;
+  return 0;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "hand_over.h"
+#include "program_link.h"
 #include "test_support.h"
 
 namespace {
@@ -47,6 +47,17 @@ TEST(HandOver, TheReceiverTakesThePathAndFreesTheBlock) {
   char out[MAX_PATH_BYTES] = "old";
   TakeHandedOverPath(0, out);
   EXPECT_STREQ(out, "");
+}
+
+TEST(ProgramLink, TheOtherProgramStartsBesideOnAQuotedPath) {
+  char out[64];
+  EXPECT_EQ(ProgramCommandLine(out, sizeof out, "/opt/Kova/kova.ini", "kovafile", "/p/a b.mag"), 1);
+  EXPECT_STREQ(out, "\"/opt/kova/kovafile\" \"/p/a b.mag\"");
+  EXPECT_EQ(ProgramCommandLine(out, sizeof out, "/opt/kova/kova.ini", "kova", "/p/a\"b.mag"), 0);
+  EXPECT_STREQ(out, "");
+  char small[24];
+  EXPECT_EQ(ProgramCommandLine(small, sizeof small, "/opt/kova/kova.ini", "kova", "/p/a.mag"), 0);
+  EXPECT_STREQ(small, "");
 }
 
 }  // namespace
