@@ -5,6 +5,7 @@
 // and keeps the record every viewer operation shares.
 #pragma once
 
+#include "command_ids.h"
 #include "framework.h"
 #include "image_list.h"
 #include "image_loader.h"
@@ -13,32 +14,6 @@
 class ImageView;
 class Toolbar;
 class StatusLine;
-
-// Command ids of the menu and the toolbar.
-enum ViewerCommand : WORD {
-  kCmdOpen = 101,
-  kCmdSave = 102,
-  kCmdExit = 103,
-  kCmdCopy = 104,
-  kCmdPaste = 105,
-  kCmdAbout = 106,
-  kCmdFullScreen = 113,
-  kCmdFullScreenEnlarge = 115,
-  kCmdPrevious = 116,
-  kCmdNext = 117,
-  kCmdContinuous = 118,
-  kCmdFirst = 119,
-  kCmdInformation = 120,
-  kCmdFiler = 121,
-  kCmdLoadPalette = 122,
-  kCmdCombine = 123,
-  kCmdConnectTop = 124,
-  kCmdConnectRight = 127,
-  kCmdCopyWithoutMargins = 140,
-  kCmdHelp = 145,
-  kCmdViewerSettings = 150,
-  kCmdFilerSettings = 151,
-};
 
 // The single-instance hand-over: wParam 0 with a global block holding the
 // second start's command line in LOWORD(lParam), or wParam 1 for the next
