@@ -3,20 +3,15 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "brisa.h"
-#include "clipboard_commands.h"
-#include "full_screen_view.h"
-#include "program_link.h"
-#include "image_information.h"
+#include "command_table.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
-#include "save_dialog.h"
-#include "settings_dialogs.h"
-#include "special_open.h"
+#include "program_link.h"
 #include "status_line.h"
 #include "toolbar.h"
 
@@ -24,20 +19,9 @@ namespace {
 
 constexpr const char* kSection = "Config";
 
-// Commands that need a loaded picture; grayed in the menu without one.
-constexpr WORD kImageCommands[] = {kCmdSave, kCmdFiler, kCmdCopy, kCmdCopyWithoutMargins,
-                                   kCmdInformation, kCmdFullScreen, kCmdFullScreenEnlarge};
 // The "special open" popup of the edit menu, by position.
 constexpr int kEditMenu = 1;
 constexpr int kSpecialOpenPosition = 5;
-
-constexpr char kOpenFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
-
-bool IsImageCommand(WORD id) {
-  return std::find(std::begin(kImageCommands), std::end(kImageCommands), id) !=
-         std::end(kImageCommands);
-}
 
 const char* IniPath() { return TheViewerState().iniPath; }
 
@@ -228,7 +212,8 @@ void ViewerWindow::InitMenu(HMENU menu) {
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);
   UINT state = HasImage() ? MF_ENABLED : MF_GRAYED;
-  for (WORD id : kImageCommands) EnableMenuItem(menu, id, MF_BYCOMMAND | state);
+  for (const CommandBinding& command : CommandBindings())
+    if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | state);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | state);
 }
 
@@ -269,79 +254,9 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
     --sequenceActive;
     return;
   }
-  if (!HasImage() && IsImageCommand(id)) return;
-  DispatchCommand(id);
-}
-
-void ViewerWindow::DispatchCommand(WORD id) {
-  switch (id) {
-    case kCmdOpen: {
-      char file[MAX_PATH_BYTES];
-      lstrcpy(file, path);
-      if (MYGETOPENFILENAME(hwnd, "オープン", file, kOpenFilter)) OpenPath(file);
-      break;
-    }
-    case kCmdExit:
-      Close();
-      break;
-    case kCmdPrevious:
-    case kCmdNext: {
-      int i = currentIndex + (id == kCmdNext ? 1 : -1);
-      if (i >= 0 && i < list.count) ShowEntry(i);
-      break;
-    }
-    case kCmdContinuous:
-      ContinuousDisplay();
-      break;
-    case kCmdFirst:
-      ShowEntry(0);
-      break;
-    case kCmdFiler:
-      StartFiler();
-      break;
-    case kCmdFullScreen:
-    case kCmdFullScreenEnlarge:
-      // The full-screen window releases itself when it closes.
-      (new FullScreenView(this, 0, wingDC, &current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
-      break;
-    case kCmdSave:
-      SaveImage(*this);
-      break;
-    case kCmdCopy:
-    case kCmdCopyWithoutMargins:
-      CopyImage(*this, id == kCmdCopyWithoutMargins);
-      break;
-    case kCmdPaste:
-      PasteImage(*this);
-      break;
-    case kCmdAbout:
-      RunAbout(*this);
-      break;
-    case kCmdInformation:
-      ShowImageInformation(*this);
-      break;
-    case kCmdHelp:
-      ViewerHelp(hwnd, HELP_INDEX, 0);
-      break;
-    case kCmdViewerSettings:
-      RunViewerSettings(*this);
-      break;
-    case kCmdFilerSettings:
-      RunFilerSettings(*this);
-      break;
-    default:
-      if (id >= kCmdLoadPalette && id <= kCmdConnectRight) SpecialOpen(*this, id);
-      break;
-  }
-}
-
-// The filer is started beside the viewer on the shown list entry.
-void ViewerWindow::StartFiler() {
-  char entry[MAX_PATH_BYTES];
-  MakePath(entry, path, NameOf(list, currentIndex), nullptr);
-  char command[2 * MAX_PATH_BYTES + 8];
-  if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, "kovafile", entry))
-    WinExec(command, SW_SHOW);
+  const CommandBinding* command = FindCommand(id);
+  if (!command || (command->needsPicture && !HasImage())) return;
+  command->run(*this, id);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------
@@ -485,18 +400,6 @@ int ViewerWindow::DocumentCheck(const char* p) {
 }
 
 // ---- Sequences ------------------------------------------------------------------------
-
-// Shows every following entry once, as fast as they decode; any click,
-// button or command stops it.
-void ViewerWindow::ContinuousDisplay() {
-  sequenceActive = 1;
-  int start = currentIndex == list.count - 1 ? 0 : currentIndex + 1;
-  for (int i = start; i < list.count && sequenceActive && state == kStateBound; ++i) {
-    ShowEntry(i);
-    if (state == kStateBound) MESSAGEGETATTARAYARE();
-  }
-  sequenceActive = 0;
-}
 
 void ViewerWindow::OpenDroppedFiles(HDROP drop) {
   SetFocus(hwnd);

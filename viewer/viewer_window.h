@@ -88,11 +88,8 @@ class ViewerWindow : public KWindow {
   LRESULT RealizeViewerPalette();
   void HandOver(WPARAM wParam, LPARAM lParam);
   void OpenDroppedFiles(HDROP drop);
-  void ContinuousDisplay();
-  void StartFiler();
   void EmptySlots(bool keepShown);
   void SaveSettings();
-  void DispatchCommand(WORD id);
 
   int16_t useMenu = 1;
 };
