@@ -23,6 +23,15 @@ constexpr const char* kSection = "Config";
 constexpr int kEditMenu = 1;
 constexpr int kSpecialOpenPosition = 5;
 
+// The status text: the label blank-padded to the status line's label pane,
+// then the comment, the size and the colour count.
+constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
+static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
+constexpr int kStatusTextBytes = 512;
+constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kNoFileComment[] = "no file !";
+constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
+
 const char* IniPath() { return TheViewerState().iniPath; }
 
 int ReadSetting(const char* key, int fallback) {
@@ -33,6 +42,14 @@ void WriteSetting(const char* key, int value) {
   char text[16];
   wsprintf(text, "%i", value);
   WritePrivateProfileString(kSection, key, text, IniPath());
+}
+
+// Trailing blanks and control bytes go, back to the user name at most.
+void TrimIdText(char (&idText)[kIdTextBytes]) {
+  for (int k = kIdTextBytes - 1; k >= kIdUserNameField; --k) {
+    if (static_cast<BYTE>(idText[k]) > ' ') break;
+    idText[k] = 0;
+  }
 }
 
 // MYMAKEPATH into a separate buffer, so that out may be one of the inputs.
@@ -144,13 +161,13 @@ void ViewerWindow::Layout() {
   int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
   int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
   if (!HasImage()) {
-    layoutWidth = minWidth;
+    layoutWidth = kMinImageWidth;
     layoutHeight = kEmptyImageHeight;
   }
   int16_t w = layoutWidth, h = layoutHeight;
   if (left + w + frameW + vScrollW > screenW) w = static_cast<int16_t>(screenW - left - frameW - vScrollW);
-  if (w < minWidth) {
-    w = minWidth;
+  if (w < kMinImageWidth) {
+    w = kMinImageWidth;
     if (left + w + frameW + vScrollW > screenW)
       left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
   }
@@ -230,11 +247,12 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 
 // A second start's command line arrives in a global block that is now ours.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
-  if (wParam == 1) {
+  const auto request = static_cast<HandOverRequest>(wParam);
+  if (request == HandOverRequest::kShowNext) {
     ShowEntry(currentIndex + 1);
     return;
   }
-  if (wParam != 0) return;
+  if (request != HandOverRequest::kShowPath) return;
   char received[MAX_PATH_BYTES];
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;
@@ -315,73 +333,94 @@ void ViewerWindow::ShowEntry(int i) {
 }
 
 void ViewerWindow::AfterLoad() {
+  const int colors = ReadFileTexts();
+  current.header.biClrImportant = static_cast<DWORD>(colors);
+  MakePalette();
+  view->SetScrollBars(0, 0, 0);
+  const int32_t width = HasImage() ? current.width : 0;
+  const int32_t height = HasImage() ? current.height : 0;
+  FitLayoutTo(width, height);
+  TrimIdText(idText);
+  ShowStatus(width, height, colors);
+  TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
+  toolbar->RedrawInfoButton();
+  ShowTitle();
+}
+
+// The identification text and the comment of the shown file, from its
+// header where the format has them; returns the picture's colour count.
+int ViewerWindow::ReadFileTexts() {
   lstrcpy(idText, kKovaMagIdText);
   comment[0] = 0;
+  if (!HasImage()) {
+    lstrcpy(comment, kNoFileComment);
+    return 0;
+  }
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
-  int n;
-  if (!HasImage()) {
-    lstrcpy(comment, "no file !");
-    n = 0;
-  } else if (lstrcmpi(ext, ".mag") == 0) {
+  if (lstrcmpi(ext, ".mag") == 0) {
     MagHeader header;
     char id[kIdTextBytes + 1], text[kCommentBytes];
-    if (LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) {
-      lstrcpyn(idText, id, kIdTextBytes);
-      lstrcpy(comment, text);
-      n = (header.screenMode & 0x80) ? 256 : 16;
-    } else {
-      n = 16;
-    }
-  } else if (lstrcmpi(ext, ".pi") == 0) {
+    if (!LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) return 16;
+    lstrcpyn(idText, id, kIdTextBytes);
+    lstrcpy(comment, text);
+    return (header.screenMode & kScreenMode256) ? 256 : 16;
+  }
+  if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
-    int planes = 4;
+    int planes = kPiDefaultPlanes;
     if (ReadPiHeader(path, &header)) {
-      ReadPiComment(path, idText + 12, comment, kCommentBytes - 1);
+      ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
       planes = header.Plane;
     }
-    n = MYPOW(2, planes);
-  } else {
-    n = LOWORD(current.header.biClrImportant);
+    return MYPOW(2, planes);
   }
-  current.header.biClrImportant = static_cast<DWORD>(n);
+  return LOWORD(current.header.biClrImportant);
+}
+
+// On palette displays: a new logical palette for the shown picture.
+void ViewerWindow::MakePalette() {
   ViewerState& viewer = TheViewerState();
-  if (viewer.paletteDevice && HasImage()) {
-    LOGPALETTE* logical = ToggleLogPalette(&current, 1);
-    if (viewer.palette) DeleteObject(viewer.palette);
-    viewer.palette = CreatePalette(logical);
-    ToggleLogPalette(&current, 0);
-  }
-  view->SetScrollBars(0, 0, 0);
-  int32_t width = HasImage() ? current.width : 0;
-  int32_t height = HasImage() ? current.height : 0;
+  if (!viewer.paletteDevice || !HasImage()) return;
+  LOGPALETTE* logical = ToggleLogPalette(&current, 1);
+  if (viewer.palette) DeleteObject(viewer.palette);
+  viewer.palette = CreatePalette(logical);
+  ToggleLogPalette(&current, 0);
+}
+
+// A picture of the laid-out size is only painted again; another size lays
+// the window out anew first.
+void ViewerWindow::FitLayoutTo(int32_t width, int32_t height) {
   if (layoutWidth == width && layoutHeight == height) {
     InvalidateRect(view->hwnd, nullptr, FALSE);
     UpdateWindow(view->hwnd);
-  } else {
-    layoutWidth = static_cast<int16_t>(width);
-    layoutHeight = static_cast<int16_t>(height);
-    SendMessage(hwnd, WM_SIZE, 0, 0);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    return;
   }
-  // Trailing blanks and control bytes of the identification text go.
-  for (int k = kIdTextBytes - 1; k >= 12; --k) {
-    if (static_cast<BYTE>(idText[k]) > 0x20) break;
-    idText[k] = 0;
-  }
+  layoutWidth = static_cast<int16_t>(width);
+  layoutHeight = static_cast<int16_t>(height);
+  SendMessage(hwnd, WM_SIZE, 0, 0);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+}
+
+void ViewerWindow::ShowStatus(int32_t width, int32_t height, int colors) {
+  // The whole text when it fits the label pane, else from the machine code
+  // on, else the user name alone.
   const char* label = idText;
-  if (lstrlen(label) > 20) label = lstrlen(idText + 8) <= 20 ? idText + 8 : idText + 12;
-  char status[512];
-  wsprintf(status, "%-20s%s  (%lix%li %i色)", label, comment, static_cast<LONG>(width),
-           static_cast<LONG>(height), n);
+  if (lstrlen(label) > kStatusLabelBytes)
+    label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
+                                                                   : idText + kIdUserNameField;
+  char status[kStatusTextBytes];
+  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(width),
+           static_cast<LONG>(height), colors);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
-  viewer.documentPresent = static_cast<WORD>(DocumentCheck(path));
-  toolbar->RedrawInfoButton();
+}
+
+void ViewerWindow::ShowTitle() {
   char title[MAX_PATH_BYTES + 16];
-  wsprintf(title, "Kova - %s", path);
+  wsprintf(title, kTitleFormat, path);
   SetWindowText(hwnd, title);
 }
 

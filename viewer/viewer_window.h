@@ -15,17 +15,24 @@ class ImageView;
 class Toolbar;
 class StatusLine;
 
-// The single-instance hand-over: wParam 0 with a global block holding the
-// second start's command line in LOWORD(lParam), or wParam 1 for the next
-// entry.
+// The single-instance hand-over: a second start's command line in a
+// global block in LOWORD(lParam), or a request for the next entry.
 constexpr UINT kHandOverMessage = WM_USER + 101;
+enum class HandOverRequest : WPARAM {
+  kShowPath = 0,  // show the path in the block, which the receiver frees
+  kShowNext = 1,  // show the list entry after the current one
+};
 
 constexpr const char* kViewerClassName = "Kova:Class";
 constexpr const char* kViewerTitle = "Kova Version 1.30";
 
 constexpr int kIdTextBytes = 33;    // 32 characters and a NUL
+// An identification text: the signature (8 bytes), the machine code (4),
+// then the user name.
+constexpr int kIdMachineField = 8;
+constexpr int kIdUserNameField = 12;
 constexpr int kCommentBytes = 449;  // 448 characters and a NUL
-constexpr int16_t kMinImageWidth = 232;
+constexpr int16_t kMinImageWidth = 232;  // the narrowest image area
 constexpr int16_t kEmptyImageHeight = 120;
 constexpr int kToolbarHeight = 31;
 constexpr int kStatusLineHeight = 19;
@@ -72,15 +79,11 @@ class ViewerWindow : public KWindow {
   char (&path)[MAX_PATH_BYTES];
   char idText[kIdTextBytes] = {};
   char comment[kCommentBytes] = {};
-  int16_t layoutWidth = 0;
-  int16_t layoutHeight = 0;
-  WORD sequenceActive = 0;
+  WORD sequenceActive = 0;  // nonzero while a sequence runs: a click or command stops it
   int16_t currentIndex = -1;
   DibImage current{};
   ImageLoader images;  // wingDC, path, the list's names and the three slots
   ImageList list;
-  char listPattern[MAX_PATH_BYTES] = {};
-  int16_t minWidth = kMinImageWidth;
 
  private:
   void Layout();
@@ -90,6 +93,15 @@ class ViewerWindow : public KWindow {
   void OpenDroppedFiles(HDROP drop);
   void EmptySlots(bool keepShown);
   void SaveSettings();
+  // The steps of AfterLoad.
+  int ReadFileTexts();
+  void MakePalette();
+  void FitLayoutTo(int32_t width, int32_t height);
+  void ShowStatus(int32_t width, int32_t height, int colors);
+  void ShowTitle();
 
+  int16_t layoutWidth = 0;  // the picture size the window is laid out for
+  int16_t layoutHeight = 0;
+  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension of the list
   int16_t useMenu = 1;
 };
