@@ -12,6 +12,7 @@
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
+#include "setting_number.h"
 #include "status_line.h"
 #include "toolbar.h"
 
@@ -39,9 +40,7 @@ int ReadSetting(const char* key, int fallback) {
 }
 
 void WriteSetting(const char* key, int value) {
-  char text[16];
-  wsprintf(text, "%i", value);
-  WritePrivateProfileString(kSection, key, text, IniPath());
+  WriteSettingNumber(kSection, key, value, IniPath());
 }
 
 // Trailing blanks and control bytes go, back to the user name at most.
