@@ -246,12 +246,11 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 
 // A second start's command line arrives in a global block that is now ours.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
-  const auto request = static_cast<HandOverRequest>(wParam);
-  if (request == HandOverRequest::kShowNext) {
+  if (wParam == kHandOverNext) {
     ShowEntry(currentIndex + 1);
     return;
   }
-  if (request != HandOverRequest::kShowPath) return;
+  if (wParam != kHandOverPath) return;
   char received[MAX_PATH_BYTES];
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;

@@ -18,9 +18,9 @@ class StatusLine;
 // The single-instance hand-over: a second start's command line in a
 // global block in LOWORD(lParam), or a request for the next entry.
 constexpr UINT kHandOverMessage = WM_USER + 101;
-enum class HandOverRequest : WPARAM {
-  kShowPath = 0,  // show the path in the block, which the receiver frees
-  kShowNext = 1,  // show the list entry after the current one
+enum HandOverRequest : WPARAM {
+  kHandOverPath = 0,  // show the path in the block, which the receiver frees
+  kHandOverNext = 1,  // show the list entry after the current one
 };
 
 constexpr const char* kViewerClassName = "Kova:Class";
