@@ -227,10 +227,10 @@ void ViewerWindow::InitMenu(HMENU menu) {
     CloseClipboard();
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);
-  UINT state = HasImage() ? MF_ENABLED : MF_GRAYED;
+  UINT pictureState = HasImage() ? MF_ENABLED : MF_GRAYED;
   for (const CommandBinding& command : CommandBindings())
-    if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | state);
-  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | state);
+    if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
+  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -335,11 +335,11 @@ void ViewerWindow::AfterLoad() {
   current.header.biClrImportant = static_cast<DWORD>(colors);
   MakePalette();
   view->SetScrollBars(0, 0, 0);
-  const int32_t width = HasImage() ? current.width : 0;
-  const int32_t height = HasImage() ? current.height : 0;
-  FitLayoutTo(width, height);
+  const int32_t pictureWidth = HasImage() ? current.width : 0;
+  const int32_t pictureHeight = HasImage() ? current.height : 0;
+  FitLayoutTo(pictureWidth, pictureHeight);
   TrimIdText(idText);
-  ShowStatus(width, height, colors);
+  ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
   ShowTitle();
@@ -388,20 +388,20 @@ void ViewerWindow::MakePalette() {
 
 // A picture of the laid-out size is only painted again; another size lays
 // the window out anew first.
-void ViewerWindow::FitLayoutTo(int32_t width, int32_t height) {
-  if (layoutWidth == width && layoutHeight == height) {
+void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
+  if (layoutWidth == pictureWidth && layoutHeight == pictureHeight) {
     InvalidateRect(view->hwnd, nullptr, FALSE);
     UpdateWindow(view->hwnd);
     return;
   }
-  layoutWidth = static_cast<int16_t>(width);
-  layoutHeight = static_cast<int16_t>(height);
+  layoutWidth = static_cast<int16_t>(pictureWidth);
+  layoutHeight = static_cast<int16_t>(pictureHeight);
   SendMessage(hwnd, WM_SIZE, 0, 0);
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
 }
 
-void ViewerWindow::ShowStatus(int32_t width, int32_t height, int colors) {
+void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
   // The whole text when it fits the label pane, else from the machine code
   // on, else the user name alone.
   const char* label = idText;
@@ -409,17 +409,17 @@ void ViewerWindow::ShowStatus(int32_t width, int32_t height, int colors) {
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(width),
-           static_cast<LONG>(height), colors);
+  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+           static_cast<LONG>(pictureHeight), colors);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
 }
 
 void ViewerWindow::ShowTitle() {
-  char title[MAX_PATH_BYTES + 16];
-  wsprintf(title, kTitleFormat, path);
-  SetWindowText(hwnd, title);
+  char caption[MAX_PATH_BYTES + 16];
+  wsprintf(caption, kTitleFormat, path);
+  SetWindowText(hwnd, caption);
 }
 
 int ViewerWindow::DocumentCheck(const char* p) {

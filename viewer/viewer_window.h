@@ -96,8 +96,8 @@ class ViewerWindow : public KWindow {
   // The steps of AfterLoad.
   int ReadFileTexts();
   void MakePalette();
-  void FitLayoutTo(int32_t width, int32_t height);
-  void ShowStatus(int32_t width, int32_t height, int colors);
+  void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
+  void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
   void ShowTitle();
 
   int16_t layoutWidth = 0;  // the picture size the window is laid out for
