@@ -1,8 +1,8 @@
 // The viewer's main window: toolbar, image view and status line stacked
-// from top to bottom, sized to the shown picture. It carries the menu, turns
-// menu and toolbar commands into the viewer's operations, answers the
-// palette messages, takes dropped files and the hand-over of a second start,
-// and keeps the record every viewer operation shares.
+// from top to bottom, sized to the shown picture. It carries the menu, runs
+// menu and toolbar commands through the command table, answers the palette
+// messages, takes dropped files and the hand-over of a second start, and
+// keeps the record every viewer operation shares.
 #pragma once
 
 #include "command_ids.h"
