@@ -38,7 +38,7 @@ void PaintFullScreen(benchmark::State& state, int replenish) {
   MakePicture(wingDC, &image);
   KWindow parent(nullptr, "bench");
   parent.Create(SW_SHOW);
-  auto* view = new FullScreenView(&parent, 0, wingDC, &image, 0);
+  auto* view = new FullScreenView(&parent, 0, wingDC, &image, false);
   view->Create(SW_SHOW);
   HWND hwnd = view->hwnd;
   if (view->drawMode != (replenish ? kDrawSmooth : kDrawFit)) state.SkipWithError("unexpected mode");

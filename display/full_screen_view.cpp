@@ -56,13 +56,13 @@ bool LayOutFill(int32_t bw, int32_t bh, const FullScreenShape& s, FullScreenLayo
 
 }  // namespace
 
-FullScreenLayout LayOutFullScreen(WORD enlargement, int32_t bw, int32_t bh, int smoothAllowed,
+FullScreenLayout LayOutFullScreen(bool fill, int32_t bw, int32_t bh, bool smoothAllowed,
                                   const FullScreenShape& screen) {
   const FullScreenShape& s = screen;
   FullScreenLayout out = {};
   if (bw <= 0 || bh <= 0 || s.sw <= s.vScrollWidth || s.sh <= s.hScrollHeight) return out;
   const bool wider = Ratio(bw, s.sw) > Ratio(bh, s.sh);
-  if (enlargement && Ratio(bw, s.sw) != Ratio(bh, s.sh) && LayOutFill(bw, bh, s, &out)) {
+  if (fill && Ratio(bw, s.sw) != Ratio(bh, s.sh) && LayOutFill(bw, bh, s, &out)) {
     out.drawMode = kDrawFill;
     return out;
   }
@@ -103,8 +103,11 @@ FullScreenLayout LayOutFullScreen(WORD enlargement, int32_t bw, int32_t bh, int 
 // ---- FullScreenView --------------------------------------------------------------
 
 FullScreenView::FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image,
-                               WORD enlargement)
-    : KSWindow(parent, childId), wingDC(wingDC), image(image), drawMode(enlargement ? 1 : 0) {
+                               bool fill)
+    : KSWindow(parent, childId),
+      wingDC(wingDC),
+      image(image),
+      drawMode(fill ? kDrawFill : kDrawFit) {
   style = WS_POPUP | WS_VISIBLE;
   exStyle |= WS_EX_TOPMOST;
   x = y = 0;
@@ -141,9 +144,9 @@ void FullScreenView::OnCreate() {
   if (hasImage && settings.skipSpace) FindContentBox(&box, image->bits, image->stride, w, h, 0);
   box.right = Short(box.right - box.left + 1);
   box.bottom = Short(box.bottom - box.top + 1);
-  const int smooth = hasImage && image->header.biClrImportant == 16 && settings.replenish;
+  const bool smooth = hasImage && image->header.biClrImportant == 16 && settings.replenish;
   FullScreenLayout layout = LayOutFullScreen(
-      drawMode, box.right, box.bottom, smooth,
+      drawMode == kDrawFill, box.right, box.bottom, smooth,
       {sw, sh, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL)});
   drawMode = layout.drawMode;
   posX = layout.posX;

@@ -13,9 +13,11 @@
 #include "dib_image.h"
 #include "framework.h"
 
-constexpr WORD kDrawFit = 0;     // stretched to fit, centred on black
-constexpr WORD kDrawFill = 1;    // covers the screen, one side scrolled
-constexpr WORD kDrawSmooth = 2;  // smooth enlargement, centred on black
+enum FullScreenMode : WORD {
+  kDrawFit = 0,     // stretched to fit, centred on black
+  kDrawFill = 1,    // covers the screen, one side scrolled
+  kDrawSmooth = 2,  // smooth enlargement, centred on black
+};
 
 constexpr int16_t kFullScrollLine = 8;   // image pixels per line step
 constexpr int16_t kFullScrollPage = 24;  // image pixels per page step
@@ -29,7 +31,7 @@ struct FullScreenShape {
 
 // The drawing mode and geometry a full-screen window keeps while it lives.
 struct FullScreenLayout {
-  WORD drawMode;
+  FullScreenMode drawMode;
   // Fit and smooth: the drawn picture's top-left corner and size on the
   // screen. Fill: scroll position and size, in image pixels, of the shown
   // part of the box.
@@ -39,18 +41,17 @@ struct FullScreenLayout {
   int16_t scrollMax;              // fill: the bar runs 0..scrollMax
 };
 
-// Lays a bw x bh box out on the screen. enlargement: 1 for the filling
-// display, 0 for the fitting one. smoothAllowed: the picture has 16
-// colours and "Replenish" is on.
-FullScreenLayout LayOutFullScreen(WORD enlargement, int32_t bw, int32_t bh, int smoothAllowed,
+// Lays a bw x bh box out on the screen. fill: the filling display was asked
+// for, else the fitting one. smoothAllowed: the picture has 16 colours and
+// "Replenish" is on.
+FullScreenLayout LayOutFullScreen(bool fill, int32_t bw, int32_t bh, bool smoothAllowed,
                                   const FullScreenShape& screen);
 
 class FullScreenView : public KSWindow {
  public:
   // image: the main window's current picture, read at every paint and not
-  // owned. enlargement: 0 to fit the screen, 1 to fill it.
-  FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image,
-                 WORD enlargement);
+  // owned. fill: fill the screen rather than fit it.
+  FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image, bool fill);
   ~FullScreenView() override;
 
   // Opens the window. From here on the object belongs to it: when Create
@@ -67,7 +68,7 @@ class FullScreenView : public KSWindow {
 
   HDC wingDC;
   const DibImage* image;
-  WORD drawMode;  // the enlargement flag until OnCreate, then kDraw*
+  FullScreenMode drawMode;  // the mode asked for (fit or fill) until OnCreate chooses
   int16_t posX = 0, posY = 0;
   int16_t drawWidth = 0, drawHeight = 0;
   int16_t viewWidth = 0, viewHeight = 0;

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The label pane holds the first 20 bytes, the rest goes to the second pane.
-// The split counts bytes: the label is padded to 20 characters beforehand.
-constexpr int kLabelBytes = 20;
 constexpr int kTextBufferBytes = 160;
 constexpr int kLabelX = 4;
 constexpr int kRestX = 150;
@@ -41,14 +38,14 @@ void StatusLine::OnPaint(HDC hdc, PAINTSTRUCT*) {
   char text[kTextBufferBytes] = "";
   const int length = GetWindowText(hwnd, text, kTextBufferBytes);
   const COLORREF textColour = GetSysColor(COLOR_BTNTEXT);
-  if (length <= kLabelBytes) {
+  if (length <= kStatusLabelBytes) {
     MYDRAWTEXT(hdc, kLabelX, kTextY, text, textColour);
   } else {
-    char label[kLabelBytes + 1];
-    std::memcpy(label, text, kLabelBytes);
-    label[kLabelBytes] = 0;
+    char label[kStatusLabelBytes + 1];
+    std::memcpy(label, text, kStatusLabelBytes);
+    label[kStatusLabelBytes] = 0;
     MYDRAWTEXT(hdc, kLabelX, kTextY, label, textColour);
-    MYDRAWTEXT(hdc, kRestX, kTextY, text + kLabelBytes, textColour);
+    MYDRAWTEXT(hdc, kRestX, kTextY, text + kStatusLabelBytes, textColour);
   }
   DeleteObject(SelectObject(hdc, previous));
 

@@ -5,6 +5,10 @@
 
 #include "framework.h"
 
+// The label pane holds the first this many bytes of the text. The split
+// counts bytes, so the viewer pads its label to this many characters.
+constexpr int kStatusLabelBytes = 20;
+
 class StatusLine : public KSWindow {
  public:
   StatusLine(KObject* parent, WORD childId);

@@ -1,22 +1,15 @@
 #include "toolbar.h"
 
 #include "brisa.h"
+#include "command_ids.h"
 #include "gdi.h"
 #include "shell_exec.h"
 
 namespace {
 
-constexpr int16_t kCommandOpen = 101;
-constexpr int16_t kCommandList = 121;
-constexpr int16_t kCommandPrevious = 116;
-constexpr int16_t kCommandNext = 117;
-constexpr int16_t kCommandInfo = 120;
-constexpr int16_t kCommandFullScreen = 113;
-constexpr int16_t kCommandEnlarge = 115;
-
 // Commands sent when the button goes down, not when it comes up; 0 ends.
-constexpr int16_t kPressCommands[] = {kCommandPrevious, kCommandNext, kCommandFullScreen,
-                                      kCommandEnlarge, 0};
+constexpr int16_t kPressCommands[] = {kCmdPrevious, kCmdNext, kCmdFullScreen,
+                                      kCmdFullScreenEnlarge, 0};
 
 // Layout: buttons start at x 8; a button is 25 wide, a separator 8.
 constexpr int16_t kFirstButtonX = 8;
@@ -87,15 +80,15 @@ void DrawPicture(HDC hdc, int x, int y, int sourceX) {
 }  // namespace
 
 const ToolButton kToolButtons[kToolButtonCount] = {
-    {kCommandOpen, 0 * kCellWidth, 0},
-    {kCommandList, 5 * kCellWidth, 0},
+    {kCmdOpen, 0 * kCellWidth, 0},
+    {kCmdFiler, 5 * kCellWidth, 0},
     {kToolSeparator, 0, 0},
-    {kCommandPrevious, 8 * kCellWidth, 0},
-    {kCommandNext, 9 * kCellWidth, 0},
+    {kCmdPrevious, 8 * kCellWidth, 0},
+    {kCmdNext, 9 * kCellWidth, 0},
     {kToolSeparator, 0, 0},
-    {kCommandInfo, 2 * kCellWidth, 0},
-    {kCommandFullScreen, 6 * kCellWidth, 0},
-    {kCommandEnlarge, 7 * kCellWidth, 0},
+    {kCmdInformation, 2 * kCellWidth, 0},
+    {kCmdFullScreen, 6 * kCellWidth, 0},
+    {kCmdFullScreenEnlarge, 7 * kCellWidth, 0},
 };
 
 Toolbar::Toolbar(KObject* parent, WORD childId, const WORD& documentPresent)
@@ -128,7 +121,7 @@ void Toolbar::OnPaint(HDC hdc, PAINTSTRUCT*) {
 void Toolbar::RedrawInfoButton() {
   HDC hdc = GetDC(hwnd);
   for (int i = 0; i < buttonCount; ++i)
-    if (buttons[i].command == kCommandInfo) DrawButton(hdc, i, kRaised);
+    if (buttons[i].command == kCmdInformation) DrawButton(hdc, i, kRaised);
   ReleaseDC(hwnd, hdc);
 }
 
@@ -144,7 +137,7 @@ void Toolbar::DrawButton(HDC hdc, int index, int isPressed) {
   // Erases the inner shadow lines a raised button leaves behind.
   MYBOX(hdc, x + 2, y + 2, right, bottom, face);
   int sourceX = b.imageX;
-  if (b.command == kCommandInfo && documentPresent == 1) sourceX += kDocumentFaceOffset;
+  if (b.command == kCmdInformation && documentPresent == 1) sourceX += kDocumentFaceOffset;
   DrawPicture(hdc, x + kImageInset + p, y + kImageInset + p, sourceX);
 
   if (isPressed) {

@@ -10,6 +10,7 @@
 #include "file_drag.h"
 #include "filer_resources.h"
 #include "program_link.h"
+#include "setting_number.h"
 #include "thumbnail_decoder.h"
 
 namespace {
@@ -33,9 +34,7 @@ int ReadSetting(const char* key, int defaultValue) {
 }
 
 void WriteSetting(const char* key, int value) {
-  char text[16];
-  wsprintf(text, "%i", value);
-  WritePrivateProfileString(kFilerSection, key, text, TheFilerState().iniPath);
+  WriteSettingNumber(kFilerSection, key, value, TheFilerState().iniPath);
 }
 
 // The bytes of name that fit into width pixels of dc's font, whole

@@ -7,17 +7,29 @@
 #include "mag_decoder.h"
 #include "pi_decoder.h"
 
-int LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error) {
-  char ext[MAX_PATH_BYTES];
-  MYMAKEPATH(ext, path, "", "", "", nullptr);
-  if (lstrcmpi(ext, ".bmp") == 0) return LoadBmpFile(path, hdc, image, error) ? 2 : 0;
-  if (lstrcmpi(ext, ".pi") == 0) return LoadPi(path, hdc, image, error);
-  if (lstrcmpi(ext, ".mag") == 0) return LoadMag(path, hdc, image, error);
-  return Fail(error, ImageError::kUnknownExtension);
+namespace {
+
+LoadedKind Failed(ImageError* error, ImageError why) {
+  Fail(error, why);
+  return kLoadFailed;
 }
 
-int LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageError* error) {
-  if (slot < 0 || slot > 2) return Fail(error, ImageError::kBadHeader);
+}  // namespace
+
+LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error) {
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, path, "", "", "", nullptr);
+  if (lstrcmpi(ext, ".bmp") == 0)
+    return LoadBmpFile(path, hdc, image, error) ? kLoadedBmp : kLoadFailed;
+  if (lstrcmpi(ext, ".pi") == 0)
+    return LoadPi(path, hdc, image, error) ? kLoadedMagOrPi : kLoadFailed;
+  if (lstrcmpi(ext, ".mag") == 0)
+    return LoadMag(path, hdc, image, error) ? kLoadedMagOrPi : kLoadFailed;
+  return Failed(error, ImageError::kUnknownExtension);
+}
+
+LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageError* error) {
+  if (slot < 0 || slot > 2) return Failed(error, ImageError::kBadHeader);
   ImageSlot& target = loader.slot[slot];
   // Whatever happens next, the slot's previous image is gone.
   if (target.image.bitmap) {
@@ -25,12 +37,12 @@ int LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageError* erro
     ReleaseDibImage(&target.image);
   }
   if (listIndex < 0 || listIndex >= loader.nameCount || !loader.names)
-    return Fail(error, ImageError::kCannotOpen);
+    return Failed(error, ImageError::kCannotOpen);
   char path[MAX_PATH_BYTES];
   MYMAKEPATH(path, loader.path, nullptr, nullptr, loader.names[listIndex], nullptr);
   DibImage image{};
-  int result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error)
-                       : Fail(error, ImageError::kCannotOpen);
+  LoadedKind result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error)
+                              : Failed(error, ImageError::kCannotOpen);
   if (result) {
     target.listIndex = static_cast<int16_t>(listIndex);
     target.image = image;

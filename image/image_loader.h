@@ -21,10 +21,19 @@ struct ImageLoader {
   ImageSlot slot[3];
 };
 
-// Empties the slot, then loads entry listIndex into it: 0 = failure, 1 = MAG
-// or Pi, 2 = BMP.
-int LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageError* error = nullptr);
+// What a load read: nothing (0, so a failure tests false) or which kind of
+// picture.
+enum LoadedKind : int {
+  kLoadFailed = 0,
+  kLoadedMagOrPi = 1,
+  kLoadedBmp = 2,
+};
+
+// Empties the slot, then loads entry listIndex into it.
+LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader,
+                         ImageError* error = nullptr);
 
 // Chooses the decoder by path's extension (any case) and decodes the file
-// into image: 0 = failure, 1 = MAG or Pi, 2 = BMP.
-int LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
+// into image.
+LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image,
+                                ImageError* error = nullptr);

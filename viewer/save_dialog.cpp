@@ -30,7 +30,6 @@ constexpr char kBrowseTitle[] = "保存ファイル名";
 constexpr char kBrowseFilter[] = "全ての形式\0*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
 constexpr char kNoImage[] = "画像がロードされていません";
 constexpr char kSaveFailed[] = "保存出来ませんでした";
-constexpr int kUserNameField = 12;  // position of the user name in an identification text
 constexpr int kPiCommentBytes = 512;
 
 // The author as the dialog shows it; empty when the text ends before it.
@@ -59,10 +58,11 @@ int WritePicture(ViewerWindow& w, const char* fileName) {
 extern const DialogResource kSaveDialogTemplate = {
     "DLG_SAVE", "MAGで保存", kDialogStyle, nullptr, 0, 0, 0, 224, 98, kSaveItems};
 
-// A text that ends before the field has its author at 12.
+// A text that ends before the user name has its author there too.
 int AuthorPosition(const char* idText) {
-  bool blank = static_cast<int>(std::strlen(idText)) > kUserNameField && idText[kUserNameField] == ' ';
-  return blank ? kUserNameField + 1 : kUserNameField;
+  bool blank = static_cast<int>(std::strlen(idText)) > kIdUserNameField &&
+               idText[kIdUserNameField] == ' ';
+  return blank ? kIdUserNameField + 1 : kIdUserNameField;
 }
 
 SaveDialog::SaveDialog(KObject* parent, char* fileName, char* idText, char* comment)

@@ -1,6 +1,7 @@
 #include "settings_dialogs.h"
 
 #include "brisa.h"
+#include "setting_number.h"
 #include "shell_exec.h"
 
 namespace {
@@ -55,12 +56,6 @@ constexpr const char* kDecoderFilter = "DecKova.so\0deckova.so\0";
 constexpr const char* kSetUpName = "deckovas";
 
 const char* IniPath() { return TheViewerState().iniPath; }
-
-void WriteInt(const char* section, const char* key, int value) {
-  char text[16];
-  wsprintf(text, "%i", value);
-  WritePrivateProfileString(section, key, text, IniPath());
-}
 
 // The state of a plain check box turned around.
 void Toggle(HWND hdlg, int id) { CheckDlgButton(hdlg, id, !IsDlgButtonChecked(hdlg, id)); }
@@ -121,14 +116,14 @@ void EnvDialog::OnCommand(WORD id, LONG) {
 }
 
 void EnvDialog::OnOK(WORD, LONG) {
-  WriteInt(kConfigSection, "UseMenu", Checked(hwnd, kEnvUseMenu));
+  WriteSettingNumber(kConfigSection, "UseMenu", Checked(hwnd, kEnvUseMenu), IniPath());
   ViewerState& s = TheViewerState();
   s.documentCheck = Checked(hwnd, kEnvDocumentCheck);
-  WriteInt(kConfigSection, "DocumetCheck", s.documentCheck);
+  WriteSettingNumber(kConfigSection, "DocumetCheck", s.documentCheck, IniPath());
   s.skipSpace = Checked(hwnd, kEnvSkipSpace);
-  WriteInt(kConfigSection, "SkipSpace", s.skipSpace);
+  WriteSettingNumber(kConfigSection, "SkipSpace", s.skipSpace, IniPath());
   s.replenish = Checked(hwnd, kEnvReplenish);
-  WriteInt(kConfigSection, "Replenish", s.replenish);
+  WriteSettingNumber(kConfigSection, "Replenish", s.replenish, IniPath());
   CloseDialog(IDOK);
 }
 
@@ -189,9 +184,9 @@ void FilerEnvDialog::OnOK(WORD, LONG) {
   char path[MAX_PATH_BYTES];
   GetDlgItemText(hwnd, kFilerDecoderPath, path, sizeof path);
   WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
-  WriteInt(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick));
-  WriteInt(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead));
-  WriteInt(kFilerSection, "ImageSize", imageSize);
+  WriteSettingNumber(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick), IniPath());
+  WriteSettingNumber(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead), IniPath());
+  WriteSettingNumber(kFilerSection, "ImageSize", imageSize, IniPath());
   CloseDialog(IDOK);
 }
 

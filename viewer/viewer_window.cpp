@@ -3,20 +3,16 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "brisa.h"
-#include "clipboard_commands.h"
-#include "full_screen_view.h"
-#include "program_link.h"
-#include "image_information.h"
+#include "command_table.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
-#include "save_dialog.h"
-#include "settings_dialogs.h"
-#include "special_open.h"
+#include "program_link.h"
+#include "setting_number.h"
 #include "status_line.h"
 #include "toolbar.h"
 
@@ -24,20 +20,18 @@ namespace {
 
 constexpr const char* kSection = "Config";
 
-// Commands that need a loaded picture; grayed in the menu without one.
-constexpr WORD kImageCommands[] = {kCmdSave, kCmdFiler, kCmdCopy, kCmdCopyWithoutMargins,
-                                   kCmdInformation, kCmdFullScreen, kCmdFullScreenEnlarge};
 // The "special open" popup of the edit menu, by position.
 constexpr int kEditMenu = 1;
 constexpr int kSpecialOpenPosition = 5;
 
-constexpr char kOpenFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
-
-bool IsImageCommand(WORD id) {
-  return std::find(std::begin(kImageCommands), std::end(kImageCommands), id) !=
-         std::end(kImageCommands);
-}
+// The status text: the label blank-padded to the status line's label pane,
+// then the comment, the size and the colour count.
+constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
+static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
+constexpr int kStatusTextBytes = 512;
+constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kNoFileComment[] = "no file !";
+constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
 
 const char* IniPath() { return TheViewerState().iniPath; }
 
@@ -46,9 +40,15 @@ int ReadSetting(const char* key, int fallback) {
 }
 
 void WriteSetting(const char* key, int value) {
-  char text[16];
-  wsprintf(text, "%i", value);
-  WritePrivateProfileString(kSection, key, text, IniPath());
+  WriteSettingNumber(kSection, key, value, IniPath());
+}
+
+// Trailing blanks and control bytes go, back to the user name at most.
+void TrimIdText(char (&idText)[kIdTextBytes]) {
+  for (int k = kIdTextBytes - 1; k >= kIdUserNameField; --k) {
+    if (static_cast<BYTE>(idText[k]) > ' ') break;
+    idText[k] = 0;
+  }
 }
 
 // MYMAKEPATH into a separate buffer, so that out may be one of the inputs.
@@ -160,13 +160,13 @@ void ViewerWindow::Layout() {
   int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
   int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
   if (!HasImage()) {
-    layoutWidth = minWidth;
+    layoutWidth = kMinImageWidth;
     layoutHeight = kEmptyImageHeight;
   }
   int16_t w = layoutWidth, h = layoutHeight;
   if (left + w + frameW + vScrollW > screenW) w = static_cast<int16_t>(screenW - left - frameW - vScrollW);
-  if (w < minWidth) {
-    w = minWidth;
+  if (w < kMinImageWidth) {
+    w = kMinImageWidth;
     if (left + w + frameW + vScrollW > screenW)
       left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
   }
@@ -227,9 +227,10 @@ void ViewerWindow::InitMenu(HMENU menu) {
     CloseClipboard();
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);
-  UINT state = HasImage() ? MF_ENABLED : MF_GRAYED;
-  for (WORD id : kImageCommands) EnableMenuItem(menu, id, MF_BYCOMMAND | state);
-  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | state);
+  UINT pictureState = HasImage() ? MF_ENABLED : MF_GRAYED;
+  for (const CommandBinding& command : CommandBindings())
+    if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
+  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -245,11 +246,11 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 
 // A second start's command line arrives in a global block that is now ours.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
-  if (wParam == 1) {
+  if (wParam == kHandOverNext) {
     ShowEntry(currentIndex + 1);
     return;
   }
-  if (wParam != 0) return;
+  if (wParam != kHandOverPath) return;
   char received[MAX_PATH_BYTES];
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;
@@ -269,79 +270,9 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
     --sequenceActive;
     return;
   }
-  if (!HasImage() && IsImageCommand(id)) return;
-  DispatchCommand(id);
-}
-
-void ViewerWindow::DispatchCommand(WORD id) {
-  switch (id) {
-    case kCmdOpen: {
-      char file[MAX_PATH_BYTES];
-      lstrcpy(file, path);
-      if (MYGETOPENFILENAME(hwnd, "オープン", file, kOpenFilter)) OpenPath(file);
-      break;
-    }
-    case kCmdExit:
-      Close();
-      break;
-    case kCmdPrevious:
-    case kCmdNext: {
-      int i = currentIndex + (id == kCmdNext ? 1 : -1);
-      if (i >= 0 && i < list.count) ShowEntry(i);
-      break;
-    }
-    case kCmdContinuous:
-      ContinuousDisplay();
-      break;
-    case kCmdFirst:
-      ShowEntry(0);
-      break;
-    case kCmdFiler:
-      StartFiler();
-      break;
-    case kCmdFullScreen:
-    case kCmdFullScreenEnlarge:
-      // The full-screen window releases itself when it closes.
-      (new FullScreenView(this, 0, wingDC, &current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
-      break;
-    case kCmdSave:
-      SaveImage(*this);
-      break;
-    case kCmdCopy:
-    case kCmdCopyWithoutMargins:
-      CopyImage(*this, id == kCmdCopyWithoutMargins);
-      break;
-    case kCmdPaste:
-      PasteImage(*this);
-      break;
-    case kCmdAbout:
-      RunAbout(*this);
-      break;
-    case kCmdInformation:
-      ShowImageInformation(*this);
-      break;
-    case kCmdHelp:
-      ViewerHelp(hwnd, HELP_INDEX, 0);
-      break;
-    case kCmdViewerSettings:
-      RunViewerSettings(*this);
-      break;
-    case kCmdFilerSettings:
-      RunFilerSettings(*this);
-      break;
-    default:
-      if (id >= kCmdLoadPalette && id <= kCmdConnectRight) SpecialOpen(*this, id);
-      break;
-  }
-}
-
-// The filer is started beside the viewer on the shown list entry.
-void ViewerWindow::StartFiler() {
-  char entry[MAX_PATH_BYTES];
-  MakePath(entry, path, NameOf(list, currentIndex), nullptr);
-  char command[2 * MAX_PATH_BYTES + 8];
-  if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, "kovafile", entry))
-    WinExec(command, SW_SHOW);
+  const CommandBinding* command = FindCommand(id);
+  if (!command || (command->needsPicture && !HasImage())) return;
+  command->run(*this, id);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------
@@ -400,74 +331,95 @@ void ViewerWindow::ShowEntry(int i) {
 }
 
 void ViewerWindow::AfterLoad() {
+  const int colors = ReadFileTexts();
+  current.header.biClrImportant = static_cast<DWORD>(colors);
+  MakePalette();
+  view->SetScrollBars(0, 0, 0);
+  const int32_t pictureWidth = HasImage() ? current.width : 0;
+  const int32_t pictureHeight = HasImage() ? current.height : 0;
+  FitLayoutTo(pictureWidth, pictureHeight);
+  TrimIdText(idText);
+  ShowStatus(pictureWidth, pictureHeight, colors);
+  TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
+  toolbar->RedrawInfoButton();
+  ShowTitle();
+}
+
+// The identification text and the comment of the shown file, from its
+// header where the format has them; returns the picture's colour count.
+int ViewerWindow::ReadFileTexts() {
   lstrcpy(idText, kKovaMagIdText);
   comment[0] = 0;
+  if (!HasImage()) {
+    lstrcpy(comment, kNoFileComment);
+    return 0;
+  }
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
-  int n;
-  if (!HasImage()) {
-    lstrcpy(comment, "no file !");
-    n = 0;
-  } else if (lstrcmpi(ext, ".mag") == 0) {
+  if (lstrcmpi(ext, ".mag") == 0) {
     MagHeader header;
     char id[kIdTextBytes + 1], text[kCommentBytes];
-    if (LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) {
-      lstrcpyn(idText, id, kIdTextBytes);
-      lstrcpy(comment, text);
-      n = (header.screenMode & 0x80) ? 256 : 16;
-    } else {
-      n = 16;
-    }
-  } else if (lstrcmpi(ext, ".pi") == 0) {
+    if (!LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) return 16;
+    lstrcpyn(idText, id, kIdTextBytes);
+    lstrcpy(comment, text);
+    return (header.screenMode & kScreenMode256) ? 256 : 16;
+  }
+  if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
-    int planes = 4;
+    int planes = kPiDefaultPlanes;
     if (ReadPiHeader(path, &header)) {
-      ReadPiComment(path, idText + 12, comment, kCommentBytes - 1);
+      ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
       planes = header.Plane;
     }
-    n = MYPOW(2, planes);
-  } else {
-    n = LOWORD(current.header.biClrImportant);
+    return MYPOW(2, planes);
   }
-  current.header.biClrImportant = static_cast<DWORD>(n);
+  return LOWORD(current.header.biClrImportant);
+}
+
+// On palette displays: a new logical palette for the shown picture.
+void ViewerWindow::MakePalette() {
   ViewerState& viewer = TheViewerState();
-  if (viewer.paletteDevice && HasImage()) {
-    LOGPALETTE* logical = ToggleLogPalette(&current, 1);
-    if (viewer.palette) DeleteObject(viewer.palette);
-    viewer.palette = CreatePalette(logical);
-    ToggleLogPalette(&current, 0);
-  }
-  view->SetScrollBars(0, 0, 0);
-  int32_t width = HasImage() ? current.width : 0;
-  int32_t height = HasImage() ? current.height : 0;
-  if (layoutWidth == width && layoutHeight == height) {
+  if (!viewer.paletteDevice || !HasImage()) return;
+  LOGPALETTE* logical = ToggleLogPalette(&current, 1);
+  if (viewer.palette) DeleteObject(viewer.palette);
+  viewer.palette = CreatePalette(logical);
+  ToggleLogPalette(&current, 0);
+}
+
+// A picture of the laid-out size is only painted again; another size lays
+// the window out anew first.
+void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
+  if (layoutWidth == pictureWidth && layoutHeight == pictureHeight) {
     InvalidateRect(view->hwnd, nullptr, FALSE);
     UpdateWindow(view->hwnd);
-  } else {
-    layoutWidth = static_cast<int16_t>(width);
-    layoutHeight = static_cast<int16_t>(height);
-    SendMessage(hwnd, WM_SIZE, 0, 0);
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    return;
   }
-  // Trailing blanks and control bytes of the identification text go.
-  for (int k = kIdTextBytes - 1; k >= 12; --k) {
-    if (static_cast<BYTE>(idText[k]) > 0x20) break;
-    idText[k] = 0;
-  }
+  layoutWidth = static_cast<int16_t>(pictureWidth);
+  layoutHeight = static_cast<int16_t>(pictureHeight);
+  SendMessage(hwnd, WM_SIZE, 0, 0);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+}
+
+void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
+  // The whole text when it fits the label pane, else from the machine code
+  // on, else the user name alone.
   const char* label = idText;
-  if (lstrlen(label) > 20) label = lstrlen(idText + 8) <= 20 ? idText + 8 : idText + 12;
-  char status[512];
-  wsprintf(status, "%-20s%s  (%lix%li %i色)", label, comment, static_cast<LONG>(width),
-           static_cast<LONG>(height), n);
+  if (lstrlen(label) > kStatusLabelBytes)
+    label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
+                                                                   : idText + kIdUserNameField;
+  char status[kStatusTextBytes];
+  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+           static_cast<LONG>(pictureHeight), colors);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
-  viewer.documentPresent = static_cast<WORD>(DocumentCheck(path));
-  toolbar->RedrawInfoButton();
-  char title[MAX_PATH_BYTES + 16];
-  wsprintf(title, "Kova - %s", path);
-  SetWindowText(hwnd, title);
+}
+
+void ViewerWindow::ShowTitle() {
+  char caption[MAX_PATH_BYTES + 16];
+  wsprintf(caption, kTitleFormat, path);
+  SetWindowText(hwnd, caption);
 }
 
 int ViewerWindow::DocumentCheck(const char* p) {
@@ -485,18 +437,6 @@ int ViewerWindow::DocumentCheck(const char* p) {
 }
 
 // ---- Sequences ------------------------------------------------------------------------
-
-// Shows every following entry once, as fast as they decode; any click,
-// button or command stops it.
-void ViewerWindow::ContinuousDisplay() {
-  sequenceActive = 1;
-  int start = currentIndex == list.count - 1 ? 0 : currentIndex + 1;
-  for (int i = start; i < list.count && sequenceActive && state == kStateBound; ++i) {
-    ShowEntry(i);
-    if (state == kStateBound) MESSAGEGETATTARAYARE();
-  }
-  sequenceActive = 0;
-}
 
 void ViewerWindow::OpenDroppedFiles(HDROP drop) {
   SetFocus(hwnd);

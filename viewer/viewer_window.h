@@ -1,10 +1,11 @@
 // The viewer's main window: toolbar, image view and status line stacked
-// from top to bottom, sized to the shown picture. It carries the menu, turns
-// menu and toolbar commands into the viewer's operations, answers the
-// palette messages, takes dropped files and the hand-over of a second start,
-// and keeps the record every viewer operation shares.
+// from top to bottom, sized to the shown picture. It carries the menu, runs
+// menu and toolbar commands through the command table, answers the palette
+// messages, takes dropped files and the hand-over of a second start, and
+// keeps the record every viewer operation shares.
 #pragma once
 
+#include "command_ids.h"
 #include "framework.h"
 #include "image_list.h"
 #include "image_loader.h"
@@ -14,43 +15,24 @@ class ImageView;
 class Toolbar;
 class StatusLine;
 
-// Command ids of the menu and the toolbar.
-enum ViewerCommand : WORD {
-  kCmdOpen = 101,
-  kCmdSave = 102,
-  kCmdExit = 103,
-  kCmdCopy = 104,
-  kCmdPaste = 105,
-  kCmdAbout = 106,
-  kCmdFullScreen = 113,
-  kCmdFullScreenEnlarge = 115,
-  kCmdPrevious = 116,
-  kCmdNext = 117,
-  kCmdContinuous = 118,
-  kCmdFirst = 119,
-  kCmdInformation = 120,
-  kCmdFiler = 121,
-  kCmdLoadPalette = 122,
-  kCmdCombine = 123,
-  kCmdConnectTop = 124,
-  kCmdConnectRight = 127,
-  kCmdCopyWithoutMargins = 140,
-  kCmdHelp = 145,
-  kCmdViewerSettings = 150,
-  kCmdFilerSettings = 151,
-};
-
-// The single-instance hand-over: wParam 0 with a global block holding the
-// second start's command line in LOWORD(lParam), or wParam 1 for the next
-// entry.
+// The single-instance hand-over: a second start's command line in a
+// global block in LOWORD(lParam), or a request for the next entry.
 constexpr UINT kHandOverMessage = WM_USER + 101;
+enum HandOverRequest : WPARAM {
+  kHandOverPath = 0,  // show the path in the block, which the receiver frees
+  kHandOverNext = 1,  // show the list entry after the current one
+};
 
 constexpr const char* kViewerClassName = "Kova:Class";
 constexpr const char* kViewerTitle = "Kova Version 1.30";
 
 constexpr int kIdTextBytes = 33;    // 32 characters and a NUL
+// An identification text: the signature (8 bytes), the machine code (4),
+// then the user name.
+constexpr int kIdMachineField = 8;
+constexpr int kIdUserNameField = 12;
 constexpr int kCommentBytes = 449;  // 448 characters and a NUL
-constexpr int16_t kMinImageWidth = 232;
+constexpr int16_t kMinImageWidth = 232;  // the narrowest image area
 constexpr int16_t kEmptyImageHeight = 120;
 constexpr int kToolbarHeight = 31;
 constexpr int kStatusLineHeight = 19;
@@ -97,15 +79,11 @@ class ViewerWindow : public KWindow {
   char (&path)[MAX_PATH_BYTES];
   char idText[kIdTextBytes] = {};
   char comment[kCommentBytes] = {};
-  int16_t layoutWidth = 0;
-  int16_t layoutHeight = 0;
-  WORD sequenceActive = 0;
+  WORD sequenceActive = 0;  // nonzero while a sequence runs: a click or command stops it
   int16_t currentIndex = -1;
   DibImage current{};
   ImageLoader images;  // wingDC, path, the list's names and the three slots
   ImageList list;
-  char listPattern[MAX_PATH_BYTES] = {};
-  int16_t minWidth = kMinImageWidth;
 
  private:
   void Layout();
@@ -113,11 +91,17 @@ class ViewerWindow : public KWindow {
   LRESULT RealizeViewerPalette();
   void HandOver(WPARAM wParam, LPARAM lParam);
   void OpenDroppedFiles(HDROP drop);
-  void ContinuousDisplay();
-  void StartFiler();
   void EmptySlots(bool keepShown);
   void SaveSettings();
-  void DispatchCommand(WORD id);
+  // The steps of AfterLoad.
+  int ReadFileTexts();
+  void MakePalette();
+  void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
+  void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
+  void ShowTitle();
 
+  int16_t layoutWidth = 0;  // the picture size the window is laid out for
+  int16_t layoutHeight = 0;
+  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension of the list
   int16_t useMenu = 1;
 };

@@ -60,8 +60,8 @@ class FullScreenTest : public DisplayTest {
 
   // Opens a full-screen window on the picture. The object lives as long as
   // its window does.
-  WatchedView* Open(WORD enlargement) {
-    auto* view = new WatchedView(&parent, 0, wingDC, &image, enlargement);
+  WatchedView* Open(bool fill) {
+    auto* view = new WatchedView(&parent, 0, wingDC, &image, fill);
     view->Create(SW_SHOW);
     Drain();
     return view;
@@ -75,8 +75,8 @@ class FullScreenTest : public DisplayTest {
 struct LayoutCase {
   const char* name;
   int width, height, colors, replenish;
-  WORD enlargement;
-  WORD mode;
+  bool fill;
+  FullScreenMode mode;
   int16_t posX, posY, drawWidth, drawHeight;
   DWORD bars;  // WS_HSCROLL / WS_VSCROLL the window gets
   int scrollMax;
@@ -85,22 +85,22 @@ struct LayoutCase {
 // On the 1024 x 768 screen of the headless driver.
 TEST_F(FullScreenTest, ChoosesTheModeAndGeometryOnCreation) {
   const LayoutCase cases[] = {
-      {"16 colours smoothed", 640, 400, 16, 1, 0, kDrawSmooth, 0, 64, 1024, 640, 0, 0},
-      {"without Replenish stretched", 640, 400, 16, 0, 0, kDrawFit, 0, 64, 1024, 640, 0, 0},
-      {"three times smaller stretched", 320, 200, 16, 1, 0, kDrawFit, 0, 64, 1024, 640, 0, 0},
-      {"256 colours never smoothed", 640, 400, 256, 1, 0, kDrawFit, 0, 64, 1024, 640, 0, 0},
-      {"screen-sized drawn 1:1", 1024, 768, 16, 1, 0, kDrawFit, 0, 0, 1024, 768, 0, 0},
-      {"tall picture smoothed", 300, 500, 16, 1, 0, kDrawSmooth, 282, 0, 460, 768, 0, 0},
-      {"fill of the screen's proportions fits", 512, 384, 256, 1, 1, kDrawFit, 0, 0, 1024, 768,
+      {"16 colours smoothed", 640, 400, 16, 1, false, kDrawSmooth, 0, 64, 1024, 640, 0, 0},
+      {"without Replenish stretched", 640, 400, 16, 0, false, kDrawFit, 0, 64, 1024, 640, 0, 0},
+      {"three times smaller stretched", 320, 200, 16, 1, false, kDrawFit, 0, 64, 1024, 640, 0, 0},
+      {"256 colours never smoothed", 640, 400, 256, 1, false, kDrawFit, 0, 64, 1024, 640, 0, 0},
+      {"screen-sized drawn 1:1", 1024, 768, 16, 1, false, kDrawFit, 0, 0, 1024, 768, 0, 0},
+      {"tall picture smoothed", 300, 500, 16, 1, false, kDrawSmooth, 282, 0, 460, 768, 0, 0},
+      {"fill of the screen's proportions fits", 512, 384, 256, 1, true, kDrawFit, 0, 0, 1024, 768,
        0, 0},
-      {"fill of a wide picture", 640, 200, 16, 1, 1, kDrawFill, 0, 0, 271, 200, WS_HSCROLL, 369},
-      {"fill of a tall picture", 200, 640, 16, 1, 1, kDrawFill, 0, 0, 200, 152, WS_VSCROLL, 488},
+      {"fill of a wide picture", 640, 200, 16, 1, true, kDrawFill, 0, 0, 271, 200, WS_HSCROLL, 369},
+      {"fill of a tall picture", 200, 640, 16, 1, true, kDrawFill, 0, 0, 200, 152, WS_VSCROLL, 488},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     TheViewerState().replenish = c.replenish;
     MakeImage(c.width, c.height, c.colors, [](int x, int y) { return BYTE(1 + (x + y) % 15); });
-    WatchedView* view = Open(c.enlargement);
+    WatchedView* view = Open(c.fill);
     ASSERT_TRUE(IsWindow(view->hwnd));
     EXPECT_EQ(view->drawMode, c.mode);
     EXPECT_EQ(view->posX, c.posX);
@@ -138,7 +138,7 @@ TEST_F(FullScreenTest, SmoothEnlargementInterpolatesWhereStretchingRepeats) {
   for (int replenish : {1, 0}) {
     SCOPED_TRACE(replenish ? "smoothed" : "stretched");
     TheViewerState().replenish = replenish;
-    WatchedView* view = Open(0);
+    WatchedView* view = Open(false);
     HWND hwnd = view->hwnd;
     EXPECT_EQ(PixelOf(hwnd, 0, 63), RGB(0, 0, 0));
     EXPECT_EQ(PixelOf(hwnd, 1023, 704), RGB(0, 0, 0));
@@ -170,7 +170,7 @@ TEST_F(FullScreenTest, SkipSpaceCutsTheBlankMargins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skip);
     TheViewerState().skipSpace = c.skip;
-    WatchedView* view = Open(0);
+    WatchedView* view = Open(false);
     EXPECT_EQ(view->box.left, c.box.left);
     EXPECT_EQ(view->box.top, c.box.top);
     EXPECT_EQ(view->box.right, c.box.right);
@@ -195,7 +195,7 @@ TEST_F(FullScreenTest, ClosingReleasesTheObject) {
   int expected = 0;
   for (const auto& close : closers) {
     if (!IsWindow(parent.hwnd)) parent.Create(SW_SHOW);
-    HWND hwnd = Open(0)->hwnd;
+    HWND hwnd = Open(false)->hwnd;
     ASSERT_TRUE(IsWindow(hwnd));
     EXPECT_EQ(released, expected);
     close(hwnd);
@@ -222,7 +222,7 @@ TEST_F(FullScreenTest, AWindowThatCannotBeMadeReleasesItsObject) {
 TEST_F(FullScreenTest, PaintsWhatTheMainWindowHoldsNow) {
   TheViewerState().replenish = 0;
   MakeImage(640, 400, 16, [](int, int) { return BYTE(1); });
-  WatchedView* view = Open(0);
+  WatchedView* view = Open(false);
   HWND hwnd = view->hwnd;
   image.colors[1] = {10, 20, 30, 0};
   HPALETTE palette = CreatePalette(ToggleLogPalette(&image, 1));
@@ -237,7 +237,7 @@ TEST_F(FullScreenTest, PaintsWhatTheMainWindowHoldsNow) {
 
   TheViewerState().replenish = 1;
   MakeImage(640, 400, 16, [](int, int) { return BYTE(1); });
-  view = Open(0);
+  view = Open(false);
   hwnd = view->hwnd;
   ASSERT_EQ(view->drawMode, kDrawSmooth);
   MakeImage(100, 50, 16, [](int, int) { return BYTE(2); });
@@ -277,7 +277,7 @@ class FullScreenFillTest : public FullScreenTest {
 TEST_F(FullScreenFillTest, ScrollsTheCutSideInImagePixels) {
   auto band = [](int x) { return 1 + (x / 8) % 15; };
   MakeImage(640, 200, 16, [&](int x, int) { return BYTE(band(x)); });
-  WatchedView* view = Open(1);
+  WatchedView* view = Open(true);
   HWND hwnd = view->hwnd;
   ASSERT_EQ(view->drawMode, kDrawFill);
   EXPECT_EQ(view->viewWidth, 640);

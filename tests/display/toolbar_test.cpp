@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_ids.h"
 #include "display_fixture.h"
 #include "shell_exec.h"
 
@@ -21,7 +22,11 @@ struct Place {
   int x;
   WPARAM command;
 };
-const Place kPlaces[] = {{8, 101}, {33, 121}, {66, 116}, {91, 117}, {124, 120}, {149, 113}, {174, 115}};
+const Place kPlaces[] = {
+    {8, kCmdOpen},          {33, kCmdFiler},       {66, kCmdPrevious},
+    {91, kCmdNext},         {124, kCmdInformation}, {149, kCmdFullScreen},
+    {174, kCmdFullScreenEnlarge},
+};
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -89,8 +94,8 @@ TEST_F(ToolbarTest, TableLaysTheButtonsOutWithGapsForSeparators) {
 
 TEST_F(ToolbarTest, PressCommandsGoOutOnPressReleaseCommandsOnRelease) {
   for (const Place& p : kPlaces) {
-    const bool onPress = p.command == 116 || p.command == 117 || p.command == 113 ||
-                         p.command == 115;
+    const bool onPress = p.command == kCmdPrevious || p.command == kCmdNext ||
+                         p.command == kCmdFullScreen || p.command == kCmdFullScreenEnlarge;
     Send(WM_LBUTTONDOWN, p.x + 5, 10);
     EXPECT_EQ(GetCapture(), bar.hwnd);
     std::vector<PostedCommand> down = TakeCommands();

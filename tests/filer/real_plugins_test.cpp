@@ -36,7 +36,7 @@ TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
       }
       DibImage picture{};
       HDC wing = WinGCreateDC();
-      ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), 0);
+      ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
       int tw, th;
       ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
       BITMAP bm = {};

@@ -37,24 +37,25 @@ class ImageLoaderTest : public ::testing::Test {
 
 TEST_F(ImageLoaderTest, ChoosesTheDecoderByExtension) {
   SetCurrent("ship.mag");
-  EXPECT_EQ(LoadImageFile(1, 0, loader_), 1);
+  EXPECT_EQ(LoadImageFile(1, 0, loader_), kLoadedMagOrPi);
   EXPECT_EQ(loader_.slot[1].listIndex, 0);
   EXPECT_EQ(loader_.slot[1].image.width, 640);
   DibImage pi{};
-  EXPECT_EQ(LoadImageByExtension((dir_ + "/smile.pi").c_str(), loader_.wingDC, &pi), 1);
+  EXPECT_EQ(LoadImageByExtension((dir_ + "/smile.pi").c_str(), loader_.wingDC, &pi),
+            kLoadedMagOrPi);
   ReleaseDibImage(&pi);
 }
 
 TEST_F(ImageLoaderTest, FailureLeavesTheSlotEmpty) {
   SetCurrent("ship.mag");
-  ASSERT_EQ(LoadImageFile(2, 0, loader_), 1);
+  ASSERT_EQ(LoadImageFile(2, 0, loader_), kLoadedMagOrPi);
   // The same slot, now for an entry with an extension no decoder reads.
   SetCurrent("x.gif");
   ImageError error = ImageError::kNone;
-  EXPECT_EQ(LoadImageFile(2, 1, loader_, &error), 0);
+  EXPECT_EQ(LoadImageFile(2, 1, loader_, &error), kLoadFailed);
   EXPECT_EQ(error, ImageError::kUnknownExtension);
   EXPECT_EQ(loader_.slot[2].image.bitmap, 0);
   EXPECT_EQ(loader_.slot[2].listIndex, -1);
-  EXPECT_EQ(LoadImageFile(0, 7, loader_), 0);  // no such entry
-  EXPECT_EQ(LoadImageFile(3, 0, loader_), 0);  // no such slot
+  EXPECT_EQ(LoadImageFile(0, 7, loader_), kLoadFailed);  // no such entry
+  EXPECT_EQ(LoadImageFile(3, 0, loader_), kLoadFailed);  // no such slot
 }

@@ -208,7 +208,7 @@ TEST_F(ConvertTest, BmpOutputLoadsAsTheSamePicture) {
   ASSERT_EQ(Convert("a.pi", "b.bmp"), "ok");
   DibImage a{}, b{};
   ASSERT_TRUE(LoadImageByExtension(Path("a.pi").c_str(), dc.dc, &a));
-  ASSERT_EQ(LoadImageByExtension(Path("b.bmp").c_str(), dc.dc, &b), 2);
+  ASSERT_EQ(LoadImageByExtension(Path("b.bmp").c_str(), dc.dc, &b), kLoadedBmp);
   ASSERT_EQ(b.width, a.width);
   ASSERT_EQ(b.height, a.height);
   for (int y = 0; y < a.height; ++y)

@@ -1,67 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "dib_exchange.h"
 #include "platform.h"
+#include "toolbar.h"
 #include "viewer_resources.h"
 
 namespace {
 
-constexpr UINT kSeparator = 0;
-constexpr UINT kPopup = 0xFFFF;  // what GetMenuItemID answers for a popup
+// The "connect" items are grayed in the resource and never enabled.
+bool Grayed(UINT id) { return id >= kCmdConnectTop && id <= kCmdConnectRight; }
 
-struct Item {
-  UINT id;
-  const char* text;
-};
+// Calls visit for menu and for every popup below it.
+void ForEachMenu(HMENU menu, const std::function<void(HMENU)>& visit) {
+  visit(menu);
+  for (int p = 0; p < GetMenuItemCount(menu); ++p)
+    if (HMENU sub = GetSubMenu(menu, p)) ForEachMenu(sub, visit);
+}
 
-const std::vector<Item> kBar = {{kPopup, "&F/ﾌｧｲﾙ"}, {kPopup, "&E/編集"}, {kPopup, "&H/ﾍﾙﾌﾟ"}};
-const std::vector<Item> kFile = {
-    {101, "&O/オープン..."},    {102, "&S/セーブ..."},     {121, "&L/画像一覧"},
-    {kSeparator, ""},           {119, "&T/リストの先頭へ"}, {116, "&P/前画像表示"},
-    {117, "&N/次画像表示"},     {118, "&C/連続表示"},      {kSeparator, ""},
-    {kPopup, "&E/環境設定"},    {103, "&X/終了"},
-};
-const std::vector<Item> kSettings = {{150, "Kova設定"}, {151, "一覧表示設定"}};
-const std::vector<Item> kEdit = {
-    {104, "&C/コピー"},          {140, "&S/コピー(空白スキップ)"}, {105, "&P/ペースト"},
-    {kSeparator, ""},            {120, "&I/画像の情報..."},        {kPopup, "&O/特殊な読み込み"},
-    {113, "&F/フルスクリーン表示"}, {115, "&Z/フルスクリーン拡大"},
-};
-const std::vector<Item> kSpecialLoad = {
-    {123, "&O/合成して読む..."}, {122, "&P/パレットを読む..."}, {124, "&T/上方に接続..."},
-    {125, "&B/下方   〃"},       {126, "&L/左側   〃"},         {127, "&R/右側   〃"},
-};
-const std::vector<Item> kHelp = {{145, "&I/目次"}, {kSeparator, ""}, {106, "&A/バージョン情報..."}};
-
-bool Grayed(UINT id) { return id >= 124 && id <= 127; }
-
-// Every position of menu: id, text and state flags.
-void ExpectItems(HMENU menu, const std::vector<Item>& expected) {
-  ASSERT_NE(menu, 0);
-  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(expected.size()));
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const Item& want = expected[i];
-    int position = static_cast<int>(i);
-    SCOPED_TRACE("position " + std::to_string(i));
-    EXPECT_EQ(GetMenuItemID(menu, position), want.id);
-    char text[64] = "?";
-    GetMenuString(menu, position, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, want.text);
-    // A popup's state holds its item count in the high byte.
-    int state = GetMenuState(menu, position, MF_BYPOSITION);
-    HMENU sub = GetSubMenu(menu, position);
-    EXPECT_EQ(sub != 0, want.id == kPopup);
-    EXPECT_EQ((state & MF_POPUP) != 0, want.id == kPopup);
-    if (sub)
-      EXPECT_EQ(state >> 8, GetMenuItemCount(sub));
-    else
-      EXPECT_EQ((state & MF_SEPARATOR) != 0, want.id == kSeparator);
-    EXPECT_EQ((state & MF_GRAYED) != 0, Grayed(want.id));
-  }
+// The ids of menu's own command items (no popups, no separators).
+std::vector<UINT> CommandsOf(HMENU menu) {
+  std::vector<UINT> ids;
+  for (int p = 0; p < GetMenuItemCount(menu); ++p)
+    if (!GetSubMenu(menu, p) && !(GetMenuState(menu, p, MF_BYPOSITION) & MF_SEPARATOR))
+      ids.push_back(GetMenuItemID(menu, p));
+  return ids;
 }
 
 class ViewerResourceTable : public ::testing::Test {
@@ -95,21 +65,54 @@ uint32_t LE(const std::vector<BYTE>& b, size_t at, int size) {
 
 }  // namespace
 
-TEST_F(ViewerResourceTable, MenuHasEveryItemInPlace) {
+// Every command of the menu and the toolbar is carried out by the main
+// window, and every command it carries out can be chosen from the menu.
+TEST_F(ViewerResourceTable, EveryCommandOfTheMenuReachesAnOperation) {
   HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
-  ExpectItems(bar, kBar);
-  ExpectItems(GetSubMenu(bar, 0), kFile);
-  ExpectItems(GetSubMenu(GetSubMenu(bar, 0), 9), kSettings);
-  ExpectItems(GetSubMenu(bar, 1), kEdit);
-  ExpectItems(GetSubMenu(GetSubMenu(bar, 1), 5), kSpecialLoad);
-  ExpectItems(GetSubMenu(bar, 2), kHelp);
+  ASSERT_NE(bar, 0);
+  std::set<UINT> inMenu;
+  ForEachMenu(bar, [&](HMENU menu) {
+    for (UINT id : CommandsOf(menu)) {
+      EXPECT_NE(FindCommand(id), nullptr) << id;
+      EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0, Grayed(id)) << id;
+      EXPECT_TRUE(inMenu.insert(id).second) << id << " twice";
+    }
+  });
+  for (const ToolButton& button : kToolButtons) {
+    if (button.command == kToolSeparator) continue;
+    EXPECT_NE(FindCommand(button.command), nullptr) << button.command;
+  }
+  for (const CommandBinding& command : CommandBindings())
+    EXPECT_TRUE(inMenu.count(command.id)) << command.id << " not in the menu";
+  DestroyMenu(bar);
+}
+
+// Within one menu each mnemonic letter (after '&') leads to one item only.
+TEST_F(ViewerResourceTable, MnemonicsAreUniqueWithinEachMenu) {
+  HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
+  ASSERT_NE(bar, 0);
+  int menus = 0;
+  ForEachMenu(bar, [&](HMENU menu) {
+    ++menus;
+    std::set<char> letters;
+    for (int p = 0; p < GetMenuItemCount(menu); ++p) {
+      char text[64] = "";
+      GetMenuString(menu, p, text, sizeof text, MF_BYPOSITION);
+      const char* mark = std::strchr(text, '&');
+      if (!mark || !mark[1]) continue;
+      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mark[1])));
+      EXPECT_TRUE(letters.insert(letter).second) << "&" << letter << " twice: " << text;
+    }
+  });
+  EXPECT_EQ(menus, 6);  // the bar, its three menus, the settings and special-open popups
   DestroyMenu(bar);
 }
 
 TEST_F(ViewerResourceTable, NestedCommandsReachableFromTheBar) {
   HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
   ASSERT_NE(bar, 0);
-  for (UINT id : {150u, 151u, 122u, 123u, 124u, 127u, 106u}) {
+  for (UINT id : {kCmdViewerSettings, kCmdFilerSettings, kCmdLoadPalette, kCmdCombine,
+                  kCmdConnectTop, kCmdConnectRight, kCmdAbout}) {
     SCOPED_TRACE(id);
     int state = GetMenuState(bar, id, MF_BYCOMMAND);
     ASSERT_NE(state, -1);

@@ -283,18 +283,25 @@ TEST_F(ViewerTest, ANarrowPictureIsCentredOnGrey) {
 
 // ---- Menu, palette, settings --------------------------------------------------------------
 
+// The commands that need a picture, and where the special-open popup sits.
+constexpr WORD kPictureCommands[] = {kCmdSave, kCmdFiler, kCmdCopy, kCmdCopyWithoutMargins,
+                                     kCmdInformation, kCmdFullScreen, kCmdFullScreenEnlarge};
+constexpr int kEditMenu = 1;
+constexpr int kSpecialOpenPosition = 5;
+
 TEST_F(ViewerTest, TheMenuGraysWhatNeedsAPictureAndPasteWithoutOne) {
   Open(File("missing.mag"));
   HMENU menu = GetMenu(window->hwnd);
   ASSERT_NE(menu, 0);
   SendMessage(window->hwnd, WM_INITMENU, menu, 0);
-  for (WORD id : {102, 121, 104, 140, 120, 113, 115})
+  for (WORD id : kPictureCommands)
     EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
-  for (WORD id : {101, 116, 117, 118, 119, 150, 151})
+  for (WORD id : {kCmdOpen, kCmdPrevious, kCmdNext, kCmdContinuous, kCmdFirst,
+                  kCmdViewerSettings, kCmdFilerSettings})
     EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_TRUE(GetMenuState(menu, kCmdPaste, MF_BYCOMMAND) & MF_GRAYED);
-  HMENU edit = GetSubMenu(menu, 1);
-  EXPECT_TRUE(GetMenuState(edit, 5, MF_BYPOSITION) & MF_GRAYED);
+  HMENU edit = GetSubMenu(menu, kEditMenu);
+  EXPECT_TRUE(GetMenuState(edit, kSpecialOpenPosition, MF_BYPOSITION) & MF_GRAYED);
   Close();
 
   WriteMag(File("a.mag"), 16, 8);
@@ -306,10 +313,12 @@ TEST_F(ViewerTest, TheMenuGraysWhatNeedsAPictureAndPasteWithoutOne) {
   CloseClipboard();
   menu = GetMenu(window->hwnd);
   SendMessage(window->hwnd, WM_INITMENU, menu, 0);
-  for (WORD id : {102, 121, 104, 140, 120, 113, 115, 105})
+  for (WORD id : kPictureCommands)
     EXPECT_FALSE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
-  EXPECT_FALSE(GetMenuState(GetSubMenu(menu, 1), 5, MF_BYPOSITION) & MF_GRAYED);
-  EXPECT_TRUE(GetMenuState(menu, 124, MF_BYCOMMAND) & MF_GRAYED);  // never enabled
+  EXPECT_FALSE(GetMenuState(menu, kCmdPaste, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION) &
+               MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(menu, kCmdConnectTop, MF_BYCOMMAND) & MF_GRAYED);  // never enabled
   ASSERT_TRUE(OpenClipboard(window->hwnd));
   EmptyClipboard();
   CloseClipboard();
@@ -404,15 +413,21 @@ TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
   auto handOver = [&](const std::string& text) {
     Bytes bytes(text.begin(), text.end());
     bytes.push_back(0);
-    SendMessage(window->hwnd, kHandOverMessage, 0, MAKELPARAM(GlobalBlock(bytes), 0x1234));
+    SendMessage(window->hwnd, kHandOverMessage, kHandOverPath,
+                MAKELPARAM(GlobalBlock(bytes), 0x1234));
   };
+  SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);
+  EXPECT_EQ(window->currentIndex, 1);
+  SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);  // past the end
+  EXPECT_EQ(window->currentIndex, 1);
+  handOver("\"" + File("a.mag") + "\"");
+  EXPECT_EQ(window->currentIndex, 0);
+  EXPECT_EQ(TheViewerState().handoffActive, 0);
+  SendMessage(window->hwnd, kHandOverMessage, kHandOverNext + 1, 0);  // no such request
+  EXPECT_EQ(window->currentIndex, 0);
+  // One path, blank and all: not a list of two files of which b is shown.
   handOver(File("a.mag") + " " + File("b.mag"));
   EXPECT_EQ(window->currentIndex, 0);
-  handOver("\"" + File("b.mag") + "\"");
-  EXPECT_EQ(window->currentIndex, 1);
-  EXPECT_EQ(TheViewerState().handoffActive, 0);
-  SendMessage(window->hwnd, kHandOverMessage, 1, 0);  // next: past the end
-  EXPECT_EQ(window->currentIndex, 1);
 }
 
 }  // namespace
