@@ -1,8 +1,9 @@
 // The viewer's settings dialogs, its version box and its help.
 //
-// "DLG_ENV_KOVA" edits the viewer's own keys of section [Config]: the three
-// that the running viewer holds in memory change there and in the file
-// together; "UseMenu" goes to the file only and counts from the next start.
+// "DLG_ENV_KOVA" edits the viewer's own keys of section [Config]: the four
+// that the running viewer holds in memory (three boxes and the continuous
+// display's interval) change there and in the file together; "UseMenu" goes
+// to the file only and counts from the next start.
 // "DLG_ENV_FILER" edits the filer's keys of section [KovaFiler] for the
 // filer, which reads them when it starts; it also browses for the decoder
 // plug-in and starts the decoder set-up program `deckovas` beside the
@@ -24,6 +25,7 @@ enum SettingsControl : int {
   kEnvSkipSpace = 131,
   kEnvReplenish = 146,
   kEnvUseMenu = 132,
+  kEnvSlideInterval = 143,
   kFilerSingleClick = 135,
   kFilerBackRead = 147,
   kFilerSizeGroup = 110,
@@ -38,6 +40,10 @@ enum SettingsControl : int {
   kAboutTitle = 106,
   kAboutSecondLine = 141,
 };
+
+// The longest "SlideInterval" the dialog takes, in milliseconds (the setting
+// holds a signed 16-bit number).
+constexpr int kMaxSlideInterval = 0x7FFF;
 
 // Help topics of the two settings dialogs.
 constexpr DWORD kViewerSettingsTopic = 200;

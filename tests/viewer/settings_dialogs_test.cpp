@@ -143,6 +143,38 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFour
   }
 }
 
+// The continuous display's interval: shown from memory; OK takes a whole
+// number of milliseconds 0..32767 into memory and the file, and refuses
+// anything else with a message, the dialog staying open.
+TEST_F(SettingsDialogsTest, TheContinuousDisplaysIntervalIsAWholeNumberOfMilliseconds) {
+  struct Case {
+    const char* typed;
+    bool taken;
+  } cases[] = {
+      {"2000", true},   {"0", true},   {"32767", true}, {"750", true}, {"32768", false},
+      {"-5", false},    {"1.5", false}, {"abc", false}, {"", false},   {"99999999999", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    unlink(ini.c_str());
+    TheViewerState().slideInterval = 1234;
+    host.boxes.clear();
+    char shown[16] = {};
+    int result = Run(new EnvDialog(&owner), [&](HWND d) {
+      GetDlgItemText(d, kEnvSlideInterval, shown, sizeof shown);
+      SetDlgItemText(d, kEnvSlideInterval, c.typed);
+      Click(d, IDOK);
+      if (!host.boxes.empty()) Click(d, IDCANCEL);
+    });
+    EXPECT_STREQ(shown, "1234");
+    EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
+    ASSERT_EQ(host.boxes.size(), c.taken ? 0u : 1u);
+    if (!c.taken) EXPECT_EQ(host.boxes[0].text, "連続表示の間隔は0から32767ミリ秒で指定して下さい");
+    EXPECT_EQ(Key("Config", "SlideInterval"), c.taken ? c.typed : "(none)");
+    EXPECT_EQ(TheViewerState().slideInterval, c.taken ? std::atoi(c.typed) : 1234);
+  }
+}
+
 TEST_F(SettingsDialogsTest, ViewerSettingsToggleTheirPlainBoxesAndChangeMemoryAtOnce) {
   Put("Config", "UseMenu", "1");
   bool afterOne = false, afterTwo = true, menuEnabled = true, menuAfterClick = false;
