@@ -81,6 +81,11 @@ bool ReadNumber(HWND hdlg, int id, int max, int16_t* value) {
   return true;
 }
 
+// Asks the dialog to look at the file's decoder path again.
+void PostPathCheck(HWND hdlg, UINT, UINT, DWORD) {
+  PostMessage(hdlg, WM_COMMAND, kFilerPathChanged, 0);
+}
+
 // The window that owns the help: the dialog's main window.
 HWND HelpOwner(const KDialog& d) { return d.parent ? d.parent->hwnd : d.hwnd; }
 
@@ -160,9 +165,11 @@ void EnvDialog::OnOK(WORD, LONG) {
 // ---- FilerEnvDialog -------------------------------------------------------------------
 
 BOOL FilerEnvDialog::OnInitDialog() {
-  char path[MAX_PATH_BYTES];
-  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", path, sizeof path, IniPath());
-  SetDlgItemText(hwnd, kFilerDecoderPath, path);
+  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", shownPath, sizeof shownPath,
+                          IniPath());
+  SetDlgItemText(hwnd, kFilerDecoderPath, shownPath);
+  // The set-up program runs on its own and records its path in the file.
+  SetTimer(hwnd, kFilerPathChanged, kDecoderPathWatchMs, PostPathCheck);
   CheckDlgButton(hwnd, kFilerSingleClick,
                  GetPrivateProfileInt(kFilerSection, "SingleClick", 0, IniPath()) ? 1 : 0);
   CheckDlgButton(hwnd, kFilerBackRead,
@@ -192,9 +199,22 @@ void FilerEnvDialog::StartSetUp() {
   WinExec(command, SW_SHOW);
 }
 
+// A path the file holds now that differs from the one shown replaces it,
+// unless the user has typed or browsed meanwhile.
+void FilerEnvDialog::TakeNewDecoderPath() {
+  char recorded[MAX_PATH_BYTES], edit[MAX_PATH_BYTES];
+  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", recorded, sizeof recorded, IniPath());
+  if (lstrcmp(recorded, shownPath) == 0) return;
+  GetDlgItemText(hwnd, kFilerDecoderPath, edit, sizeof edit);
+  if (lstrcmp(edit, shownPath) != 0) return;
+  lstrcpy(shownPath, recorded);
+  SetDlgItemText(hwnd, kFilerDecoderPath, shownPath);
+}
+
 void FilerEnvDialog::OnCommand(WORD id, LONG) {
   switch (id) {
     case kFilerBrowse: Browse(); break;
+    case kFilerPathChanged: TakeNewDecoderPath(); break;
     case kFilerSetUp: StartSetUp(); break;
     case kFilerSingleClick:
     case kFilerBackRead: Toggle(hwnd, id); break;
@@ -213,7 +233,8 @@ void FilerEnvDialog::OnCommand(WORD id, LONG) {
 void FilerEnvDialog::OnOK(WORD, LONG) {
   char path[MAX_PATH_BYTES];
   GetDlgItemText(hwnd, kFilerDecoderPath, path, sizeof path);
-  WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
+  if (lstrcmp(path, shownPath) != 0)
+    WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
   WriteSettingNumber(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick), IniPath());
   WriteSettingNumber(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead), IniPath());
   WriteSettingNumber(kFilerSection, "ImageSize", imageSize, IniPath());

@@ -36,6 +36,7 @@ enum SettingsControl : int {
   kFilerDecoderPath = 133,
   kFilerBrowse = 111,
   kFilerSetUp = 134,
+  kFilerPathChanged = 148,  // no control: the file's decoder path is read again
   kSettingsHelp = 145,
   kAboutTitle = 106,
   kAboutSecondLine = 141,
@@ -44,6 +45,9 @@ enum SettingsControl : int {
 // The longest "SlideInterval" the dialog takes, in milliseconds (the setting
 // holds a signed 16-bit number).
 constexpr int kMaxSlideInterval = 0x7FFF;
+// While the filer settings are open, the file's "DecKovaPath" is read again
+// this often, so the path the set-up program records shows in the edit.
+constexpr UINT kDecoderPathWatchMs = 500;
 
 // Help topics of the two settings dialogs.
 constexpr DWORD kViewerSettingsTopic = 200;
@@ -71,6 +75,12 @@ class FilerEnvDialog : public KDialog {
  private:
   void Browse();
   void StartSetUp();
+  void TakeNewDecoderPath();
+
+  // The "DecKovaPath" the edit was last filled with from the file. OK writes
+  // the edit only when it holds something else (typed or browsed), so that
+  // it never puts an old path over what the set-up program recorded.
+  char shownPath[MAX_PATH_BYTES] = {};
 };
 
 class AboutDialog : public KDialog {

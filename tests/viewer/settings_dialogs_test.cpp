@@ -374,6 +374,45 @@ TEST_F(SettingsDialogsTest, TheSetUpButtonStartsDeckovasBesideTheViewer) {
   unsetenv("KOVA_SETUP_RECORD");
 }
 
+// The set-up program records its path in the file while the dialog is open:
+// the edit shows it, and OK does not put the old path back. A path the user
+// typed meanwhile stays, and is what OK writes.
+TEST_F(SettingsDialogsTest, WhatTheSetUpProgramRecordsShowsAndOkKeepsIt) {
+  struct Case {
+    const char* typed;  // null: the edit is left alone
+    const char* shown;  // the edit once the dialog looked at the file again
+    const char* written;
+  } cases[] = {
+      {nullptr, "/opt/new/deckova.so", "/opt/new/deckova.so"},
+      {"/home/u/mine.so", "/home/u/mine.so", "/home/u/mine.so"},
+  };
+  // Enough steps of the dialog's step timer for the file to be read again.
+  constexpr int kWaitSteps = kDecoderPathWatchMs / test::kStepMs + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "untouched");
+    unlink(ini.c_str());
+    Put("KovaFiler", "DecKovaPath", "/old/deckova.so");
+    char shown[MAX_PATH_BYTES] = {};
+    auto d = new FilerEnvDialog(&owner);
+    test::DialogSteps steps = {[&](HWND h) {
+      if (c.typed) SetDlgItemText(h, kFilerDecoderPath, c.typed);
+      Click(h, kFilerSetUp);
+      Put("KovaFiler", "DecKovaPath", "/opt/new/deckova.so");  // as the set-up program does
+    }};
+    for (int i = 0; i < kWaitSteps; ++i) steps.push_back([](HWND) {});
+    steps.push_back([&](HWND h) {
+      GetDlgItemText(h, kFilerDecoderPath, shown, sizeof shown);
+      Click(h, IDOK);
+    });
+    int result = 0;
+    test::RunWithDialog(owner.hwnd, [&] { result = d->Execute(); }, std::move(steps));
+    delete d;
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(shown, c.shown);
+    EXPECT_EQ(Key("KovaFiler", "DecKovaPath"), c.written);
+  }
+}
+
 TEST_F(SettingsDialogsTest, HelpButtonsAskForTheirTopicsOfTheViewersHelpFile) {
   // The running program's help file: its own name with ".hlp".
   char self[MAX_PATH_BYTES];
