@@ -93,7 +93,7 @@ void FilerWindow::GetWindowClass(WNDCLASS* wc) {
 }
 
 void FilerWindow::OnCreate() {
-  putThunk = MakeProcInstance(PUT, GetProgramInstance());
+  OpenThumbnailDecoder();
   char title[kFormatBufferBytes];
   wsprintf(title, kTitleFormat, pattern);
   SetWindowText(hwnd, title);
@@ -110,9 +110,8 @@ void FilerWindow::OnCreate() {
 BOOL FilerWindow::OnDestroy() {
   if (background.running) KillTimer(hwnd, kBackgroundTimer);
   background.running = false;
-  FreeDecoder(*this);
+  CloseThumbnailDecoder();
   ClearThumbnailList(list);
-  FreeProcInstance(putThunk);
   if (!IsIconic(hwnd)) {
     RECT r;
     GetWindowRect(hwnd, &r);

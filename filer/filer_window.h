@@ -6,7 +6,6 @@
 #pragma once
 
 #include "framework.h"
-#include "image_decode.h"
 #include "thumbnail_list.h"
 
 constexpr const char* kFilerClassName = "KovaFile:Class";
@@ -98,10 +97,6 @@ class FilerWindow : public KWindow {
   int16_t columns = 1;
   int16_t rows = 1;
   char pattern[MAX_PATH_BYTES] = {};  // e.g. /pics/*.mag, lower case
-  HINSTANCE decoderModule = 0;        // below 32: none loaded
-  ImageDecodeProc imageDecode = nullptr;
-  PutProc putThunk = nullptr;
-  char decoderExt[kThumbnailNameBytes] = {};  // the loaded decoder's extension
   int16_t hotCell = -1;   // highlighted (single click) or selected cell; -1 none
   int16_t dragArmed = 0;  // 1 from a press on a cell to its release
   ThumbnailList list;
