@@ -22,11 +22,20 @@ constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
     "全ての形式\0*.bmp;*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0BMP(*.bmp)\0*.bmp\0";
 constexpr const char* kNoThumbnail = "- -";
-// Thumbnails sit this far into their cell; captions start at (8, 3).
-constexpr int kThumbLeft = 4;
-constexpr int kThumbTop = 20;
-constexpr int kCaptionLeft = 8;
+// A cell's frame, in pixels from its left and top sides; insets count from
+// the right and bottom sides too.
+constexpr int kFrameInset = 1;         // the raised 3D frame
+constexpr int kPanelInset = 3;         // the face-coloured panel inside it
+constexpr int kPanelTop = 17;          // the panel starts below the caption bar
+constexpr int kWellInset = 4;          // an unhighlighted cell's flat well
+constexpr int kWellTop = 16;           // its top, drawn as a shadow line under the caption
+constexpr int kCaptionBarInset = 3;    // the caption bar's left and top
+constexpr int kCaptionBarRight = 4;    // its right side, in from the cell's
+constexpr int kCaptionBarBottom = 15;  // its bottom side
+constexpr int kCaptionLeft = 8;        // where the name starts
 constexpr int kCaptionTop = 3;
+// "- -" starts this far left of the cell's centre, so that it is centred.
+constexpr int kNoThumbnailHalfWidth = 12;
 
 int ReadSetting(const char* key, int defaultValue) {
   return GetPrivateProfileInt(kFilerSection, key, defaultValue, TheFilerState().iniPath);
@@ -230,22 +239,25 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
   HFONT oldFont = MYSETFONT(dc, kFace, kFontHeight, 0);
   if (mode != kCellThumbnail) {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    MY3DBOX(dc, x + 1, y + 1, x + cellWidth - 1, y + cellHeight - 1,
+    int right = x + cellWidth, bottom = y + cellHeight;
+    MY3DBOX(dc, x + kFrameInset, y + kFrameInset, right - kFrameInset, bottom - kFrameInset,
             GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    MYBOX(dc, x + 3, y + 17, x + cellWidth - 3, y + cellHeight - 3, face);
+    MYBOX(dc, x + kPanelInset, y + kPanelTop, right - kPanelInset, bottom - kPanelInset, face);
     COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
     COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
     if (!highlighted) {
       caption = face;
       text = GetSysColor(COLOR_BTNTEXT);
-      MYBOX(dc, x + 4, y + 16, x + cellWidth - 4, y + cellHeight - 4, face);
-      MYLINE(dc, x + 4, y + 16, x + cellWidth - 4, y + 16, GetSysColor(COLOR_BTNSHADOW));
+      MYBOX(dc, x + kWellInset, y + kWellTop, right - kWellInset, bottom - kWellInset, face);
+      MYLINE(dc, x + kWellInset, y + kWellTop, right - kWellInset, y + kWellTop,
+             GetSysColor(COLOR_BTNSHADOW));
     }
-    MYBOXF(dc, x + 3, y + 3, x + cellWidth - 4, y + 15, caption);
+    MYBOXF(dc, x + kCaptionBarInset, y + kCaptionBarInset, right - kCaptionBarRight,
+           y + kCaptionBarBottom, caption);
     // Host names can be longer than a caption: they are cut to fit it.
     char name[kThumbnailNameBytes];
     lstrcpy(name, entry->name);
-    name[FittingLength(dc, name, cellWidth - 4 - kCaptionLeft)] = 0;
+    name[FittingLength(dc, name, cellWidth - kCaptionBarRight - kCaptionLeft)] = 0;
     MYDRAWTEXT(dc, x + kCaptionLeft, y + kCaptionTop, name, text);
   }
   if (mode != kCellFrame) {
@@ -257,7 +269,8 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
                y + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
                entry->thumbnail, 0, 0);
     } else if (mode == kCellThumbnail) {
-      MYDRAWTEXT(dc, x + cellWidth / 2 - 12, y + cellHeight / 2, kNoThumbnail, RGB(0, 0, 0));
+      MYDRAWTEXT(dc, x + cellWidth / 2 - kNoThumbnailHalfWidth, y + cellHeight / 2, kNoThumbnail,
+                 RGB(0, 0, 0));
     }
   }
   DeleteObject(SelectObject(dc, oldFont));
