@@ -409,7 +409,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   else
     State().stacking.push_back(hwnd);
 
-  NativeWindowSpec shape = {child   ? NativeKind::kChild
+  NativeWindowShape shape = {child   ? NativeKind::kChild
                            : popup ? NativeKind::kPopup
                                    : NativeKind::kOverlapped,
                            child ? parent : win->owner, win->style, exStyle};

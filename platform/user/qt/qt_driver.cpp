@@ -84,7 +84,7 @@ class QtDriver final : public user::UserDriver {
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
   // ---- Native windows ----
-  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
+  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowShape& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
     HostWindow* related = FindHostWindow(shape.parent);
     if (shape.kind == user::NativeKind::kChild && !related) return false;
