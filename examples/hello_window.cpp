@@ -16,8 +16,8 @@
 
 #include "brisa.h"
 #include "framework.h"
-#include "modal_screenshot.h"
 #include "qt_driver.h"
+#include "qt_screenshot.h"
 #include "resources.h"
 
 namespace {

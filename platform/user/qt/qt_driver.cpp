@@ -311,19 +311,3 @@ void InstallQtDriver(int& argc, char** argv) {
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }
-
-bool SaveScreenshot(HWND hwnd, const char* hostPath) {
-  qtdriver::HostWindow* window = qtdriver::FindHostWindow(hwnd);
-  if (window == nullptr || hostPath == nullptr || !window->IsTopLevel()) return false;
-  QCoreApplication::sendPostedEvents();
-  window->repaint();
-  // The screen's pixels show what the host really drew, window manager's
-  // frame included; without a screen to read, the widgets render themselves.
-  QPixmap picture;
-  if (QScreen* screen = window->screen()) picture = screen->grabWindow(0, window->frameGeometry().x(),
-                                                                      window->frameGeometry().y(),
-                                                                      window->frameGeometry().width(),
-                                                                      window->frameGeometry().height());
-  if (picture.isNull()) picture = window->grab();
-  return picture.save(QString::fromUtf8(hostPath), "PNG");
-}
