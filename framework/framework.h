@@ -92,7 +92,7 @@ class KApplication {
   // name is kept, not copied.
   KApplication(const char* name, HINSTANCE hInstance, HINSTANCE hPrevInstance, char* cmdLine,
                int cmdShow);
-  ~KApplication();
+  virtual ~KApplication();
   KApplication(const KApplication&) = delete;
   KApplication& operator=(const KApplication&) = delete;
 
