@@ -47,6 +47,13 @@ void WriteSetting(const char* key, int value) {
   WritePrivateProfileString(kFilerSection, key, text, TheFilerState().iniPath);
 }
 
+// The window's title names the pattern shown.
+void ShowPattern(HWND hwnd, const char* pattern) {
+  char title[kFormatBufferBytes];
+  wsprintf(title, kTitleFormat, pattern);
+  SetWindowText(hwnd, title);
+}
+
 // The bytes of name that fit into width pixels of dc's font, whole
 // characters only.
 int FittingLength(HDC dc, const char* name, int width) {
@@ -103,9 +110,7 @@ void FilerWindow::GetWindowClass(WNDCLASS* wc) {
 
 void FilerWindow::OnCreate() {
   OpenThumbnailDecoder();
-  char title[kFormatBufferBytes];
-  wsprintf(title, kTitleFormat, pattern);
-  SetWindowText(hwnd, title);
+  ShowPattern(hwnd, pattern);
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
@@ -151,9 +156,7 @@ void FilerWindow::SetDirectory(const char* path) {
   lstrcpy(pattern, p);
   ScanThumbnailList(list, pattern);
   if (hwnd == 0) return;
-  char title[kFormatBufferBytes];
-  wsprintf(title, kTitleFormat, pattern);
-  SetWindowText(hwnd, title);
+  ShowPattern(hwnd, pattern);
   // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
   // window back to whole cells.
   RECT r;
