@@ -102,9 +102,9 @@ FullScreenLayout LayOutFullScreen(WORD enlargement, int32_t bw, int32_t bh, int 
 
 // ---- FullScreenView --------------------------------------------------------------
 
-FullScreenView::FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image,
+FullScreenView::FullScreenView(KObject* parentObject, WORD id, HDC dc, const DibImage* picture,
                                WORD enlargement)
-    : KSWindow(parent, childId), wingDC(wingDC), image(image), drawMode(enlargement ? 1 : 0) {
+    : KSWindow(parentObject, id), wingDC(dc), image(picture), drawMode(enlargement ? 1 : 0) {
   style = WS_POPUP | WS_VISIBLE;
   exStyle |= WS_EX_TOPMOST;
   x = y = 0;

@@ -88,9 +88,9 @@ FilerWindow::FilerWindow(const char* startPath) : KWindow(nullptr, kFilerTitle) 
     GetPrivateProfileString(kFilerSection, "LastView", "", start, sizeof start,
                             TheFilerState().iniPath);
   SetDirectory(start);
-  FilerState& state = TheFilerState();
-  state.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
-  state.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
+  FilerState& filer = TheFilerState();
+  filer.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
+  filer.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
 }
 
 FilerWindow::~FilerWindow() {
@@ -188,9 +188,9 @@ void FilerWindow::Layout(int cx, int cy) {
   columns = static_cast<int16_t>(std::max(1, (cx + thumbWidth / 2) / cellWidth));
   rows = static_cast<int16_t>(std::max(1, (cy + thumbHeight / 2) / cellHeight));
   int cells = columns * rows;
-  LONG_PTR style = GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL);
-  if (cells < list.count) style |= WS_VSCROLL;
-  SetWindowLong(hwnd, GWL_STYLE, style);
+  LONG_PTR bars = GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL);
+  if (cells < list.count) bars |= WS_VSCROLL;
+  SetWindowLong(hwnd, GWL_STYLE, bars);
   scrollRow = 0;
   if (cells < list.count) {
     SetScrollRange(hwnd, SB_VERT, 0, (list.count - cells + columns - 1) / columns, FALSE);
@@ -236,44 +236,44 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
   int p = PositionOf(cell);
   ThumbnailEntry* entry = EntryAt(list, p);
   if (entry == nullptr || cell < 0) return;
-  int x = (cell % columns) * cellWidth;
-  int y = (cell / columns) * cellHeight;
+  int left = (cell % columns) * cellWidth;
+  int top = (cell / columns) * cellHeight;
   HDC dc = GetDC(hwnd);
   HFONT oldFont = MYSETFONT(dc, kFace, kFontHeight, 0);
   if (mode != kCellThumbnail) {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    int right = x + cellWidth, bottom = y + cellHeight;
-    MY3DBOX(dc, x + kFrameInset, y + kFrameInset, right - kFrameInset, bottom - kFrameInset,
+    int right = left + cellWidth, bottom = top + cellHeight;
+    MY3DBOX(dc, left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset,
             GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    MYBOX(dc, x + kPanelInset, y + kPanelTop, right - kPanelInset, bottom - kPanelInset, face);
+    MYBOX(dc, left + kPanelInset, top + kPanelTop, right - kPanelInset, bottom - kPanelInset, face);
     COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
     COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
     if (!highlighted) {
       caption = face;
       text = GetSysColor(COLOR_BTNTEXT);
-      MYBOX(dc, x + kWellInset, y + kWellTop, right - kWellInset, bottom - kWellInset, face);
-      MYLINE(dc, x + kWellInset, y + kWellTop, right - kWellInset, y + kWellTop,
+      MYBOX(dc, left + kWellInset, top + kWellTop, right - kWellInset, bottom - kWellInset, face);
+      MYLINE(dc, left + kWellInset, top + kWellTop, right - kWellInset, top + kWellTop,
              GetSysColor(COLOR_BTNSHADOW));
     }
-    MYBOXF(dc, x + kCaptionBarInset, y + kCaptionBarInset, right - kCaptionBarRight,
-           y + kCaptionBarBottom, caption);
+    MYBOXF(dc, left + kCaptionBarInset, top + kCaptionBarInset, right - kCaptionBarRight,
+           top + kCaptionBarBottom, caption);
     // Host names can be longer than a caption: they are cut to fit it.
     char name[kThumbnailNameBytes];
     lstrcpy(name, entry->name);
     name[FittingLength(dc, name, cellWidth - kCaptionBarRight - kCaptionLeft)] = 0;
-    MYDRAWTEXT(dc, x + kCaptionLeft, y + kCaptionTop, name, text);
+    MYDRAWTEXT(dc, left + kCaptionLeft, top + kCaptionTop, name, text);
   }
   if (mode != kCellFrame) {
     if (mode == kCellThumbnail && entry->thumbnail == 0) DecodeThumbnail(*this, p);
     if (entry->thumbnail != 0) {
       BITMAP bm = {};
       GetObject(entry->thumbnail, sizeof bm, &bm);
-      MYBITBLT(dc, x + kThumbLeft + (thumbWidth - bm.bmWidth) / 2,
-               y + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+      MYBITBLT(dc, left + kThumbLeft + (thumbWidth - bm.bmWidth) / 2,
+               top + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
                entry->thumbnail, 0, 0);
     } else if (mode == kCellThumbnail) {
-      MYDRAWTEXT(dc, x + cellWidth / 2 - kNoThumbnailHalfWidth, y + cellHeight / 2, kNoThumbnail,
-                 RGB(0, 0, 0));
+      MYDRAWTEXT(dc, left + cellWidth / 2 - kNoThumbnailHalfWidth, top + cellHeight / 2,
+                 kNoThumbnail, RGB(0, 0, 0));
     }
   }
   DeleteObject(SelectObject(dc, oldFont));
@@ -408,8 +408,8 @@ void FilerWindow::HandOver(HGLOBAL block) {
 // The open-file dialog picks a file; the grid then shows its directory and
 // extension.
 void FilerWindow::ChangeDirectory() {
-  FilerState& state = TheFilerState();
-  if (state.path[0] == 0) lstrcpy(state.path, pattern);
-  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, state.path, kImageFilter))
-    SetDirectory(state.path);
+  FilerState& filer = TheFilerState();
+  if (filer.path[0] == 0) lstrcpy(filer.path, pattern);
+  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, filer.path, kImageFilter))
+    SetDirectory(filer.path);
 }

@@ -227,9 +227,9 @@ void ViewerWindow::InitMenu(HMENU menu) {
     CloseClipboard();
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);
-  UINT state = HasImage() ? MF_ENABLED : MF_GRAYED;
-  for (WORD id : kImageCommands) EnableMenuItem(menu, id, MF_BYCOMMAND | state);
-  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | state);
+  UINT enable = HasImage() ? MF_ENABLED : MF_GRAYED;
+  for (WORD id : kImageCommands) EnableMenuItem(menu, id, MF_BYCOMMAND | enable);
+  EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | enable);
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -438,14 +438,14 @@ void ViewerWindow::AfterLoad() {
     ToggleLogPalette(&current, 0);
   }
   view->SetScrollBars(0, 0, 0);
-  int32_t width = HasImage() ? current.width : 0;
-  int32_t height = HasImage() ? current.height : 0;
-  if (layoutWidth == width && layoutHeight == height) {
+  int32_t imageWidth = HasImage() ? current.width : 0;
+  int32_t imageHeight = HasImage() ? current.height : 0;
+  if (layoutWidth == imageWidth && layoutHeight == imageHeight) {
     InvalidateRect(view->hwnd, nullptr, FALSE);
     UpdateWindow(view->hwnd);
   } else {
-    layoutWidth = static_cast<int16_t>(width);
-    layoutHeight = static_cast<int16_t>(height);
+    layoutWidth = static_cast<int16_t>(imageWidth);
+    layoutHeight = static_cast<int16_t>(imageHeight);
     SendMessage(hwnd, WM_SIZE, 0, 0);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
@@ -458,16 +458,16 @@ void ViewerWindow::AfterLoad() {
   const char* label = idText;
   if (lstrlen(label) > 20) label = lstrlen(idText + 8) <= 20 ? idText + 8 : idText + 12;
   char status[512];
-  wsprintf(status, "%-20s%s  (%lix%li %i色)", label, comment, static_cast<LONG>(width),
-           static_cast<LONG>(height), n);
+  wsprintf(status, "%-20s%s  (%lix%li %i色)", label, comment, static_cast<LONG>(imageWidth),
+           static_cast<LONG>(imageHeight), n);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
   viewer.documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
-  char title[MAX_PATH_BYTES + 16];
-  wsprintf(title, "Kova - %s", path);
-  SetWindowText(hwnd, title);
+  char windowText[MAX_PATH_BYTES + 16];
+  wsprintf(windowText, "Kova - %s", path);
+  SetWindowText(hwnd, windowText);
 }
 
 int ViewerWindow::DocumentCheck(const char* p) {
