@@ -17,7 +17,7 @@ struct ThumbnailDecoder {
   char ext[kThumbnailNameBytes] = {};  // the extension module was loaded for
 };
 
-// The filer's decoder, for looking at only.
+// The filer's loaded plug-in, to read only.
 const ThumbnailDecoder& TheThumbnailDecoder();
 
 // The thumbnail size of an iw x ih picture: 128 wide for pictures wider
