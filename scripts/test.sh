@@ -9,7 +9,7 @@ jobs=$(nproc)
 # Both builds treat warnings as errors. The normal build, made by setup.sh,
 # is switched over here once: CMake keeps the setting in build/'s cache.
 echo "== unit tests"
-cmake -S . -B build -DKOVA_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
