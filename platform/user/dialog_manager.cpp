@@ -362,14 +362,15 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
   MoveWindow(hdlg, x, y, cx, cy, FALSE);
   for (const DialogItemResource& item : t.items) {
     DWORD itemStyle = (item.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP;
-    int cx = ToPixelsX(item.cx, u), cy = ToPixelsY(item.cy, u);
+    int itemCx = ToPixelsX(item.cx, u), itemCy = ToPixelsY(item.cy, u);
     // An icon without a size takes the icon's own.
     bool icon = lstrcmpi(item.className, kStaticClass) == 0 &&
                 (itemStyle & kStaticTypeMask) == SS_ICON;
-    if (icon && cx == 0 && cy == 0) cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    if (icon && itemCx == 0 && itemCy == 0)
+      itemCx = GetSystemMetrics(SM_CXICON), itemCy = GetSystemMetrics(SM_CYICON);
     HWND c = CreateWindowEx(0, item.className, item.text, itemStyle, ToPixelsX(item.x, u),
-                            ToPixelsY(item.y, u), cx, cy, hdlg, static_cast<HMENU>(item.id),
-                            instance, nullptr);
+                            ToPixelsY(item.y, u), itemCx, itemCy, hdlg,
+                            static_cast<HMENU>(item.id), instance, nullptr);
     if (!c) {
       DestroyWindow(hdlg);
       return 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "kernel.h"
 #include "test_support.h"
 
@@ -314,5 +316,20 @@ TEST(Profile, TwoProcessesWritingDifferentKeysLoseNothing) {
     EXPECT_EQ(GetPrivateProfileInt("Config", key, -1, ini.c_str()), i * 7) << key;
     wsprintf(key, "B%i", i);
     EXPECT_EQ(GetPrivateProfileInt("KovaFiler", key, -1, ini.c_str()), i * 7) << key;
+  }
+}
+
+TEST(Profile, WithoutAHomeVariableTheUsersFileIsInTheUserDatabasesHomeFolder) {
+  const passwd* user = getpwuid(getuid());
+  if (user == nullptr || user->pw_dir[0] != '/')
+    GTEST_SKIP() << "the user database has no home folder for this user";
+  Environment env;
+  env.Set("KOVA_INI", nullptr);
+  env.Set("XDG_CONFIG_HOME", nullptr);
+  for (const char* home : {static_cast<const char*>(nullptr), "relative"}) {
+    env.Set("HOME", home);
+    std::string path;
+    ASSERT_TRUE(host::UserProfilePath("kova.ini", path)) << (home ? home : "(unset)");
+    EXPECT_EQ(path, std::string(user->pw_dir) + "/.config/kova/kova.ini");
   }
 }

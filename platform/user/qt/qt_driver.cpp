@@ -84,7 +84,7 @@ class QtDriver final : public user::UserDriver {
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
   // ---- Native windows ----
-  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
+  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowShape& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
     HostWindow* related = FindHostWindow(shape.parent);
     if (shape.kind == user::NativeKind::kChild && !related) return false;
@@ -310,20 +310,4 @@ void InstallQtDriver(int& argc, char** argv) {
   qtdriver::InstallInstanceLink();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
-}
-
-bool SaveScreenshot(HWND hwnd, const char* hostPath) {
-  qtdriver::HostWindow* window = qtdriver::FindHostWindow(hwnd);
-  if (window == nullptr || hostPath == nullptr || !window->IsTopLevel()) return false;
-  QCoreApplication::sendPostedEvents();
-  window->repaint();
-  // The screen's pixels show what the host really drew, window manager's
-  // frame included; without a screen to read, the widgets render themselves.
-  QPixmap picture;
-  if (QScreen* screen = window->screen()) picture = screen->grabWindow(0, window->frameGeometry().x(),
-                                                                      window->frameGeometry().y(),
-                                                                      window->frameGeometry().width(),
-                                                                      window->frameGeometry().height());
-  if (picture.isNull()) picture = window->grab();
-  return picture.save(QString::fromUtf8(hostPath), "PNG");
 }
