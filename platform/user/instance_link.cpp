@@ -159,6 +159,7 @@ bool SocketFolder(std::string* folder) {
   std::string base = runtime && runtime[0] == '/' ? runtime : "/tmp";
   std::string shared = base + "/kova-" + std::to_string(getuid());
   if (PrivateFolder(shared)) {
+    L().toldFallbackFor.clear();  // a later refusal is told again
     *folder = shared;
     return true;
   }
