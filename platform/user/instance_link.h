@@ -24,7 +24,7 @@
 // and looks again; when still nobody listens it is the first instance and
 // keeps the lock until it first waits for events, by when it has made its
 // window and announced it. A start that finds the lock taken waits for it
-// (kStartWaitMs at most) and then hands over to the instance that announced.
+// (five seconds at most) and then hands over to the instance that announced.
 // Only a program with a host takes the lock.
 //
 // The receiving side runs inside the host's event processing and never
