@@ -501,6 +501,24 @@ TEST_F(InstanceLink, StalledAndTricklingClientsDoNotHoldUpAHandOver) {
   EXPECT_EQ(gReceived.count, 1);
 }
 
+TEST_F(InstanceLink, AtMostThirtyTwoConnectionsAreServedTheOldestGo) {
+  ASSERT_NE(MakeWindow(), 0);
+  user::SyncInstanceLink();
+  std::vector<int> held;
+  for (int i = 0; i < 40; ++i) {
+    held.push_back(Dial(folder_ + kSocketName));
+    ASSERT_GE(held.back(), 0);
+    // Accepted one at a time: the greeting has come.
+    ServeUntil([&] {
+      pollfd p = {held.back(), POLLIN, 0};
+      return poll(&p, 1, 0) > 0;
+    });
+  }
+  for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(ClosedByPeer(held[i]), i < 8) << i;
+  EXPECT_EQ(StartSecondInstance(kClass, "one more"), "1 4321");
+  for (int fd : held) close(fd);
+}
+
 // The receiver in a child whose open-file limit leaves room for a few
 // connections; the test holds many more. The oldest make room for a real
 // hand-over, and accept failing for want of descriptors does not make the
