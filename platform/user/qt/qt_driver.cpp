@@ -145,9 +145,13 @@ class QtDriver final : public user::UserDriver {
     MeasureFrame(*window);
   }
 
+  // A window the host already has active is not asked again: the core
+  // activates the window the host reports, and echoing that report back as
+  // a new request let two late reports (the owner's, then the dialog's)
+  // bounce between the windows for ever without a window manager.
   void Activate(HWND hwnd) override {
     HostWindow* window = FindHostWindow(hwnd);
-    if (window == nullptr || !window->IsTopLevel()) return;
+    if (window == nullptr || !window->IsTopLevel() || window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
   }
