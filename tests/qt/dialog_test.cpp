@@ -10,10 +10,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt_test_support.h"
@@ -287,4 +293,51 @@ TEST_F(DialogQtTest, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(dialogEnabled);
   EXPECT_TRUE(editEnabled);
+}
+
+// The full-screen case: a topmost popup over its owner, closed by a click,
+// and a dialog opened at once, with activations the host answers late (the
+// owner's, then the dialog's). They must settle instead of being asked for
+// again and again: the idle dialog then sees no activation at all, and one
+// Escape ends it. An exchange that never settles starves Qt's timers too,
+// so a watchdog thread ends the test program then.
+TEST_F(DialogQtTest, AnIdleDialogAfterAClosedTopmostPopupStaysActiveAndEndsOnEscape) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  HWND popup = CreateWindowEx(WS_EX_TOPMOST, qttest::kPlainClass, "full", WS_POPUP, 0, 0, 640,
+                              480, owner, 0, 0, nullptr);
+  ASSERT_NE(popup, 0);
+  ShowWindow(popup, SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Host(popup)));
+  qttest::Pump();
+  DestroyWindow(popup);  // as its click handler does; the owner becomes active
+  size_t before = 0, quiet = 0;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(50, [owner, hdlg] {
+      SetActiveWindow(owner);
+      SetActiveWindow(hdlg);
+    });
+    QTimer::singleShot(150, [&] { before = qttest::Only({WM_ACTIVATE}, owner).size(); });
+    QTimer::singleShot(450, [&, hdlg] {
+      quiet = qttest::Only({WM_ACTIVATE}, owner).size() - before;
+      QTest::keyClick(Host(hdlg)->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    std::fprintf(stderr, "the dialog's activations never settled\n");
+    std::abort();
+  });
+  int result = DialogBoxParam(0, "DLG_QT", owner, TypingProc, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(quiet, 0u);
 }
