@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +40,7 @@ constexpr DialogItemResource kItems[] = {
 };
 constexpr DialogResource kDialogs[] = {
     {"DLG_QT", "Qt dialog", kDialogStyle, nullptr, 0, 20, 20, 120, 56, kItems},
+    {"DLG_CENTER", "Centred", kDialogStyle | DS_CENTER, nullptr, 0, 20, 20, 120, 56, kItems},
 };
 
 std::string g_text;
@@ -340,4 +344,89 @@ TEST_F(DialogQtTest, AnIdleDialogAfterAClosedTopmostPopupStaysActiveAndEndsOnEsc
   watchdog.join();
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(quiet, 0u);
+}
+
+QPoint Centre(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// Where a dialog opens: the template's point from the owner's client area
+// (the screen's origin without an owner), DS_CENTER on the owner's frame.
+// Each is the desktop's dialog (no minimise or maximise button), transient
+// for its owner.
+TEST_F(DialogQtTest, DialogsOpenWhereTheirTemplatesPlaceThemAsTheOwnersDialogs) {
+  HWND owner = Open(qttest::kMenuClass, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150, 400, 300);
+  struct Seen {
+    RECT frame;
+    Qt::WindowFlags flags;
+    QWindow* transientFor;
+  };
+  auto open = [&](const char* name, HWND by) {
+    Seen seen = {};
+    g_onInit = [&seen](HWND hdlg) {
+      QTimer::singleShot(0, [&seen, hdlg] {
+        GetWindowRect(hdlg, &seen.frame);
+        seen.flags = Host(hdlg)->windowFlags();
+        seen.transientFor = Host(hdlg)->windowHandle()->transientParent();
+        EndDialog(hdlg, IDOK);
+      });
+    };
+    EXPECT_EQ(DialogBoxParam(0, name, by, TypingProc, 0), IDOK) << name;
+    return seen;
+  };
+  Seen alone = open("DLG_QT", 0), owned = open("DLG_QT", owner), centred = open("DLG_CENTER", owner);
+  POINT origin = {0, 0};
+  ClientToScreen(owner, &origin);
+  EXPECT_EQ(owned.frame.left, origin.x + alone.frame.left);
+  EXPECT_EQ(owned.frame.top, origin.y + alone.frame.top);
+  RECT ownerFrame;
+  GetWindowRect(owner, &ownerFrame);
+  QPoint offset = Centre(centred.frame) - Centre(ownerFrame);
+  EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
+  for (const Seen& s : {owned, centred}) {
+    EXPECT_EQ(s.flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(s.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(s.transientFor, Host(owner)->windowHandle());
+  }
+}
+
+// A message box is centred on its owner, transient for it, and Escape
+// answers it.
+TEST_F(DialogQtTest, AMessageBoxIsCentredOnItsOwnerAndEscapeAnswersIt) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW, 300, 200, 500, 400);
+  QPoint centre;
+  QWindow* transientFor = nullptr;
+  WhenShown<QMessageBox>([&](QMessageBox* box) {
+    centre = box->frameGeometry().center();
+    transientFor = box->windowHandle()->transientParent();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(MessageBox(owner, "Saved.", "Kova", MB_ICONINFORMATION), IDOK);
+  RECT frame;
+  GetWindowRect(owner, &frame);
+  EXPECT_LE((centre - Centre(frame)).manhattanLength(), 2);
+  EXPECT_EQ(transientFor, Host(owner)->windowHandle());
+}
+
+// The file dialog speaks the programs' language: Qt's Japanese texts, where
+// the translations are installed and the locale names no other language.
+TEST_F(DialogQtTest, TheFileDialogSpeaksJapanese) {
+  QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(folder + QStringLiteral("/qtbase_ja.qm")))
+    GTEST_SKIP() << "Qt's Japanese translations are not installed (qt6-translations-l10n)";
+  QLocale::Language language = QLocale::system().language();
+  if (language != QLocale::C && language != QLocale::English && language != QLocale::Japanese)
+    GTEST_SKIP() << "the locale names another language";
+  QString lookIn;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    if (auto* label = d->findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = label->text();
+    d->reject();
+  });
+  char file[MAX_PATH_BYTES] = "";
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_FALSE(lookIn.isEmpty());
+  EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+  EXPECT_EQ(lookIn, QCoreApplication::translate("QFileDialog", "Look in:"));
 }
