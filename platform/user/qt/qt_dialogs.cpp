@@ -76,8 +76,7 @@ constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
 // centred on the owner's frame, or on the screen without an owner; kept on
 // the screen either way.
 void PlaceOnOwner(QDialog& dialog, HWND owner) {
-  dialog.adjustSize();
-  if (dialog.width() < dialog.sizeHint().width()) dialog.resize(dialog.sizeHint());
+  if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
   QRect area = screen ? screen->availableGeometry() : QRect();
   QRect centre = area;
@@ -368,11 +367,11 @@ class QtDialogHost : public user::DialogHost {
       dialog.setDirectory(QString::fromStdString(dir));
     if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
       dialog.selectFile(FromCp932(request.fileName));
-    // Wide enough for long names; the name column takes the width of the
-    // longest name shown.
+    // Wide enough for long names; each column of the detail view takes the
+    // width of its longest entry (name, size, type, date).
     dialog.resize(kFileDialogWidth, kFileDialogHeight);
     if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-      details->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+      details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PlaceOnOwner(dialog, request.owner);
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
