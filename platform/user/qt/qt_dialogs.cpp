@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
