@@ -10,7 +10,9 @@ packages=(
   qt6-base-dev libpng-dev                             # the desktop layer, PNG for the converter
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
-  fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text
+  fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text: the cells, Mincho
+  fonts-noto-cjk                                      # Japanese text: the gothic glyphs
+  qt6-translations-l10n                               # Qt's dialogs in Japanese
   xvfb xauth                                          # screenshots of the programs
 )
 

@@ -344,6 +344,23 @@ Units UnitsOf(HFONT font) {
 int ToPixelsX(int v, Units u) { return v * u.cx / 4; }
 int ToPixelsY(int v, Units u) { return v * u.cy / 8; }
 
+// Where the dialog's frame goes: the template's point counts from the
+// owner's client area (the screen's origin without an owner); DS_CENTER
+// centres the frame on the owner's, or on the screen.
+POINT DialogPosition(const DialogResource& t, Units u, HWND owner, int cx, int cy) {
+  if (t.style & DS_CENTER) {
+    RECT area = {0, 0, static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN)),
+                 static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN))};
+    if (owner) GetWindowRect(owner, &area);
+    return {static_cast<int16_t>(area.left + (area.right - area.left - cx) / 2),
+            static_cast<int16_t>(area.top + (area.bottom - area.top - cy) / 2)};
+  }
+  POINT origin = {0, 0};
+  if (owner) ClientToScreen(owner, &origin);
+  return {static_cast<int16_t>(origin.x + ToPixelsX(t.x, u)),
+          static_cast<int16_t>(origin.y + ToPixelsY(t.y, u))};
+}
+
 // Makes the dialog window and its controls; 0 when it cannot.
 HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner, HFONT font) {
   Units u = UnitsOf(font);
@@ -356,10 +373,8 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
   Window* w = GetWindow(hdlg);
   NonClient nc = NonClientOf(*w);
   int cx = clientCx + nc.left + nc.right, cy = clientCy + nc.top + nc.bottom;
-  RECT ownerRect = {};
-  int x = ToPixelsX(t.x, u), y = ToPixelsY(t.y, u);
-  if (owner && GetWindowRect(owner, &ownerRect)) x += ownerRect.left, y += ownerRect.top;
-  MoveWindow(hdlg, x, y, cx, cy, FALSE);
+  POINT at = DialogPosition(t, u, owner, cx, cy);
+  MoveWindow(hdlg, at.x, at.y, cx, cy, FALSE);
   for (const DialogItemResource& item : t.items) {
     DWORD itemStyle = (item.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP;
     int itemCx = ToPixelsX(item.cx, u), itemCy = ToPixelsY(item.cy, u);

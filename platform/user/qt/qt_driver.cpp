@@ -93,6 +93,12 @@ class QtDriver final : public user::UserDriver {
     // owner as its transient window instead.
     QWidget* parent = shape.kind == user::NativeKind::kChild ? related->client() : nullptr;
     auto* window = new HostWindow(hwnd, shape, parent);
+    // A dialog frame is the desktop's dialog: a title and a close box, no
+    // minimise or maximise buttons.
+    if (shape.kind == user::NativeKind::kOverlapped && (shape.exStyle & WS_EX_DLGMODALFRAME))
+      window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint |
+                             (window->windowFlags() & Qt::WindowStaysOnTopHint));
     if (related && !parent) {
       window->winId();
       related->winId();
@@ -145,9 +151,13 @@ class QtDriver final : public user::UserDriver {
     MeasureFrame(*window);
   }
 
+  // A window the host already has active is not asked again: the core
+  // activates the window the host reports, and echoing that report back as
+  // a new request let two late reports (the owner's, then the dialog's)
+  // bounce between the windows for ever without a window manager.
   void Activate(HWND hwnd) override {
     HostWindow* window = FindHostWindow(hwnd);
-    if (window == nullptr || !window->IsTopLevel()) return;
+    if (window == nullptr || !window->IsTopLevel() || window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
   }
