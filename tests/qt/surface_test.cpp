@@ -37,18 +37,10 @@ HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL) {
 
 QImage Shot(qttest::HostWindow* host) { return host->client()->grab().toImage(); }
 
-// Counts pixels of a colour inside and outside a box.
+// Pixels counted inside and outside a box.
 struct Counts {
   int inside = 0, outside = 0;
 };
-Counts CountPixels(const QImage& image, QRect box, QRgb color) {
-  Counts counts;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) == color) (box.contains(x, y) ? counts.inside : counts.outside)++;
-  return counts;
-}
-
 // Pixels that are not white: glyphs' strokes, antialiased edges included.
 Counts CountInk(const QImage& image, QRect box) {
   Counts counts;
