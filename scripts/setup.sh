@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
   fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text
-  xvfb xauth                                          # screenshots of the programs
+  xvfb xauth                                          # a virtual display: run.sh, screenshots
 )
 
 missing=()
@@ -28,5 +28,3 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-# The filer's thumbnails: record where the decoder plug-ins are (DecKovaPath).
-build/bin/deckovas || echo "setup: thumbnails stay off until build/bin/deckovas succeeds" >&2
