@@ -20,7 +20,8 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "  build/bin/kova samples/landscape.mag" >&2
     exit 1
   fi
-  # xvfb-run -a takes the first free display number; the viewer ends with it.
+  # xvfb-run -a takes a free display number and stops the server when the
+  # viewer ends.
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
     echo "No display (DISPLAY is not set): the viewer runs on the virtual display $DISPLAY"
     echo "(Xvfb), where nothing shows. It is a quick check that it starts; Ctrl+C ends it."

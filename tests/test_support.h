@@ -40,4 +40,3 @@ void PutBE16(Bytes& b, uint16_t v);
   if (test::CorpusPresent()) {     \
   } else                           \
     GTEST_SKIP() << "no corpus of real pictures at " KOVA_CORPUS_DIR
-
