@@ -13,7 +13,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text: the cells, Mincho
   fonts-noto-cjk                                      # Japanese text: the gothic glyphs
   qt6-translations-l10n                               # Qt's dialogs in Japanese
-  xvfb xauth                                          # screenshots of the programs
+  xvfb xauth                                          # a virtual display: run.sh, screenshots
 )
 
 missing=()
@@ -30,5 +30,3 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-# The filer's thumbnails: record where the decoder plug-ins are (DecKovaPath).
-build/bin/deckovas || echo "setup: thumbnails stay off until build/bin/deckovas succeeds" >&2
