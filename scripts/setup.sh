@@ -28,5 +28,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# KOVA_WERROR=ON (as `make test` sets it) makes warnings errors; unset, the
+# build keeps the setting it has.
+options=()
+if [ -n "${KOVA_WERROR:-}" ]; then options=(-DKOVA_WERROR="$KOVA_WERROR"); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)"
