@@ -40,13 +40,14 @@ std::string Show(const std::string& text) {
   return host::Utf8FromCp932(text, utf8) ? utf8 : text;
 }
 
+constexpr const char* kSettingsName = "kova.ini";
+
 // The settings file the kernel writes to, for the report only.
 std::string SettingsFile() {
-  if (const char* ini = std::getenv("KOVA_INI"); ini && *ini) return ini;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return std::string(xdg) + "/kova/kova.ini";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/kova/kova.ini";
+  std::string path;
+  if (!host::UserProfilePath(kSettingsName, path))
+    return std::string(kSettingsName) + " (no home folder)";
+  return path;
 }
 
 int Fail(const std::string& message) {
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
   const std::string path = folder + "/" + kPlugins[0];
   if (path.size() >= static_cast<size_t>(MAX_PATH_BYTES))
     return Fail(Show(path) + ": the path is too long for DecKovaPath");
-  if (!WritePrivateProfileString("KovaFiler", "DecKovaPath", path.c_str(), "kova.ini"))
+  if (!WritePrivateProfileString("KovaFiler", "DecKovaPath", path.c_str(), kSettingsName))
     return Fail("cannot write DecKovaPath to " + SettingsFile());
   std::printf("wrote DecKovaPath=%s to [KovaFiler] of %s\n", Show(path).c_str(),
               SettingsFile().c_str());

@@ -102,11 +102,11 @@ FullScreenLayout LayOutFullScreen(bool fill, int32_t bw, int32_t bh, bool smooth
 
 // ---- FullScreenView --------------------------------------------------------------
 
-FullScreenView::FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image,
+FullScreenView::FullScreenView(KObject* parentObject, WORD id, HDC dc, const DibImage* picture,
                                bool fill)
-    : KSWindow(parent, childId),
-      wingDC(wingDC),
-      image(image),
+    : KSWindow(parentObject, id),
+      wingDC(dc),
+      image(picture),
       drawMode(fill ? kDrawFill : kDrawFit) {
   style = WS_POPUP | WS_VISIBLE;
   exStyle |= WS_EX_TOPMOST;

@@ -51,7 +51,7 @@ class FullScreenView : public KSWindow {
  public:
   // image: the main window's current picture, read at every paint and not
   // owned. fill: fill the screen rather than fit it.
-  FullScreenView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image, bool fill);
+  FullScreenView(KObject* parentObject, WORD id, HDC dc, const DibImage* picture, bool fill);
   ~FullScreenView() override;
 
   // Opens the window. From here on the object belongs to it: when Create

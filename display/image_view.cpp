@@ -13,8 +13,8 @@ constexpr int16_t kPageStep = 6;
 
 }  // namespace
 
-ImageView::ImageView(KObject* parent, WORD childId, HDC wingDC, const DibImage* image)
-    : KSWindow(parent, childId), wingDC(wingDC), image(image) {
+ImageView::ImageView(KObject* parentObject, WORD id, HDC dc, const DibImage* picture)
+    : KSWindow(parentObject, id), wingDC(dc), image(picture) {
   SetScrollBars(0, 0, 0);
 }
 
@@ -33,13 +33,13 @@ void ImageView::SetScrollBars(int mode, int16_t maxX, int16_t maxY) {
     return;
   }
   if (mode != 1) return;
-  LONG style = GetWindowLong(hwnd, GWL_STYLE);
-  LONG newStyle = style & ~static_cast<LONG>(WS_HSCROLL | WS_VSCROLL);
+  LONG oldStyle = GetWindowLong(hwnd, GWL_STYLE);
+  LONG newStyle = oldStyle & ~static_cast<LONG>(WS_HSCROLL | WS_VSCROLL);
   if (scrollX > maxX) scrollX = maxX;
   if (scrollY > maxY) scrollY = maxY;
   if (maxX != 0) newStyle |= WS_HSCROLL;
   if (maxY != 0) newStyle |= WS_VSCROLL;
-  if (newStyle != style) SetWindowLong(hwnd, GWL_STYLE, newStyle);
+  if (newStyle != oldStyle) SetWindowLong(hwnd, GWL_STYLE, newStyle);
   if (maxX != 0) {
     SetScrollRange(hwnd, SB_HORZ, 0, maxX, FALSE);
     SetScrollPos(hwnd, SB_HORZ, scrollX, TRUE);

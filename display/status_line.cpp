@@ -19,7 +19,7 @@ constexpr int kBold = 1;
 
 }  // namespace
 
-StatusLine::StatusLine(KObject* parent, WORD childId) : KSWindow(parent, childId) {
+StatusLine::StatusLine(KObject* parentObject, WORD id) : KSWindow(parentObject, id) {
   exStyle |= WS_EX_ACCEPTFILES;
 }
 

@@ -91,16 +91,16 @@ const ToolButton kToolButtons[kToolButtonCount] = {
     {kCmdFullScreenEnlarge, 7 * kCellWidth, 0},
 };
 
-Toolbar::Toolbar(KObject* parent, WORD childId, const WORD& documentPresent)
-    : KSWindow(parent, childId), documentPresent(documentPresent) {
-  int16_t x = kFirstButtonX;
+Toolbar::Toolbar(KObject* parentObject, WORD id, const WORD& present)
+    : KSWindow(parentObject, id), documentPresent(present) {
+  int16_t left = kFirstButtonX;
   for (int i = 0; i < kToolButtonCount; ++i) {
     buttons[i] = kToolButtons[i];
     if (buttons[i].command == kToolSeparator) {
-      x += kSeparatorStep;
+      left += kSeparatorStep;
     } else {
-      buttons[i].buttonX = x;
-      x += kButtonStep;
+      buttons[i].buttonX = left;
+      left += kButtonStep;
     }
   }
 }
@@ -127,7 +127,8 @@ void Toolbar::RedrawInfoButton() {
 
 void Toolbar::DrawButton(HDC hdc, int index, int isPressed) {
   const ToolButton& b = buttons[index];
-  const int x = b.buttonX, y = kButtonTop, right = x + kButtonWidth, bottom = y + kButtonHeight;
+  const int left = b.buttonX, top = kButtonTop;
+  const int right = left + kButtonWidth, bottom = top + kButtonHeight;
   const int p = isPressed ? 1 : 0;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -135,24 +136,24 @@ void Toolbar::DrawButton(HDC hdc, int index, int isPressed) {
   const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
 
   // Erases the inner shadow lines a raised button leaves behind.
-  MYBOX(hdc, x + 2, y + 2, right, bottom, face);
+  MYBOX(hdc, left + 2, top + 2, right, bottom, face);
   int sourceX = b.imageX;
   if (b.command == kCmdInformation && documentPresent == 1) sourceX += kDocumentFaceOffset;
-  DrawPicture(hdc, x + kImageInset + p, y + kImageInset + p, sourceX);
+  DrawPicture(hdc, left + kImageInset + p, top + kImageInset + p, sourceX);
 
   if (isPressed) {
-    MYLINE(hdc, x + 1, y + 1, right, y + 1, face);
-    MYLINE(hdc, x + 1, y + 1, x + 1, bottom, face);
-    MYLINE(hdc, x, y, right, y, shadow);
-    MYLINE(hdc, x, y, x, bottom, shadow);
+    MYLINE(hdc, left + 1, top + 1, right, top + 1, face);
+    MYLINE(hdc, left + 1, top + 1, left + 1, bottom, face);
+    MYLINE(hdc, left, top, right, top, shadow);
+    MYLINE(hdc, left, top, left, bottom, shadow);
   } else {
-    MYLINE(hdc, right - 1, y, right - 1, bottom - 1, shadow);
-    MYLINE(hdc, x, bottom - 1, right, bottom - 1, shadow);
-    MYLINE(hdc, x, y, right, y, highlight);
-    MYLINE(hdc, x, y, x, bottom, highlight);
+    MYLINE(hdc, right - 1, top, right - 1, bottom - 1, shadow);
+    MYLINE(hdc, left, bottom - 1, right, bottom - 1, shadow);
+    MYLINE(hdc, left, top, right, top, highlight);
+    MYLINE(hdc, left, top, left, bottom, highlight);
   }
-  MYLINE(hdc, right, y, right, bottom, frame);
-  MYLINE(hdc, x, bottom, right + 1, bottom, frame);
+  MYLINE(hdc, right, top, right, bottom, frame);
+  MYLINE(hdc, left, bottom, right + 1, bottom, frame);
 }
 
 void Toolbar::PostCommand(int index) {

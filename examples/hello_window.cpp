@@ -16,8 +16,8 @@
 
 #include "brisa.h"
 #include "framework.h"
-#include "modal_screenshot.h"
 #include "qt_driver.h"
+#include "qt_screenshot.h"
 #include "resources.h"
 
 namespace {
@@ -169,7 +169,7 @@ const char* const kLines[] = {
 // The toolbar: a row of raised buttons on the button face, a dark line below.
 class Toolbar : public KSWindow {
  public:
-  explicit Toolbar(KObject* parent) : KSWindow(parent, kToolbarId) {}
+  explicit Toolbar(KObject* parentObject) : KSWindow(parentObject, kToolbarId) {}
 
   void OnPaint(HDC dc, PAINTSTRUCT*) override {
     RECT r;
@@ -177,17 +177,17 @@ class Toolbar : public KSWindow {
     MYBOXF(dc, 0, 0, r.right, r.bottom - 1, GetSysColor(COLOR_BTNFACE));
     MYLINE(dc, 0, r.bottom - 1, r.right, r.bottom - 1, GetSysColor(COLOR_WINDOWFRAME));
     HFONT old = MYSETFONT(dc, kFace, kFontHeight, 0);
-    int x = 4;
+    int buttonLeft = 4;
     for (const ToolButton& button : kButtons) {
       int top = (kToolbarHeight - 1 - kButtonSize) / 2;
       // Raised: highlight and face at the top-left, shadow and frame at the
       // bottom-right.
-      MY3DBOX(dc, x, top, x + kButtonSize, top + kButtonSize, 0x3210);
-      MYDRAWTEXT(dc, x + 5, top + 5, button.label, GetSysColor(COLOR_BTNTEXT));
-      x += kButtonSize + 2;
+      MY3DBOX(dc, buttonLeft, top, buttonLeft + kButtonSize, top + kButtonSize, 0x3210);
+      MYDRAWTEXT(dc, buttonLeft + 5, top + 5, button.label, GetSysColor(COLOR_BTNTEXT));
+      buttonLeft += kButtonSize + 2;
     }
     // A sunken field on the right, in the one-pixel form.
-    int left = x + 8;
+    int left = buttonLeft + 8;
     if (left + 40 < r.right - 4) {
       MY3DBOX(dc, left, 4, r.right - 4, kToolbarHeight - 5, GetSysColor(COLOR_BTNSHADOW),
               GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -212,7 +212,7 @@ class Toolbar : public KSWindow {
 // dialog sets their state itself when they are clicked.
 class SettingsDialog : public KDialog {
  public:
-  explicit SettingsDialog(KObject* parent) : KDialog(parent, "DLG_SETTINGS") {}
+  explicit SettingsDialog(KObject* parentObject) : KDialog(parentObject, "DLG_SETTINGS") {}
 
   BOOL OnInitDialog() override {
     SetDlgItemText(hwnd, kNotes, kNotesText);

@@ -23,11 +23,20 @@ constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
     "全ての形式\0*.bmp;*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0BMP(*.bmp)\0*.bmp\0";
 constexpr const char* kNoThumbnail = "- -";
-// Thumbnails sit this far into their cell; captions start at (8, 3).
-constexpr int kThumbLeft = 4;
-constexpr int kThumbTop = 20;
-constexpr int kCaptionLeft = 8;
+// A cell's frame, in pixels from its left and top sides; insets count from
+// the right and bottom sides too.
+constexpr int kFrameInset = 1;         // the raised 3D frame
+constexpr int kPanelInset = 3;         // the face-coloured panel inside it
+constexpr int kPanelTop = 17;          // the panel starts below the caption bar
+constexpr int kWellInset = 4;          // an unhighlighted cell's flat well
+constexpr int kWellTop = 16;           // its top, drawn as a shadow line under the caption
+constexpr int kCaptionBarInset = 3;    // the caption bar's left and top
+constexpr int kCaptionBarRight = 4;    // its right side, in from the cell's
+constexpr int kCaptionBarBottom = 15;  // its bottom side
+constexpr int kCaptionLeft = 8;        // where the name starts
 constexpr int kCaptionTop = 3;
+// "- -" starts this far left of the cell's centre, so that it is centred.
+constexpr int kNoThumbnailHalfWidth = 12;
 
 int ReadSetting(const char* key, int defaultValue) {
   return GetPrivateProfileInt(kFilerSection, key, defaultValue, TheFilerState().iniPath);
@@ -35,6 +44,13 @@ int ReadSetting(const char* key, int defaultValue) {
 
 void WriteSetting(const char* key, int value) {
   WriteSettingNumber(kFilerSection, key, value, TheFilerState().iniPath);
+}
+
+// The window's title names the pattern shown.
+void ShowPattern(HWND hwnd, const char* pattern) {
+  char title[kFormatBufferBytes];
+  wsprintf(title, kTitleFormat, pattern);
+  SetWindowText(hwnd, title);
 }
 
 // The bytes of name that fit into width pixels of dc's font, whole
@@ -71,9 +87,9 @@ FilerWindow::FilerWindow(const char* startPath) : KWindow(nullptr, kFilerTitle) 
     GetPrivateProfileString(kFilerSection, "LastView", "", start, sizeof start,
                             TheFilerState().iniPath);
   SetDirectory(start);
-  FilerState& state = TheFilerState();
-  state.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
-  state.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
+  FilerState& filer = TheFilerState();
+  filer.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
+  filer.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
 }
 
 FilerWindow::~FilerWindow() {
@@ -92,10 +108,8 @@ void FilerWindow::GetWindowClass(WNDCLASS* wc) {
 }
 
 void FilerWindow::OnCreate() {
-  putThunk = MakeProcInstance(PUT, GetProgramInstance());
-  char title[kFormatBufferBytes];
-  wsprintf(title, kTitleFormat, pattern);
-  SetWindowText(hwnd, title);
+  OpenThumbnailDecoder();
+  ShowPattern(hwnd, pattern);
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
@@ -109,9 +123,8 @@ void FilerWindow::OnCreate() {
 BOOL FilerWindow::OnDestroy() {
   if (background.running) KillTimer(hwnd, kBackgroundTimer);
   background.running = false;
-  FreeDecoder(*this);
+  CloseThumbnailDecoder();
   ClearThumbnailList(list);
-  FreeProcInstance(putThunk);
   if (!IsIconic(hwnd)) {
     RECT r;
     GetWindowRect(hwnd, &r);
@@ -142,9 +155,7 @@ void FilerWindow::SetDirectory(const char* path) {
   lstrcpy(pattern, p);
   ScanThumbnailList(list, pattern);
   if (hwnd == 0) return;
-  char title[kFormatBufferBytes];
-  wsprintf(title, kTitleFormat, pattern);
-  SetWindowText(hwnd, title);
+  ShowPattern(hwnd, pattern);
   // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
   // window back to whole cells.
   RECT r;
@@ -176,9 +187,9 @@ void FilerWindow::Layout(int cx, int cy) {
   columns = static_cast<int16_t>(std::max(1, (cx + thumbWidth / 2) / cellWidth));
   rows = static_cast<int16_t>(std::max(1, (cy + thumbHeight / 2) / cellHeight));
   int cells = columns * rows;
-  LONG_PTR style = GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL);
-  if (cells < list.count) style |= WS_VSCROLL;
-  SetWindowLong(hwnd, GWL_STYLE, style);
+  LONG_PTR bars = GetWindowLong(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_HSCROLL | WS_VSCROLL);
+  if (cells < list.count) bars |= WS_VSCROLL;
+  SetWindowLong(hwnd, GWL_STYLE, bars);
   scrollRow = 0;
   if (cells < list.count) {
     SetScrollRange(hwnd, SB_VERT, 0, (list.count - cells + columns - 1) / columns, FALSE);
@@ -224,40 +235,44 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
   int p = PositionOf(cell);
   ThumbnailEntry* entry = EntryAt(list, p);
   if (entry == nullptr || cell < 0) return;
-  int x = (cell % columns) * cellWidth;
-  int y = (cell / columns) * cellHeight;
+  int left = (cell % columns) * cellWidth;
+  int top = (cell / columns) * cellHeight;
   HDC dc = GetDC(hwnd);
   HFONT oldFont = MYSETFONT(dc, kFace, kFontHeight, 0);
   if (mode != kCellThumbnail) {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    MY3DBOX(dc, x + 1, y + 1, x + cellWidth - 1, y + cellHeight - 1,
+    int right = left + cellWidth, bottom = top + cellHeight;
+    MY3DBOX(dc, left + kFrameInset, top + kFrameInset, right - kFrameInset, bottom - kFrameInset,
             GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    MYBOX(dc, x + 3, y + 17, x + cellWidth - 3, y + cellHeight - 3, face);
+    MYBOX(dc, left + kPanelInset, top + kPanelTop, right - kPanelInset, bottom - kPanelInset, face);
     COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
     COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
     if (!highlighted) {
       caption = face;
       text = GetSysColor(COLOR_BTNTEXT);
-      MYBOX(dc, x + 4, y + 16, x + cellWidth - 4, y + cellHeight - 4, face);
-      MYLINE(dc, x + 4, y + 16, x + cellWidth - 4, y + 16, GetSysColor(COLOR_BTNSHADOW));
+      MYBOX(dc, left + kWellInset, top + kWellTop, right - kWellInset, bottom - kWellInset, face);
+      MYLINE(dc, left + kWellInset, top + kWellTop, right - kWellInset, top + kWellTop,
+             GetSysColor(COLOR_BTNSHADOW));
     }
-    MYBOXF(dc, x + 3, y + 3, x + cellWidth - 4, y + 15, caption);
+    MYBOXF(dc, left + kCaptionBarInset, top + kCaptionBarInset, right - kCaptionBarRight,
+           top + kCaptionBarBottom, caption);
     // Host names can be longer than a caption: they are cut to fit it.
     char name[kThumbnailNameBytes];
     lstrcpy(name, entry->name);
-    name[FittingLength(dc, name, cellWidth - 4 - kCaptionLeft)] = 0;
-    MYDRAWTEXT(dc, x + kCaptionLeft, y + kCaptionTop, name, text);
+    name[FittingLength(dc, name, cellWidth - kCaptionBarRight - kCaptionLeft)] = 0;
+    MYDRAWTEXT(dc, left + kCaptionLeft, top + kCaptionTop, name, text);
   }
   if (mode != kCellFrame) {
     if (mode == kCellThumbnail && entry->thumbnail == 0) DecodeThumbnail(*this, p);
     if (entry->thumbnail != 0) {
       BITMAP bm = {};
       GetObject(entry->thumbnail, sizeof bm, &bm);
-      MYBITBLT(dc, x + kThumbLeft + (thumbWidth - bm.bmWidth) / 2,
-               y + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+      MYBITBLT(dc, left + kThumbLeft + (thumbWidth - bm.bmWidth) / 2,
+               top + kThumbTop + (thumbHeight - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
                entry->thumbnail, 0, 0);
     } else if (mode == kCellThumbnail) {
-      MYDRAWTEXT(dc, x + cellWidth / 2 - 12, y + cellHeight / 2, kNoThumbnail, RGB(0, 0, 0));
+      MYDRAWTEXT(dc, left + cellWidth / 2 - kNoThumbnailHalfWidth, top + cellHeight / 2,
+                 kNoThumbnail, RGB(0, 0, 0));
     }
   }
   DeleteObject(SelectObject(dc, oldFont));
@@ -392,8 +407,8 @@ void FilerWindow::HandOver(HGLOBAL block) {
 // The open-file dialog picks a file; the grid then shows its directory and
 // extension.
 void FilerWindow::ChangeDirectory() {
-  FilerState& state = TheFilerState();
-  if (state.path[0] == 0) lstrcpy(state.path, pattern);
-  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, state.path, kImageFilter))
-    SetDirectory(state.path);
+  FilerState& filer = TheFilerState();
+  if (filer.path[0] == 0) lstrcpy(filer.path, pattern);
+  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, filer.path, kImageFilter))
+    SetDirectory(filer.path);
 }

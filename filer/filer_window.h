@@ -6,7 +6,6 @@
 #pragma once
 
 #include "framework.h"
-#include "image_decode.h"
 #include "thumbnail_list.h"
 
 constexpr const char* kFilerClassName = "KovaFile:Class";
@@ -23,6 +22,13 @@ constexpr UINT kSysAbout = 103;
 
 constexpr int16_t kThumbBoxWidth = 128;
 constexpr int16_t kThumbBoxHeight = 96;
+// A cell holds its thumbnail box this far in from its top-left corner,
+// below the caption, with a margin to its right and below.
+constexpr int16_t kThumbLeft = 4;
+constexpr int16_t kThumbTop = 20;
+constexpr int16_t kCellMargin = 5;
+constexpr int16_t kCellWidth = kThumbLeft + kThumbBoxWidth + kCellMargin;   // 137
+constexpr int16_t kCellHeight = kThumbTop + kThumbBoxHeight + kCellMargin;  // 121
 
 // What DrawCell draws.
 enum CellMode {
@@ -93,15 +99,11 @@ class FilerWindow : public KWindow {
   int16_t scrollRow = 0;
   int16_t thumbWidth = kThumbBoxWidth;
   int16_t thumbHeight = kThumbBoxHeight;
-  int16_t cellWidth = kThumbBoxWidth + 9;     // 137
-  int16_t cellHeight = kThumbBoxHeight + 25;  // 121
+  int16_t cellWidth = kCellWidth;
+  int16_t cellHeight = kCellHeight;
   int16_t columns = 1;
   int16_t rows = 1;
   char pattern[MAX_PATH_BYTES] = {};  // e.g. /pics/*.mag, lower case
-  HINSTANCE decoderModule = 0;        // below 32: none loaded
-  ImageDecodeProc imageDecode = nullptr;
-  PutProc putThunk = nullptr;
-  char decoderExt[kThumbnailNameBytes] = {};  // the loaded decoder's extension
   int16_t hotCell = -1;   // highlighted (single click) or selected cell; -1 none
   int16_t dragArmed = 0;  // 1 from a press on a cell to its release
   ThumbnailList list;

@@ -26,6 +26,9 @@ struct DecodeState {
 };
 DecodeState g_decode;
 
+// The loaded plug-in, between the window's creation and its end.
+ThumbnailDecoder g_decoder;
+
 // Thumbnail row i (0 = top) in the bottom-up pixel block.
 BYTE* ThumbnailRow(int i) {
   return g_decode.pixels + static_cast<size_t>(g_decode.th - 1 - i) * g_decode.tw * kPixelBytes;
@@ -63,25 +66,33 @@ void ScaleRows(int x, int y, int width, int lines, int stride, const char* data)
   }
 }
 
+// Frees the loaded plug-in, if any.
+void FreeDecoder() {
+  if (g_decoder.module >= kModuleErrorLimit) FreeLibrary(g_decoder.module);
+  g_decoder.module = 0;
+  g_decoder.imageDecode = nullptr;
+}
+
 // Loads the plug-in for ext unless it is loaded already; 1 when there is one.
-int LoadDecoder(FilerWindow& w, const char* ext) {
-  if (lstrcmpi(ext, w.decoderExt) != 0) FreeDecoder(w);
-  if (w.decoderModule >= kModuleErrorLimit) return 1;
+int LoadDecoder(const char* ext) {
+  ThumbnailDecoder& d = g_decoder;
+  if (lstrcmpi(ext, d.ext) != 0) FreeDecoder();
+  if (d.module >= kModuleErrorLimit) return 1;
   char decKovaPath[MAX_PATH_BYTES];
   GetPrivateProfileString(kFilerSection, kDecoderPathKey, "", decKovaPath, sizeof decKovaPath,
                           TheFilerState().iniPath);
-  lstrcpy(w.decoderExt, ext);
+  lstrcpy(d.ext, ext);
   char libraryPath[MAX_PATH_BYTES];
   if (!DecoderLibraryPath(libraryPath, decKovaPath, ext)) return 0;
-  w.decoderModule = LoadLibrary(libraryPath);
-  if (w.decoderModule < kModuleErrorLimit) return 0;
+  d.module = LoadLibrary(libraryPath);
+  if (d.module < kModuleErrorLimit) return 0;
   // void (*)() is the generic function pointer type the compiler lets one
   // cast through.
-  w.imageDecode = reinterpret_cast<ImageDecodeProc>(
-      reinterpret_cast<void (*)()>(GetProcAddress(w.decoderModule, kImageDecodeName)));
-  if (w.imageDecode == nullptr) {
+  d.imageDecode = reinterpret_cast<ImageDecodeProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(d.module, kImageDecodeName)));
+  if (d.imageDecode == nullptr) {
     // Not a decoder: let the next thumbnail try again.
-    FreeDecoder(w);
+    FreeDecoder();
     return 0;
   }
   return 1;
@@ -103,6 +114,16 @@ HBITMAP ScreenBitmap(HWND hwnd, const BITMAPINFO* dib, const BYTE* pixels, int t
 }
 
 }  // namespace
+
+const ThumbnailDecoder& TheThumbnailDecoder() { return g_decoder; }
+
+void OpenThumbnailDecoder() { g_decoder.putThunk = MakeProcInstance(PUT, GetProgramInstance()); }
+
+void CloseThumbnailDecoder() {
+  FreeDecoder();
+  FreeProcInstance(g_decoder.putThunk);
+  g_decoder = {};
+}
 
 int ThumbnailSize(int iw, int ih, int* tw, int* th) {
   if (iw <= 0 || ih <= 0) return 0;
@@ -142,12 +163,12 @@ int DecodeThumbnail(FilerWindow& w, int p) {
   if (entry == nullptr) return 0;
   char ext[kThumbnailNameBytes];
   MYMAKEPATH(ext, entry->name, "", "", "", nullptr);
-  if (!LoadDecoder(w, ext)) return 0;
+  if (!LoadDecoder(ext)) return 0;
   const char* path = w.FullPath(p);
   if (path == nullptr) return 0;
 
   DecodeSize size = {};
-  if (w.imageDecode(w.hwnd, path, kDecodeGetSize, &size) != 0) return 0;
+  if (g_decoder.imageDecode(w.hwnd, path, kDecodeGetSize, &size) != 0) return 0;
   int tw, th;
   if (!ThumbnailSize(size.width, size.height, &tw, &th)) return 0;
 
@@ -163,7 +184,8 @@ int DecodeThumbnail(FilerWindow& w, int p) {
   BYTE* pixels = static_cast<BYTE*>(locked) + kDibHeaderBytes;
 
   g_decode = {pixels, size.width, size.height, tw, th};
-  int failed = w.imageDecode(w.hwnd, path, kDecodeImage, reinterpret_cast<void*>(w.putThunk));
+  int failed =
+      g_decoder.imageDecode(w.hwnd, path, kDecodeImage, reinterpret_cast<void*>(g_decoder.putThunk));
   g_decode = {};
   if (failed == 0) {
     if (entry->thumbnail) DeleteObject(entry->thumbnail);
@@ -171,10 +193,4 @@ int DecodeThumbnail(FilerWindow& w, int p) {
   }
   MYGLOBALUNLOCKFREE(block);
   return entry->thumbnail != 0;
-}
-
-void FreeDecoder(FilerWindow& w) {
-  if (w.decoderModule >= kModuleErrorLimit) FreeLibrary(w.decoderModule);
-  w.decoderModule = 0;
-  w.imageDecode = nullptr;
 }

@@ -6,6 +6,19 @@
 #pragma once
 
 #include "filer_window.h"
+#include "image_decode.h"
+
+// The plug-in loaded for thumbnails: one at a time, kept from one file to
+// the next while the extension stays the same.
+struct ThumbnailDecoder {
+  HINSTANCE module = 0;  // below 32: none loaded
+  ImageDecodeProc imageDecode = nullptr;
+  PutProc putThunk = nullptr;          // PUT's instance thunk, handed to every decode
+  char ext[kThumbnailNameBytes] = {};  // the extension module was loaded for
+};
+
+// The filer's loaded plug-in, to read only.
+const ThumbnailDecoder& TheThumbnailDecoder();
 
 // The thumbnail size of an iw x ih picture: 128 wide for pictures wider
 // than 4:3, else 96 high; the width a multiple of 4. 0 when the picture has
@@ -27,5 +40,8 @@ int PUT(int x, int y, int width, int lines, int stride, char* data);
 // plug-in its extension needs. 1 when the entry has a thumbnail now.
 int DecodeThumbnail(FilerWindow& window, int p);
 
-// Frees the loaded plug-in, if any.
-void FreeDecoder(FilerWindow& window);
+// Makes PUT's thunk; the window calls it when it is created.
+void OpenThumbnailDecoder();
+// Frees the loaded plug-in, if any, and PUT's thunk; the window calls it
+// when it goes down.
+void CloseThumbnailDecoder();

@@ -20,7 +20,7 @@ constexpr WORD kStateBound = 1;  // windows: bound to a live HWND
 
 class KObject {
  public:
-  explicit KObject(KObject* parent);
+  explicit KObject(KObject* parentObject);
   virtual int Execute();            // -1: the object cannot run modally
   virtual int Create(int cmdShow);  // 0: nothing was created
   // Objects are deleted through base pointers by their owners.
@@ -37,7 +37,7 @@ class KObject {
 class KWindow : public KObject {
  public:
   // title is kept, not copied: it must outlive the window.
-  KWindow(KObject* parent, const char* title);
+  KWindow(KObject* parentObject, const char* windowTitle);
   // Takes the window down (Destroy) if it is still bound.
   ~KWindow() override;
 
@@ -73,7 +73,7 @@ class KWindow : public KObject {
 
 class KSWindow : public KWindow {
  public:
-  KSWindow(KObject* parent, WORD childId);
+  KSWindow(KObject* parentObject, WORD id);
 
   const char* GetClassName() override;
   // WM_ERASEBKGND answers 0: the background is never erased.
@@ -89,10 +89,10 @@ LRESULT KWINDOWPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 class KApplication {
  public:
-  // name is kept, not copied.
-  KApplication(const char* name, HINSTANCE hInstance, HINSTANCE hPrevInstance, char* cmdLine,
-               int cmdShow);
-  ~KApplication();
+  // appName is kept, not copied.
+  KApplication(const char* appName, HINSTANCE instance, HINSTANCE prevInstance, char* commandLine,
+               int show);
+  virtual ~KApplication();
   KApplication(const KApplication&) = delete;
   KApplication& operator=(const KApplication&) = delete;
 
@@ -129,7 +129,7 @@ constexpr int kDialogRegistrySize = 8;
 class KDialog : public KObject {
  public:
   // templateName is kept, not copied. Takes the cursor position.
-  KDialog(KObject* parent, const char* templateName);
+  KDialog(KObject* parentObject, const char* dialogTemplate);
   // Puts the mouse back where it was when the object was made.
   ~KDialog() override;
 

@@ -15,17 +15,17 @@ KApplication* GetApp() { return kframework::TheGlobals().app; }
 
 // The thunk exists before the first window class is registered and lives
 // until the application object is gone.
-KApplication::KApplication(const char* name, HINSTANCE hInstance, HINSTANCE hPrevInstance,
-                           char* cmdLine, int cmdShow)
-    : name(name),
-      hInstance(hInstance),
-      hPrevInstance(hPrevInstance),
-      cmdLine(cmdLine),
-      cmdShow(static_cast<int16_t>(cmdShow)) {
+KApplication::KApplication(const char* appName, HINSTANCE instance, HINSTANCE prevInstance,
+                           char* commandLine, int show)
+    : name(appName),
+      hInstance(instance),
+      hPrevInstance(prevInstance),
+      cmdLine(commandLine),
+      cmdShow(static_cast<int16_t>(show)) {
   kframework::Globals& g = kframework::TheGlobals();
   g.app = this;
-  g.instance = hInstance;
-  g.windowProc = MakeProcInstance<WNDPROC>(KWINDOWPROC, hInstance);
+  g.instance = instance;
+  g.windowProc = MakeProcInstance<WNDPROC>(KWINDOWPROC, instance);
 }
 
 KApplication::~KApplication() {

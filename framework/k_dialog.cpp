@@ -31,8 +31,8 @@ KDialog* Lookup(HWND hdlg) {
 
 }  // namespace
 
-KDialog::KDialog(KObject* parent, const char* templateName)
-    : KObject(parent), templateName(templateName) {
+KDialog::KDialog(KObject* parentObject, const char* dialogTemplate)
+    : KObject(parentObject), templateName(dialogTemplate) {
   kind = kKindDialog;
   GetCursorPos(&savedCursor);
 }

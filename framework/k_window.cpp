@@ -17,7 +17,7 @@ constexpr char kChildClassName[] = "_KSWindow:Class";
 
 // ---- KObject ---------------------------------------------------------------------
 
-KObject::KObject(KObject* parent) : parent(parent) {}
+KObject::KObject(KObject* parentObject) : parent(parentObject) {}
 
 int KObject::Execute() { return -1; }
 
@@ -25,7 +25,8 @@ int KObject::Create(int) { return 0; }
 
 // ---- KWindow ---------------------------------------------------------------------
 
-KWindow::KWindow(KObject* parent, const char* title) : KObject(parent), title(title) {
+KWindow::KWindow(KObject* parentObject, const char* windowTitle)
+    : KObject(parentObject), title(windowTitle) {
   kind = kKindWindow;
 }
 
@@ -101,7 +102,7 @@ void KWindow::Close() { DestroyWindow(hwnd); }
 // ---- KSWindow --------------------------------------------------------------------
 
 // The owner positions the child later.
-KSWindow::KSWindow(KObject* parent, WORD childId) : KWindow(parent, ""), childId(childId) {
+KSWindow::KSWindow(KObject* parentObject, WORD id) : KWindow(parentObject, ""), childId(id) {
   style = WS_CHILD | WS_VISIBLE;
   x = y = width = height = 0;
 }

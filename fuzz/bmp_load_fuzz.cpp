@@ -18,9 +18,9 @@ std::vector<BYTE> BmpFile(const BYTE* dib, size_t size) {
   const auto* ih = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
   DWORD entries = ih->biClrUsed ? ih->biClrUsed : 1u << ih->biBitCount;
   fh.bfOffBits = static_cast<DWORD>(kFileHeaderBytes + kInfoHeaderBytes + 4 * entries);
-  std::vector<BYTE> file(kFileHeaderBytes);
+  std::vector<BYTE> file(kFileHeaderBytes + size);
   std::memcpy(file.data(), &fh, kFileHeaderBytes);
-  file.insert(file.end(), dib, dib + size);
+  std::memcpy(file.data() + kFileHeaderBytes, dib, size);
   return file;
 }
 

@@ -37,7 +37,7 @@ inline std::string& ScratchFolder() {
 inline void RemoveScratch() {
   const std::string& folder = ScratchFolder();
   if (folder.empty()) return;
-  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp"}) unlink((folder + name).c_str());
+  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp", "/input.dib"}) unlink((folder + name).c_str());
   rmdir(folder.c_str());
 }
 

@@ -62,6 +62,7 @@ constexpr DWORD kStaticTypeMask = 0x000F;
 
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_SETFONT = 0x0040;
+constexpr DWORD DS_CENTER = 0x0800;  // centred on the owner (the screen without one)
 
 constexpr UINT BM_GETCHECK = WM_USER + 0;
 constexpr UINT BM_SETCHECK = WM_USER + 1;

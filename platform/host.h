@@ -20,6 +20,12 @@ bool Cp932FromUtf8(const std::string& text, std::string& out);
 // the rest as given. false when the path cannot be converted or is too long.
 bool ResolvePath(const char* path, std::string& hostPath);
 
+// The user's own settings file called name (CP932) as a host path: the file
+// KOVA_INI names when it is set, else $XDG_CONFIG_HOME/kova/name, else
+// ~/.config/kova/name, the home folder from HOME or, without it, from the
+// user database. false when there is no home folder or name has no UTF-8 form.
+bool UserProfilePath(const std::string& name, std::string& hostPath);
+
 // The host name of a directory entry in CP932, or false when CP932 cannot
 // represent it.
 bool EntryNameToCp932(const std::string& hostName, std::string& cp932Name);

@@ -3,9 +3,10 @@
 # SECONDS, one after another, on a fresh corpus seeded with the files the
 # targets write themselves (through the system's encoders), the bundled
 # samples and the corpus of real pictures beside the checkout when present.
-# The inputs kept in fuzz/regressions/<target>/ are run first. Any crash,
-# leak, timeout or sanitizer report fails the script; the input that caused
-# it is left in build-fuzz/artifacts/<target>/.
+# The inputs kept in fuzz/regressions/<target>/ are run first (the unit
+# tests run them too). Any crash, leak, timeout or sanitizer report fails
+# the script; the input that caused it is left in build-fuzz/artifacts/
+# <target>/, to be kept in fuzz/regressions/<target>/ with the fix.
 #
 #   scripts/fuzz.sh SECONDS
 set -euo pipefail

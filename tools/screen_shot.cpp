@@ -4,27 +4,31 @@
 //   kovashot OUT.png [DELAY_MS [X,Y,WIDTH,HEIGHT]]
 //
 // The rectangle, when given, cuts the picture to that part of the screen.
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QThread>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include "qt_driver.h"
+#include "qt_screenshot.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: kovashot OUT.png [DELAY_MS [X,Y,WIDTH,HEIGHT]]\n");
     return 2;
   }
-  QGuiApplication app(argc, argv);
-  if (argc > 2) QThread::msleep(std::strtoul(argv[2], nullptr, 10));
-  QScreen* screen = QGuiApplication::primaryScreen();
+  InstallQtDriver(argc, argv);
+  if (argc > 2) {
+    unsigned long ms = std::strtoul(argv[2], nullptr, 10);
+    timespec delay = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    nanosleep(&delay, nullptr);
+  }
   int x = 0, y = 0, width = -1, height = -1;
   if (argc > 3 && std::sscanf(argv[3], "%d,%d,%d,%d", &x, &y, &width, &height) != 4) {
     std::fprintf(stderr, "kovashot: the rectangle is X,Y,WIDTH,HEIGHT\n");
     return 2;
   }
-  if (!screen || !screen->grabWindow(0, x, y, width, height).save(argv[1], "PNG")) {
+  if (!SaveScreenArea(argv[1], x, y, width, height)) {
     std::fprintf(stderr, "kovashot: cannot save %s\n", argv[1]);
     return 1;
   }

@@ -205,8 +205,8 @@ int BuildInformationText(const char* filePath, const DibImage& image, int detail
   return lstrlen(text);
 }
 
-InfoDialog::InfoDialog(KObject* parent, const char* filePath, const DibImage* image)
-    : KDialog(parent, "DLG_INFO"), image(image), filePath(filePath) {}
+InfoDialog::InfoDialog(KObject* parentObject, const char* path, const DibImage* picture)
+    : KDialog(parentObject, "DLG_INFO"), image(picture), filePath(path) {}
 
 BOOL InfoDialog::OnInitDialog() {
   text = std::make_unique<char[]>(kInfoTextBytes);

@@ -65,8 +65,8 @@ int AuthorPosition(const char* idText) {
   return blank ? kIdUserNameField + 1 : kIdUserNameField;
 }
 
-SaveDialog::SaveDialog(KObject* parent, char* fileName, char* idText, char* comment)
-    : KDialog(parent, "DLG_SAVE"), fileName(fileName), idText(idText), comment(comment) {}
+SaveDialog::SaveDialog(KObject* parentObject, char* name, char* id, char* text)
+    : KDialog(parentObject, "DLG_SAVE"), fileName(name), idText(id), comment(text) {}
 
 BOOL SaveDialog::OnInitDialog() {
   PointAtControl(IDCANCEL);

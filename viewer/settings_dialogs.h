@@ -55,7 +55,7 @@ constexpr DWORD kFilerSettingsTopic = 201;
 
 class EnvDialog : public KDialog {
  public:
-  explicit EnvDialog(KObject* parent) : KDialog(parent, "DLG_ENV_KOVA") {}
+  explicit EnvDialog(KObject* parentObject) : KDialog(parentObject, "DLG_ENV_KOVA") {}
   BOOL OnInitDialog() override;
   void OnOK(WORD id, LONG lParam) override;
   void OnCommand(WORD id, LONG lParam) override;
@@ -63,7 +63,7 @@ class EnvDialog : public KDialog {
 
 class FilerEnvDialog : public KDialog {
  public:
-  explicit FilerEnvDialog(KObject* parent) : KDialog(parent, "DLG_ENV_FILER") {}
+  explicit FilerEnvDialog(KObject* parentObject) : KDialog(parentObject, "DLG_ENV_FILER") {}
   BOOL OnInitDialog() override;
   void OnOK(WORD id, LONG lParam) override;
   void OnCommand(WORD id, LONG lParam) override;
@@ -85,7 +85,7 @@ class FilerEnvDialog : public KDialog {
 
 class AboutDialog : public KDialog {
  public:
-  explicit AboutDialog(KObject* parent) : KDialog(parent, "DLG_ABOUT") {}
+  explicit AboutDialog(KObject* parentObject) : KDialog(parentObject, "DLG_ABOUT") {}
   BOOL OnInitDialog() override;
 };
 

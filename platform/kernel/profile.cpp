@@ -55,39 +55,12 @@ bool IsProgramDirectory(const std::string& dir) {
   return lstrcmpi(program, dir.c_str()) == 0;
 }
 
-// The user's own settings file called name: KOVA_INI when set, else
-// $XDG_CONFIG_HOME/kova/name, else ~/.config/kova/name.
-bool UserProfilePath(const std::string& name, std::string& hostPath) {
-  const char* chosen = std::getenv(kProfileVariable);
-  if (chosen && *chosen) {
-    hostPath = chosen;
-    return true;
-  }
-  std::string utf8Name;
-  if (name.empty() || !host::Utf8FromCp932(name, utf8Name)) return false;
-  std::string config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    config = std::string(home) + "/.config";
-  }
-  hostPath = config + kUserFolder + utf8Name;
-  return true;
-}
-
 // The host path of the profile file a caller names.
 bool ProfilePath(const char* file, std::string& hostPath) {
   if (!file || !*file) return false;
   const char* slash = std::strrchr(file, '/');  // 0x2F is never a trail byte
   if (!slash || IsProgramDirectory(std::string(file, slash)))
-    return UserProfilePath(slash ? slash + 1 : file, hostPath);
+    return host::UserProfilePath(slash ? slash + 1 : file, hostPath);
   return host::ResolvePath(file, hostPath);
 }
 
@@ -305,6 +278,31 @@ int CopyOut(const char* text, char* out, int size) {
 }
 
 }  // namespace
+
+bool host::UserProfilePath(const std::string& name, std::string& hostPath) {
+  const char* chosen = std::getenv(kProfileVariable);
+  if (chosen && *chosen) {
+    hostPath = chosen;
+    return true;
+  }
+  std::string utf8Name;
+  if (name.empty() || !Utf8FromCp932(name, utf8Name)) return false;
+  std::string config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return false;
+    config = std::string(home) + "/.config";
+  }
+  hostPath = config + kUserFolder + utf8Name;
+  return true;
+}
 
 // GetPrivateProfileInt: the signed 16-bit value of the decimal number at
 // the start of the value (0 when there is none), or of the default.

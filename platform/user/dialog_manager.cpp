@@ -344,6 +344,23 @@ Units UnitsOf(HFONT font) {
 int ToPixelsX(int v, Units u) { return v * u.cx / 4; }
 int ToPixelsY(int v, Units u) { return v * u.cy / 8; }
 
+// Where the dialog's frame goes: the template's point counts from the
+// owner's client area (the screen's origin without an owner); DS_CENTER
+// centres the frame on the owner's, or on the screen.
+POINT DialogPosition(const DialogResource& t, Units u, HWND owner, int cx, int cy) {
+  if (t.style & DS_CENTER) {
+    RECT area = {0, 0, static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN)),
+                 static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN))};
+    if (owner) GetWindowRect(owner, &area);
+    return {static_cast<int16_t>(area.left + (area.right - area.left - cx) / 2),
+            static_cast<int16_t>(area.top + (area.bottom - area.top - cy) / 2)};
+  }
+  POINT origin = {0, 0};
+  if (owner) ClientToScreen(owner, &origin);
+  return {static_cast<int16_t>(origin.x + ToPixelsX(t.x, u)),
+          static_cast<int16_t>(origin.y + ToPixelsY(t.y, u))};
+}
+
 // Makes the dialog window and its controls; 0 when it cannot.
 HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner, HFONT font) {
   Units u = UnitsOf(font);
@@ -356,20 +373,19 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
   Window* w = GetWindow(hdlg);
   NonClient nc = NonClientOf(*w);
   int cx = clientCx + nc.left + nc.right, cy = clientCy + nc.top + nc.bottom;
-  RECT ownerRect = {};
-  int x = ToPixelsX(t.x, u), y = ToPixelsY(t.y, u);
-  if (owner && GetWindowRect(owner, &ownerRect)) x += ownerRect.left, y += ownerRect.top;
-  MoveWindow(hdlg, x, y, cx, cy, FALSE);
+  POINT at = DialogPosition(t, u, owner, cx, cy);
+  MoveWindow(hdlg, at.x, at.y, cx, cy, FALSE);
   for (const DialogItemResource& item : t.items) {
     DWORD itemStyle = (item.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP;
-    int cx = ToPixelsX(item.cx, u), cy = ToPixelsY(item.cy, u);
+    int itemCx = ToPixelsX(item.cx, u), itemCy = ToPixelsY(item.cy, u);
     // An icon without a size takes the icon's own.
     bool icon = lstrcmpi(item.className, kStaticClass) == 0 &&
                 (itemStyle & kStaticTypeMask) == SS_ICON;
-    if (icon && cx == 0 && cy == 0) cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    if (icon && itemCx == 0 && itemCy == 0)
+      itemCx = GetSystemMetrics(SM_CXICON), itemCy = GetSystemMetrics(SM_CYICON);
     HWND c = CreateWindowEx(0, item.className, item.text, itemStyle, ToPixelsX(item.x, u),
-                            ToPixelsY(item.y, u), cx, cy, hdlg, static_cast<HMENU>(item.id),
-                            instance, nullptr);
+                            ToPixelsY(item.y, u), itemCx, itemCy, hdlg,
+                            static_cast<HMENU>(item.id), instance, nullptr);
     if (!c) {
       DestroyWindow(hdlg);
       return 0;

@@ -43,7 +43,7 @@ enum class NativeKind {
   kChild,       // a widget inside its parent's client area
 };
 
-struct NativeWindowSpec {
+struct NativeWindowShape {
   NativeKind kind;
   HWND parent;   // children: the parent window; popups: the owner (0: none)
   DWORD style;   // the window's WS_* style
@@ -104,7 +104,7 @@ class UserDriver {
 
   // ---- Native windows ----
   // Makes the native window for hwnd (hidden). false when the host cannot.
-  virtual bool CreateNativeWindow(HWND hwnd, const NativeWindowSpec& shape) = 0;
+  virtual bool CreateNativeWindow(HWND hwnd, const NativeWindowShape& shape) = 0;
   virtual void DestroyNativeWindow(HWND hwnd) = 0;
   // Style bits that change the host's window (WS_DISABLED, WS_EX_TOPMOST, ...).
   virtual void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) = 0;

@@ -2,22 +2,41 @@
 // another program of the same user (the single-instance hand-over).
 //
 // Each class that has a top-level window in a program is announced by a
-// listening local socket, <runtime>/kova-<uid>/<class>.sock, where runtime
-// is $XDG_RUNTIME_DIR (else /tmp); the folder is the user's own (0700) and
-// every peer's uid is checked. FindWindow(class, NULL) connects there when
-// no window of the class is local and returns a proxy: a hidden window of
-// this program whose procedure carries the hand-over messages WM_USER+101
-// and WM_USER+102 to the peer and waits for the result (other messages
-// >= WM_USER give 0). The bytes of the global block in LOWORD(lParam) travel
-// with it; the receiver gets a block of its own, which its window procedure
-// owns and frees. The proxy is destroyed when the peer
-// goes away. A socket file left by an instance that ended without removing
-// it is found dead (connect fails) and replaced.
+// listening local socket, <folder>/<class>.sock, and every peer's uid is
+// checked. The folder is <runtime>/kova-<uid>, where runtime is
+// $XDG_RUNTIME_DIR (else /tmp), when that folder is a real folder of this
+// user's that nobody else may enter (it is made so when missing); otherwise
+// another user could hold it, and kova/ in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) is used instead, which stderr tells once.
 //
-// The receiving side runs inside the host's event processing: the host
-// watches the link's sockets (InstanceLinkHost) and calls
-// ServiceInstanceLink when one is readable, and SyncInstanceLink whenever
-// it is about to wait. Without a host nothing is announced.
+// FindWindow(class, NULL) connects there when no window of the class is
+// local and returns a proxy: a hidden window of this program whose
+// procedure carries the hand-over messages WM_USER+101 and WM_USER+102 to
+// the peer and waits for the result (other messages >= WM_USER give 0). The
+// bytes of the global block in LOWORD(lParam) travel with it; the receiver
+// gets a block of its own, which its window procedure owns and frees. The
+// proxy is destroyed when the peer goes away. A socket file left by an
+// instance that ended without removing it is found dead (connect fails) and
+// replaced.
+//
+// One instance, however many start at once: a program that finds nobody
+// listening for a class takes the class's start lock (<class>.lock, flock)
+// and looks again; when still nobody listens it is the first instance and
+// keeps the lock until it first waits for events, by when it has made its
+// window and announced it. A start that finds the lock taken waits for it
+// (five seconds at most) and then hands over to the instance that announced.
+// Only a program with a host takes the lock.
+//
+// The receiving side runs inside the host's event processing and never
+// waits on a peer: the host watches the link's sockets (InstanceLinkHost)
+// and calls ServiceInstanceLink when one is readable, and SyncInstanceLink
+// whenever it is about to wait and when the time SyncInstanceLink asked for
+// has passed. A request is read as it comes and delivered when it is whole;
+// one not whole within a short deadline of its first byte is dropped. The
+// connections served at once are bounded (the one idle longest makes room),
+// and when accept runs out of descriptors the listener rests for a moment
+// instead of being polled again at once. Without a host nothing is
+// announced.
 //
 // Wire format (host byte order; both ends are one machine):
 //
@@ -40,8 +59,11 @@ struct InstanceLinkHost {
 void InstallInstanceLinkHost(InstanceLinkHost* host);
 
 // Announces the classes of the program's top-level windows and withdraws
-// those that have none any more; destroys proxies of peers that ended.
-void SyncInstanceLink();
+// those that have none any more; lets go of start locks; drops requests
+// past their deadline; destroys proxies of peers that ended. Returns the
+// milliseconds after which it wants to be called again, or -1 when only
+// socket activity needs it.
+int SyncInstanceLink();
 // fd (one the host watches) is readable.
 void ServiceInstanceLink(int fd);
 

@@ -13,7 +13,7 @@ void NullDriver::ScreenSize(int* cx, int* cy) {
   *cy = kScreenCy;
 }
 
-bool NullDriver::CreateNativeWindow(HWND hwnd, const NativeWindowSpec& shape) {
+bool NullDriver::CreateNativeWindow(HWND hwnd, const NativeWindowShape& shape) {
   NativeWindow& w = windows_[hwnd];
   w = {};
   w.shape = shape;

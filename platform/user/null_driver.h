@@ -23,7 +23,7 @@ class NullDriver : public UserDriver {
 
   // What the core last told about one native window.
   struct NativeWindow {
-    NativeWindowSpec shape = {};
+    NativeWindowShape shape = {};
     DWORD style = 0, exStyle = 0;
     WindowGeometry geometry = {};
     ShowState show = ShowState::kHidden;
@@ -38,7 +38,7 @@ class NullDriver : public UserDriver {
   void ScreenSize(int* cx, int* cy) override;
   FrameMetrics Metrics() override { return kMetrics; }
   DWORD TickCount() override { return clock_; }
-  bool CreateNativeWindow(HWND hwnd, const NativeWindowSpec& shape) override;
+  bool CreateNativeWindow(HWND hwnd, const NativeWindowShape& shape) override;
   void DestroyNativeWindow(HWND hwnd) override { windows_.erase(hwnd); }
   void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) override;
   void SetGeometry(HWND hwnd, const WindowGeometry& geometry) override;

@@ -380,20 +380,20 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   w.instance = instance;
   w.title = title ? title : "";
   w.words.assign((static_cast<size_t>(cls->wc.cbWndExtra) + 3) / 4, 0);
+  bool popup = !child && (style & WS_POPUP) && !(style & WS_CAPTION);
   if (child) {
     w.parent = parent;
     w.id = menu;
-    auto fix = [](int v) { return static_cast<int16_t>(v) == CW_USEDEFAULT ? 0 : v; };
-    w.rect = Rect(fix(x), fix(y), fix(x) + fix(cx), fix(y) + fix(cy));
   } else {
     w.owner = TopLevelOf(parent);
     w.menu = menu;
-    if ((style & WS_POPUP) && !(style & WS_CAPTION)) {
-      auto fix = [](int v) { return static_cast<int16_t>(v) == CW_USEDEFAULT ? 0 : v; };
-      w.rect = Rect(fix(x), fix(y), fix(x) + fix(cx), fix(y) + fix(cy));
-    } else {
-      PlaceDefault(w, x, y, cx, cy);
-    }
+  }
+  if (child || popup) {
+    // Placed where asked; CW_USEDEFAULT counts as 0 here.
+    auto given = [](int v) { return static_cast<int16_t>(v) == CW_USEDEFAULT ? 0 : v; };
+    w.rect = Rect(given(x), given(y), given(x) + given(cx), given(y) + given(cy));
+  } else {
+    PlaceDefault(w, x, y, cx, cy);
   }
   w.restoreRect = w.rect;
 
@@ -409,9 +409,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   else
     State().stacking.push_back(hwnd);
 
-  NativeWindowSpec shape = {child                        ? NativeKind::kChild
-                           : (style & WS_POPUP) && !(style & WS_CAPTION) ? NativeKind::kPopup
-                                                        : NativeKind::kOverlapped,
+  NativeWindowShape shape = {child   ? NativeKind::kChild
+                           : popup ? NativeKind::kPopup
+                                   : NativeKind::kOverlapped,
                            child ? parent : win->owner, win->style, exStyle};
   win->native = Driver().CreateNativeWindow(hwnd, shape);
   if (!win->native) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_ids.h"
 #include "display_fixture.h"
@@ -128,36 +129,53 @@ TEST_F(ToolbarTest, ButtonEdgesHitAndGapsDoNot) {
   }
 }
 
-TEST_F(ToolbarTest, ReleaseButtonSendsOnlyWhenReleasedOverIt) {
-  // "information": off and released outside: nothing.
-  Send(WM_LBUTTONDOWN, 130, 10);
-  Send(WM_MOUSEMOVE, 130, 40);
-  EXPECT_EQ(bar.pressed, 0);
-  Send(WM_LBUTTONUP, 300, 40);
-  EXPECT_TRUE(TakeCommands().empty());
-  EXPECT_EQ(GetCapture(), 0);
-  // Off and back before the release: sent once.
-  Send(WM_LBUTTONDOWN, 130, 10);
-  Send(WM_MOUSEMOVE, 100, 10);  // over another button
-  EXPECT_EQ(bar.pressed, 0);
-  Send(WM_MOUSEMOVE, 140, 20);
-  EXPECT_EQ(bar.pressed, 1);
-  Send(WM_LBUTTONUP, 140, 20);
-  std::vector<PostedCommand> sent = TakeCommands();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].wParam, 120u);
-}
-
-TEST_F(ToolbarTest, PressButtonStaysRaisedOnceLeftAndSendsOnce) {
-  Send(WM_LBUTTONDOWN, 95, 10);  // "next"
-  Send(WM_MOUSEMOVE, 95, 40);
-  EXPECT_EQ(bar.pressed, 0);
-  Send(WM_MOUSEMOVE, 95, 10);
-  EXPECT_EQ(bar.pressed, 0);
-  Send(WM_LBUTTONUP, 95, 10);
-  std::vector<PostedCommand> sent = TakeCommands();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].wParam, 117u);
+TEST_F(ToolbarTest, MovingOffAndBackDecidesWhatTheReleaseSends) {
+  // One gesture: the press, the moves and the release, with the button's
+  // state after each step where it matters (-1: not looked at), and the one
+  // command the gesture sends (0: none).
+  struct Step {
+    UINT msg;
+    int x, y;
+    int pressed;
+  };
+  struct Gesture {
+    const char* what;
+    std::vector<Step> steps;
+    WPARAM command;
+  };
+  const Gesture gestures[] = {
+      {"\"information\" off and released outside",
+       {{WM_LBUTTONDOWN, 130, 10, -1}, {WM_MOUSEMOVE, 130, 40, 0}, {WM_LBUTTONUP, 300, 40, -1}},
+       0},
+      {"\"information\" off, over another button and back before the release",
+       {{WM_LBUTTONDOWN, 130, 10, -1},
+        {WM_MOUSEMOVE, 100, 10, 0},
+        {WM_MOUSEMOVE, 140, 20, 1},
+        {WM_LBUTTONUP, 140, 20, -1}},
+       120},
+      {"\"next\" sends on the press and stays raised once left",
+       {{WM_LBUTTONDOWN, 95, 10, -1},
+        {WM_MOUSEMOVE, 95, 40, 0},
+        {WM_MOUSEMOVE, 95, 10, 0},
+        {WM_LBUTTONUP, 95, 10, -1}},
+       117},
+  };
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.what);
+    std::vector<PostedCommand> sent;
+    for (const Step& step : g.steps) {
+      Send(step.msg, step.x, step.y);
+      if (step.pressed != -1) {
+        EXPECT_EQ(bar.pressed, step.pressed) << step.x << "," << step.y;
+      }
+      for (const PostedCommand& c : TakeCommands()) sent.push_back(c);
+    }
+    EXPECT_EQ(GetCapture(), 0);
+    ASSERT_EQ(sent.size(), g.command != 0 ? 1u : 0u);
+    if (g.command != 0) {
+      EXPECT_EQ(sent[0].wParam, g.command);
+    }
+  }
 }
 
 TEST_F(ToolbarTest, CancelModeEndsThePressLikeARelease) {

@@ -192,21 +192,21 @@ TEST_F(ThumbnailDecodeTest, AnotherExtensionLoadsItsPlugInFromTheSameFolder) {
   Picture("b.pi", 64, 48);
   FilerWindow& w = Open(dir + "/a.mag");
   EXPECT_NE(EntryAt(w.list, 0)->thumbnail, 0);
-  HINSTANCE magDecoder = w.decoderModule;
+  HINSTANCE magDecoder = TheThumbnailDecoder().module;
   EXPECT_GE(magDecoder, 32);
 
   // No deckpi.so yet: the MAG decoder is freed and the Pi file gets "- -".
   w.SetDirectory((dir + "/b.pi").c_str());
   Drain();
   EXPECT_EQ(EntryAt(w.list, 0)->thumbnail, 0);
-  EXPECT_LT(w.decoderModule, 32);
+  EXPECT_LT(TheThumbnailDecoder().module, 32);
 
   std::filesystem::copy_file(KOVA_FAKE_DECODER, plugins + "/deckpi.so");
   InvalidateRect(w.hwnd, nullptr, FALSE);
   UpdateWindow(w.hwnd);
   EXPECT_NE(EntryAt(w.list, 0)->thumbnail, 0);
-  EXPECT_GE(w.decoderModule, 32);
-  EXPECT_STREQ(w.decoderExt, ".pi");
+  EXPECT_GE(TheThumbnailDecoder().module, 32);
+  EXPECT_STREQ(TheThumbnailDecoder().ext, ".pi");
 }
 
 }  // namespace

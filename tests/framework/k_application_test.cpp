@@ -22,7 +22,7 @@ constexpr UINT kQuitWithThree = WM_USER + 2;
 // message its OnCreate posted.
 class SelfClosingWindow : public LoggedWindow {
  public:
-  explicit SelfClosingWindow(UINT request) : LoggedWindow(nullptr, "main"), request(request) {}
+  explicit SelfClosingWindow(UINT message) : LoggedWindow(nullptr, "main"), request(message) {}
   void OnCreate() override {
     LoggedWindow::OnCreate();
     PostMessage(hwnd, request, 0, 0);
@@ -38,8 +38,8 @@ class SelfClosingWindow : public LoggedWindow {
 
 class LoggedApp : public KApplication {
  public:
-  LoggedApp(HINSTANCE prev, int cmdShow, UINT request)
-      : KApplication("Test", 1, prev, const_cast<char*>("a b"), cmdShow), request(request) {}
+  LoggedApp(HINSTANCE prev, int show, UINT message)
+      : KApplication("Test", 1, prev, const_cast<char*>("a b"), show), request(message) {}
   void InitApplication() override { Log().push_back({"InitApplication"}); }
   void InitMainWindow() override {
     Log().push_back({"InitMainWindow"});

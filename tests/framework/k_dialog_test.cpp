@@ -56,7 +56,7 @@ void Later(HWND hwnd, std::function<void()> step) {
 
 // A dialog that runs a script from OnInitDialog and logs its calls.
 struct TestDialog : KDialog {
-  TestDialog(KObject* parent, const char* name = "DLG_TEST") : KDialog(parent, name) {}
+  TestDialog(KObject* parentObject, const char* name = "DLG_TEST") : KDialog(parentObject, name) {}
   BOOL OnInitDialog() override {
     calls.push_back("init");
     if (onInit) return onInit(this);

@@ -16,8 +16,8 @@ namespace {
 
 // An application object for windows that need one; cmdShow as given.
 struct App : KApplication {
-  explicit App(int cmdShow = SW_SHOWNORMAL)
-      : KApplication("Test", 1, 0, const_cast<char*>(""), cmdShow) {}
+  explicit App(int show = SW_SHOWNORMAL)
+      : KApplication("Test", 1, 0, const_cast<char*>(""), show) {}
 };
 
 COLORREF ClientPixel(HWND hwnd, int x, int y) {

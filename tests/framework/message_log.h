@@ -89,12 +89,13 @@ class Logged : public Base {
 // the one registered.
 class LoggedWindow : public Logged<KWindow> {
  public:
-  LoggedWindow(KObject* parent, const char* title) : Logged<KWindow>(parent, title) {}
+  LoggedWindow(KObject* parentObject, const char* windowTitle)
+      : Logged<KWindow>(parentObject, windowTitle) {}
   const char* GetClassName() override { return "LoggedWindow"; }
 };
 class LoggedChild : public Logged<KSWindow> {
  public:
-  LoggedChild(KObject* parent, WORD id) : Logged<KSWindow>(parent, id) {}
+  LoggedChild(KObject* parentObject, WORD id) : Logged<KSWindow>(parentObject, id) {}
   const char* GetClassName() override { return "LoggedChild"; }
 };
 

@@ -498,6 +498,7 @@ TEST_F(MagDecoderTest, RandomFlagsMatchThePlainDecoding) {
 }
 
 TEST_F(MagDecoderTest, LoadsTheRealPictures) {
+  SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* name;
     int width, height;

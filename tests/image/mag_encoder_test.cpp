@@ -272,6 +272,7 @@ TEST_F(MagEncoderTest, EncodeThenDecodeGivesBackEveryPixel) {
 }
 
 TEST_F(MagEncoderTest, RealPicturesSurviveReencoding) {
+  SKIP_WITHOUT_CORPUS();
   for (const char* name : {"ship.mag", "moyo.mag", "nako.mag", "title.mag"}) {
     ImageError error = ImageError::kNone;
     ReleaseDibImage(&image_);

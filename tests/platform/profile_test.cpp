@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "kernel.h"
 #include "test_support.h"
 
@@ -62,6 +64,25 @@ class Environment {
 
  private:
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A fresh folder of the test's own in /tmp that every user may enter, so a
+// part that gives up root reaches it wherever the clone lies (a home folder
+// or a mktemp -d folder is mode 0700); removed with all it holds at the end.
+class OpenScratch {
+ public:
+  OpenScratch() {
+    char name[] = "/tmp/kova-profile-test-XXXXXX";
+    if (mkdtemp(name) && chmod(name, 0755) == 0) path_ = name;
+  }
+  ~OpenScratch() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // Runs body in a child process; true when it returned true there.
@@ -241,7 +262,9 @@ TEST(Profile, BareNamesAndTheProgramsFolderMeanTheUsersFile) {
 }
 
 TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
-  std::string dir = test::ScratchDir("profile_fail");
+  OpenScratch scratch;
+  ASSERT_FALSE(scratch.path().empty()) << "cannot make a folder in /tmp";
+  const std::string& dir = scratch.path();
   std::string locked = dir + "/locked";
   std::string ini = locked + "/kova.ini";
   fs::create_directories(locked);
@@ -314,5 +337,20 @@ TEST(Profile, TwoProcessesWritingDifferentKeysLoseNothing) {
     EXPECT_EQ(GetPrivateProfileInt("Config", key, -1, ini.c_str()), i * 7) << key;
     wsprintf(key, "B%i", i);
     EXPECT_EQ(GetPrivateProfileInt("KovaFiler", key, -1, ini.c_str()), i * 7) << key;
+  }
+}
+
+TEST(Profile, WithoutAHomeVariableTheUsersFileIsInTheUserDatabasesHomeFolder) {
+  const passwd* user = getpwuid(getuid());
+  if (user == nullptr || user->pw_dir[0] != '/')
+    GTEST_SKIP() << "the user database has no home folder for this user";
+  Environment env;
+  env.Set("KOVA_INI", nullptr);
+  env.Set("XDG_CONFIG_HOME", nullptr);
+  for (const char* home : {static_cast<const char*>(nullptr), "relative"}) {
+    env.Set("HOME", home);
+    std::string path;
+    ASSERT_TRUE(host::UserProfilePath("kova.ini", path)) << (home ? home : "(unset)");
+    EXPECT_EQ(path, std::string(user->pw_dir) + "/.config/kova/kova.ini");
   }
 }

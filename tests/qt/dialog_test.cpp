@@ -5,15 +5,24 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt_test_support.h"
@@ -31,6 +40,7 @@ constexpr DialogItemResource kItems[] = {
 };
 constexpr DialogResource kDialogs[] = {
     {"DLG_QT", "Qt dialog", kDialogStyle, nullptr, 0, 20, 20, 120, 56, kItems},
+    {"DLG_CENTER", "Centred", kDialogStyle | DS_CENTER, nullptr, 0, 20, 20, 120, 56, kItems},
 };
 
 std::string g_text;
@@ -287,4 +297,136 @@ TEST_F(DialogQtTest, AnOwnedDialogStaysUsableWhileItsOwnerIsDisabled) {
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(dialogEnabled);
   EXPECT_TRUE(editEnabled);
+}
+
+// The full-screen case: a topmost popup over its owner, closed by a click,
+// and a dialog opened at once, with activations the host answers late (the
+// owner's, then the dialog's). They must settle instead of being asked for
+// again and again: the idle dialog then sees no activation at all, and one
+// Escape ends it. An exchange that never settles starves Qt's timers too,
+// so a watchdog thread ends the test program then.
+TEST_F(DialogQtTest, AnIdleDialogAfterAClosedTopmostPopupStaysActiveAndEndsOnEscape) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  HWND popup = CreateWindowEx(WS_EX_TOPMOST, qttest::kPlainClass, "full", WS_POPUP, 0, 0, 640,
+                              480, owner, 0, 0, nullptr);
+  ASSERT_NE(popup, 0);
+  ShowWindow(popup, SW_SHOW);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Host(popup)));
+  qttest::Pump();
+  DestroyWindow(popup);  // as its click handler does; the owner becomes active
+  size_t before = 0, quiet = 0;
+  g_onInit = [&](HWND hdlg) {
+    QTimer::singleShot(50, [owner, hdlg] {
+      SetActiveWindow(owner);
+      SetActiveWindow(hdlg);
+    });
+    QTimer::singleShot(150, [&] { before = qttest::Only({WM_ACTIVATE}, owner).size(); });
+    QTimer::singleShot(450, [&, hdlg] {
+      quiet = qttest::Only({WM_ACTIVATE}, owner).size() - before;
+      QTest::keyClick(Host(hdlg)->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (ended.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    std::fprintf(stderr, "the dialog's activations never settled\n");
+    std::abort();
+  });
+  int result = DialogBoxParam(0, "DLG_QT", owner, TypingProc, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(quiet, 0u);
+}
+
+QPoint Centre(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// Where a dialog opens: the template's point from the owner's client area
+// (the screen's origin without an owner), DS_CENTER on the owner's frame.
+// Each is the desktop's dialog (no minimise or maximise button), transient
+// for its owner.
+TEST_F(DialogQtTest, DialogsOpenWhereTheirTemplatesPlaceThemAsTheOwnersDialogs) {
+  HWND owner = Open(qttest::kMenuClass, WS_OVERLAPPEDWINDOW | WS_VSCROLL, 200, 150, 400, 300);
+  struct Seen {
+    RECT frame;
+    Qt::WindowFlags flags;
+    QWindow* transientFor;
+  };
+  auto open = [&](const char* name, HWND by) {
+    Seen seen = {};
+    g_onInit = [&seen](HWND hdlg) {
+      QTimer::singleShot(0, [&seen, hdlg] {
+        GetWindowRect(hdlg, &seen.frame);
+        seen.flags = Host(hdlg)->windowFlags();
+        seen.transientFor = Host(hdlg)->windowHandle()->transientParent();
+        EndDialog(hdlg, IDOK);
+      });
+    };
+    EXPECT_EQ(DialogBoxParam(0, name, by, TypingProc, 0), IDOK) << name;
+    return seen;
+  };
+  Seen alone = open("DLG_QT", 0), owned = open("DLG_QT", owner), centred = open("DLG_CENTER", owner);
+  POINT origin = {0, 0};
+  ClientToScreen(owner, &origin);
+  EXPECT_EQ(owned.frame.left, origin.x + alone.frame.left);
+  EXPECT_EQ(owned.frame.top, origin.y + alone.frame.top);
+  RECT ownerFrame;
+  GetWindowRect(owner, &ownerFrame);
+  QPoint offset = Centre(centred.frame) - Centre(ownerFrame);
+  EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
+  for (const Seen& s : {owned, centred}) {
+    EXPECT_EQ(s.flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(s.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(s.transientFor, Host(owner)->windowHandle());
+  }
+}
+
+// A message box is centred on its owner, transient for it, and Escape
+// answers it.
+TEST_F(DialogQtTest, AMessageBoxIsCentredOnItsOwnerAndEscapeAnswersIt) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW, 300, 200, 500, 400);
+  QPoint centre;
+  QWindow* transientFor = nullptr;
+  WhenShown<QMessageBox>([&](QMessageBox* box) {
+    centre = box->frameGeometry().center();
+    transientFor = box->windowHandle()->transientParent();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(MessageBox(owner, "Saved.", "Kova", MB_ICONINFORMATION), IDOK);
+  RECT frame;
+  GetWindowRect(owner, &frame);
+  EXPECT_LE((centre - Centre(frame)).manhattanLength(), 2);
+  EXPECT_EQ(transientFor, Host(owner)->windowHandle());
+}
+
+// The file dialog speaks the programs' language: Qt's Japanese texts, where
+// the translations are installed and the locale names no other language.
+TEST_F(DialogQtTest, TheFileDialogSpeaksJapanese) {
+  QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(folder + QStringLiteral("/qtbase_ja.qm")))
+    GTEST_SKIP() << "Qt's Japanese translations are not installed (qt6-translations-l10n)";
+  QLocale::Language language = QLocale::system().language();
+  if (language != QLocale::C && language != QLocale::English && language != QLocale::Japanese)
+    GTEST_SKIP() << "the locale names another language";
+  QString lookIn;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    if (auto* label = d->findChild<QLabel*>(QStringLiteral("lookInLabel"))) lookIn = label->text();
+    d->reject();
+  });
+  char file[MAX_PATH_BYTES] = "";
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_FALSE(lookIn.isEmpty());
+  EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+  EXPECT_EQ(lookIn, QCoreApplication::translate("QFileDialog", "Look in:"));
 }

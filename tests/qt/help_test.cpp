@@ -1,10 +1,11 @@
 // The help window: WinHelp opens the help file in a text browser, at the
-// contents or at a numbered topic, and HELP_QUIT closes it.
+// contents or at a numbered topic, and HELP_QUIT, Escape or Ctrl+W close it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <string>
@@ -54,6 +55,26 @@ TEST(HelpWindow, ShowsTheTopicAndTheContents) {
   EXPECT_FALSE(browser->isVisible());
   EXPECT_FALSE(WinHelp(0, (dir + "/missing.hlp").c_str(), HELP_INDEX, 0));
   EXPECT_FALSE(browser->isVisible());
+}
+
+TEST(HelpWindow, EscapeAndCtrlWCloseIt) {
+  std::string dir = test::ScratchDir("help_keys");
+  std::string page = HelpFile();
+  test::WriteBytes(dir + "/kova.hlp", test::Bytes(page.begin(), page.end()));
+  const std::string path = dir + "/kova.hlp";
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WinHelp(0, path.c_str(), HELP_INDEX, 0));
+    QTextBrowser* browser = qtdriver::HelpBrowser();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+    QTest::keyClick(browser, c.key, c.modifiers);
+    EXPECT_FALSE(browser->isVisible());
+  }
 }
 
 }  // namespace

@@ -37,15 +37,16 @@ HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL) {
 
 QImage Shot(qttest::HostWindow* host) { return host->client()->grab().toImage(); }
 
-// Counts pixels of a colour inside and outside a box.
+// Pixels counted inside and outside a box.
 struct Counts {
   int inside = 0, outside = 0;
 };
-Counts CountPixels(const QImage& image, QRect box, QRgb color) {
+// Pixels that are not white: glyphs' strokes, antialiased edges included.
+Counts CountInk(const QImage& image, QRect box) {
   Counts counts;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) == color) (box.contains(x, y) ? counts.inside : counts.outside)++;
+      if (image.pixel(x, y) != 0xFFFFFFFF) (box.contains(x, y) ? counts.inside : counts.outside)++;
   return counts;
 }
 
@@ -167,10 +168,9 @@ TEST_F(SurfaceTest, JapaneseTextDrawsInsideItsBoxOnly) {
   DeleteObject(font);
   ReleaseDC(hwnd, dc);
   Pump();
-  Counts black = CountPixels(Shot(Host(hwnd)), QRect(20, 30, LOWORD(extent), HIWORD(extent)),
-                             kBlackPixel);
-  EXPECT_GT(black.inside, 13 * 20);  // every character leaves strokes
-  EXPECT_EQ(black.outside, 0);
+  Counts ink = CountInk(Shot(Host(hwnd)), QRect(20, 30, LOWORD(extent), HIWORD(extent)));
+  EXPECT_GT(ink.inside, 13 * 20);  // every character leaves strokes
+  EXPECT_EQ(ink.outside, 0);
 }
 
 // Draws text into a fresh 32-bit memory bitmap and returns its pixels.
@@ -201,23 +201,31 @@ int CountOf(const std::vector<uint32_t>& pixels, uint32_t color) {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), color));
 }
 
+// Pixels darker than mid-grey: the cores of the strokes.
+int CountDark(const std::vector<uint32_t>& pixels) {
+  return static_cast<int>(
+      std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return qGray(p) < 128; }));
+}
+
 TEST(TextRasterizerTest, FaceTableWeightAndOpaqueBox) {
   std::vector<uint32_t> gothic = Render(qttest::kGothicFace, FW_NORMAL, TRANSPARENT, kWhite);
   std::vector<uint32_t> mincho = Render(qttest::kMinchoFace, FW_NORMAL, TRANSPARENT, kWhite);
   std::vector<uint32_t> pmincho = Render(qttest::kPMinchoFace, FW_NORMAL, TRANSPARENT, kWhite);
   std::vector<uint32_t> unknown = Render("Nonexistent Face", FW_NORMAL, TRANSPARENT, kWhite);
   std::vector<uint32_t> bold = Render(qttest::kGothicFace, FW_BOLD, TRANSPARENT, kWhite);
-  EXPECT_GT(CountOf(gothic, 0xFF000000), 50);
+  EXPECT_GT(CountDark(gothic), 50);
   EXPECT_NE(gothic, mincho);   // a serif face, not the gothic one
   EXPECT_EQ(unknown, gothic);  // anything else draws as the gothic face
   EXPECT_GT(CountOf(pmincho, 0xFF000000), 50);
-  EXPECT_GT(CountOf(bold, 0xFF000000), CountOf(gothic, 0xFF000000));
-  // Only black and white: no antialiasing greys.
-  EXPECT_EQ(CountOf(gothic, 0xFF000000) + CountOf(gothic, 0xFFFFFFFF), 80 * 20);
-  // OPAQUE: the text box (3 full-width cells x 13 rows at (2, 3)) is filled.
+  EXPECT_GT(CountDark(bold), CountDark(gothic));
+  // The gothic face has grey edges; the Mincho faces are black and white.
+  EXPECT_LT(CountOf(gothic, 0xFF000000) + CountOf(gothic, 0xFFFFFFFF), 80 * 20);
+  EXPECT_EQ(CountOf(mincho, 0xFF000000) + CountOf(mincho, 0xFFFFFFFF), 80 * 20);
+  // OPAQUE: the text box (3 full-width cells x 13 rows at (2, 3)) is filled,
+  // and nothing around it.
   std::vector<uint32_t> opaque = Render(qttest::kGothicFace, FW_NORMAL, OPAQUE, kBlue);
-  EXPECT_EQ(CountOf(opaque, 0xFF0000FF) + CountOf(opaque, 0xFF000000), 36 * 13);
-  EXPECT_EQ(opaque[3 * 80 + 2], 0xFF0000FFu);
+  EXPECT_EQ(CountOf(opaque, 0xFFFFFFFF), 80 * 20 - 36 * 13);
+  EXPECT_EQ(opaque[3 * 80 + 2 + 35], 0xFF0000FFu);  // the box's top right corner
   EXPECT_EQ(opaque[2 * 80 + 2], 0xFFFFFFFFu);
 }
 

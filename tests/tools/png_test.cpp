@@ -8,7 +8,7 @@
 
 namespace {
 
-struct PngSpec {
+struct PngShape {
   int colorType;
   int depth;
   bool transparency = false;
@@ -22,7 +22,7 @@ void Append(png_structp png, png_bytep data, size_t n) {
 
 // A w x h PNG of the given kind whose sample (x, y) (every channel) is
 // value(x, y), kept within the depth.
-std::vector<BYTE> MakePng(const PngSpec& shape, int w, int h, int (*value)(int, int)) {
+std::vector<BYTE> MakePng(const PngShape& shape, int w, int h, int (*value)(int, int)) {
   std::vector<BYTE> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -68,7 +68,7 @@ int Diagonal(int x, int y) {
 TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
   tooltest::Dc dc;
   struct Case {
-    PngSpec shape;
+    PngShape shape;
     BYTE entry3Red;  // colour table entry 3
     DWORD colorCount;
   } cases[] = {
@@ -104,7 +104,7 @@ TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
 TEST(PngTest, OtherKindsAreRefusedWithTheReason) {
   tooltest::Dc dc;
   struct Case {
-    PngSpec shape;
+    PngShape shape;
     const char* reason;
   } cases[] = {
       {{PNG_COLOR_TYPE_RGB, 8}, "PNG is 24-bit"},

@@ -11,7 +11,8 @@
 // the offscreen platform) and QColorDialog. Each is opened application-modal
 // with open(), never exec(): the program's message loop runs meanwhile, so
 // timers, posted messages and paints keep flowing, and the dialog's end
-// posts a WM_NULL that lets the loop look again.
+// posts a WM_NULL that lets the loop look again. Each is its owner's
+// dialog, centred on it, and shows Qt's texts in Japanese.
 #include "qt_dialogs.h"
 #include "qt_text.h"
 
@@ -20,18 +21,27 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStringList>
+#include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -58,6 +68,36 @@ QColor ToQColor(COLORREF c) {
 COLORREF FromQColor(const QColor& c) {
   return static_cast<COLORREF>(c.red()) | static_cast<COLORREF>(c.green()) << 8 |
          static_cast<COLORREF>(c.blue()) << 16;
+}
+
+constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
+
+// Shows a desktop dialog as the owner's: transient for the owner's window
+// (not its Qt child, which the owner's disabling would disable too) and
+// centred on the owner's frame, or on the screen without an owner; kept on
+// the screen either way.
+void PlaceOnOwner(QDialog& dialog, HWND owner) {
+  if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect area = screen ? screen->availableGeometry() : QRect();
+  QRect centre = area;
+  RECT frame;
+  HostWindow* window = FindHostWindow(owner);
+  if (window && GetWindowRect(owner, &frame)) {
+    window->winId();
+    dialog.winId();
+    dialog.windowHandle()->setTransientParent(window->windowHandle());
+    centre = QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+  }
+  QRect placed(QPoint(), dialog.frameGeometry().size());
+  placed.moveCenter(centre.center());
+  if (!area.isEmpty()) {
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+  }
+  dialog.move(placed.topLeft());
 }
 
 // Runs the program's queue until the dialog has finished. A WM_QUIT closes
@@ -292,7 +332,7 @@ class QtDialogHost : public user::DialogHost {
     if (w && !w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
   }
 
-  int MessageBox(HWND, const char* text, const char* caption, UINT style) override {
+  int MessageBox(HWND owner, const char* text, const char* caption, UINT style) override {
     QMessageBox box;
     box.setWindowTitle(FromCp932(caption));
     box.setText(FromCp932(text));
@@ -304,6 +344,7 @@ class QtDialogHost : public user::DialogHost {
                                              : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setObjectName(QStringLiteral("KovaMessageBox"));
+    PlaceOnOwner(box, owner);
     RunModal(box);
     return IDOK;
   }
@@ -327,6 +368,12 @@ class QtDialogHost : public user::DialogHost {
       dialog.setDirectory(QString::fromStdString(dir));
     if (!request.fileName.empty() && request.fileName.find_first_of("*?") == std::string::npos)
       dialog.selectFile(FromCp932(request.fileName));
+    // Wide enough for long names; each column of the detail view takes the
+    // width of its longest entry (name, size, type, date).
+    dialog.resize(kFileDialogWidth, kFileDialogHeight);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+      details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    PlaceOnOwner(dialog, request.owner);
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     std::string chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
@@ -334,12 +381,13 @@ class QtDialogHost : public user::DialogHost {
     return host::Cp932FromUtf8(chosen, *path);
   }
 
-  bool ChooseColor(HWND, COLORREF* color, COLORREF* custom, bool) override {
+  bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool) override {
     for (int i = 0; i < QColorDialog::customCount(); ++i)
       QColorDialog::setCustomColor(i, ToQColor(custom[i % 16]));
     QColorDialog dialog(ToQColor(*color));
     dialog.setObjectName(QStringLiteral("KovaColorDialog"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    PlaceOnOwner(dialog, owner);
     RunModal(dialog);
     for (int i = 0; i < QColorDialog::customCount() && i < 16; ++i)
       custom[i] = FromQColor(QColorDialog::customColor(i));
@@ -365,7 +413,23 @@ class QtDialogHost : public user::DialogHost {
 
 }  // namespace
 
+// Qt's own texts in its dialogs (file dialog labels, standard buttons).
+// The programs speak Japanese whatever the locale, so Qt's dialogs do too;
+// only a locale that names another language than English (the C and
+// English locales are what a system says when nobody chose) gets Qt's
+// texts in that language, where Qt has them.
+void InstallQtTranslation() {
+  static QTranslator* translator = new QTranslator;  // lives to process exit
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  QLocale system = QLocale::system();
+  bool chosen = system.language() != QLocale::C && system.language() != QLocale::English &&
+                translator->load(system, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+  if (chosen || translator->load(QStringLiteral("qtbase_ja"), folder))
+    QCoreApplication::installTranslator(translator);
+}
+
 void InstallDialogHost() {
+  InstallQtTranslation();
   // Lives to process exit, as the driver does.
   static QtDialogHost* dialogHost = new QtDialogHost;
   user::InstallDialogHost(dialogHost);

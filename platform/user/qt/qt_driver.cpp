@@ -84,7 +84,7 @@ class QtDriver final : public user::UserDriver {
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
   // ---- Native windows ----
-  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowSpec& shape) override {
+  bool CreateNativeWindow(HWND hwnd, const user::NativeWindowShape& shape) override {
     if (FindHostWindow(hwnd) != nullptr) return false;
     HostWindow* related = FindHostWindow(shape.parent);
     if (shape.kind == user::NativeKind::kChild && !related) return false;
@@ -93,6 +93,12 @@ class QtDriver final : public user::UserDriver {
     // owner as its transient window instead.
     QWidget* parent = shape.kind == user::NativeKind::kChild ? related->client() : nullptr;
     auto* window = new HostWindow(hwnd, shape, parent);
+    // A dialog frame is the desktop's dialog: a title and a close box, no
+    // minimise or maximise buttons.
+    if (shape.kind == user::NativeKind::kOverlapped && (shape.exStyle & WS_EX_DLGMODALFRAME))
+      window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint |
+                             (window->windowFlags() & Qt::WindowStaysOnTopHint));
     if (related && !parent) {
       window->winId();
       related->winId();
@@ -145,9 +151,13 @@ class QtDriver final : public user::UserDriver {
     MeasureFrame(*window);
   }
 
+  // A window the host already has active is not asked again: the core
+  // activates the window the host reports, and echoing that report back as
+  // a new request let two late reports (the owner's, then the dialog's)
+  // bounce between the windows for ever without a window manager.
   void Activate(HWND hwnd) override {
     HostWindow* window = FindHostWindow(hwnd);
-    if (window == nullptr || !window->IsTopLevel()) return;
+    if (window == nullptr || !window->IsTopLevel() || window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
   }
@@ -315,20 +325,4 @@ void InstallQtDriver(int& argc, char** argv) {
   qtdriver::InstallInstanceLink();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
-}
-
-bool SaveScreenshot(HWND hwnd, const char* hostPath) {
-  qtdriver::HostWindow* window = qtdriver::FindHostWindow(hwnd);
-  if (window == nullptr || hostPath == nullptr || !window->IsTopLevel()) return false;
-  QCoreApplication::sendPostedEvents();
-  window->repaint();
-  // The screen's pixels show what the host really drew, window manager's
-  // frame included; without a screen to read, the widgets render themselves.
-  QPixmap picture;
-  if (QScreen* screen = window->screen()) picture = screen->grabWindow(0, window->frameGeometry().x(),
-                                                                      window->frameGeometry().y(),
-                                                                      window->frameGeometry().width(),
-                                                                      window->frameGeometry().height());
-  if (picture.isNull()) picture = window->grab();
-  return picture.save(QString::fromUtf8(hostPath), "PNG");
 }

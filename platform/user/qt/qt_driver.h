@@ -15,8 +15,3 @@
 // driver into the user layer and the text rasterizer into gdi. Qt may take
 // its own options out of argv. Call it once; later calls do nothing.
 void InstallQtDriver(int& argc, char** argv);
-
-// Saves a picture of the top-level window hwnd (frame included when the
-// host draws one) as a PNG file at hostPath (a host path, UTF-8), after the
-// host has shown everything pending. false when it cannot.
-bool SaveScreenshot(HWND hwnd, const char* hostPath);

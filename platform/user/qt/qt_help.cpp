@@ -1,8 +1,12 @@
 // The help window: one top-level QTextBrowser for the program, made on the
-// first WinHelp request and reused; HELP_QUIT hides it.
+// first WinHelp request and reused; HELP_QUIT, Escape and Ctrl+W hide it
+// (keys of its own, so it closes also where no window manager offers a
+// close box).
 #include "qt_help.h"
 
+#include <QKeySequence>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -26,6 +30,9 @@ struct HelpWindow : user::HelpHost {
       browser = new QTextBrowser;
       browser->setOpenExternalLinks(true);
       browser->resize(kHelpWidth, kHelpHeight);
+      for (QKeySequence keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        QObject::connect(new QShortcut(keys, browser), &QShortcut::activated, browser,
+                         &QWidget::hide);
     }
     QUrl file = QUrl::fromLocalFile(QString::fromUtf8(hostPath));
     if (browser->source().adjusted(QUrl::RemoveFragment) != file)

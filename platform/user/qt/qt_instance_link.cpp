@@ -1,10 +1,12 @@
 // The instance link's sockets in Qt's event loop: a socket notifier per
 // socket, so that a hand-over is delivered inside every loop that processes
-// host events (GetMessage, PeekMessage, modal dialogs).
+// host events (GetMessage, PeekMessage, modal dialogs), and a timer for the
+// moments the link keeps (request deadlines, a resting listener).
 #include "qt_instance_link.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <map>
 
@@ -30,14 +32,32 @@ struct QtLinkHost : user::InstanceLinkHost {
   std::map<int, QSocketNotifier*> notifiers;
 };
 
+// Lives to process exit, with the sockets it watches.
+QTimer* LinkTimer() {
+  static auto* timer = [] {
+    auto* t = new QTimer;
+    t->setSingleShot(true);
+    return t;
+  }();
+  return timer;
+}
+
+void Sync() {
+  int wait = user::SyncInstanceLink();
+  if (wait < 0)
+    LinkTimer()->stop();
+  else
+    LinkTimer()->start(wait);
+}
+
 }  // namespace
 
 void InstallInstanceLink() {
-  // Lives to process exit, with the sockets it watches.
   static auto* host = new QtLinkHost;
   user::InstallInstanceLinkHost(host);
+  QObject::connect(LinkTimer(), &QTimer::timeout, Sync);
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                   [] { user::SyncInstanceLink(); });
+                   Sync);
 }
 
 }  // namespace qtdriver

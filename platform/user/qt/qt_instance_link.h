@@ -3,9 +3,9 @@
 
 namespace qtdriver {
 
-// Watches the link's sockets with socket notifiers and announces the
-// program's classes whenever the event loop is about to wait
-// (InstallQtDriver does it).
+// Watches the link's sockets with socket notifiers and syncs the link
+// whenever the event loop is about to wait and at the moment the link asks
+// for (InstallQtDriver does it).
 void InstallInstanceLink();
 
 }  // namespace qtdriver

@@ -2,12 +2,15 @@
 // GetTextMetrics: Qt draws the glyphs into the target bitmap's own memory.
 //
 // Fonts: the original's face names have no fontconfig alias, so a table
-// maps them onto the installed IPA fonts. The MS fonts have no internal
-// leading (the cell is the em square), so lfHeight of either sign is the
-// pixel size: "ＭＳ ゴシック" at 12 becomes IPAGothic at 12 px with ascent 11,
-// descent 2, half-width 6 and full-width 12 pixels, the 12-pixel layout the
-// programs are drawn for. Glyphs are drawn without antialiasing, as crisp
-// as the original's.
+// maps each onto an installed family that draws it and one that gives its
+// cell. The MS fonts have no internal leading (the cell is the em square),
+// so lfHeight of either sign is the pixel size: "ＭＳ ゴシック" at 12 has the
+// cell of IPAGothic at 12 px (ascent 11, descent 2, half width 6, full
+// width 12), the 12-pixel layout the programs are drawn for. Its glyphs are
+// Noto Sans Mono CJK JP's, antialiased, on the same 6/12 pixel advances:
+// IPAGothic's outlines without antialiasing (and its synthesised bold) are
+// not legible at 12 px ("0" becomes a dotted box, 謎 a blot), and Noto
+// has a real bold face. The Mincho faces stay IPA's, black and white.
 //
 // This file hands text to Qt, so it is compiled without the CP932
 // execution character set: the face names below are UTF-8.
@@ -29,26 +32,38 @@ namespace qtdriver {
 namespace {
 
 struct FaceAlias {
-  const char* face;    // the original face name, UTF-8
-  const char* family;  // the installed family drawn in its place
+  const char* face;        // the original face name, UTF-8
+  const char* family;      // the installed family drawn in its place
+  const char* cellFamily;  // the installed family whose metrics make the cell
+  bool antialiased;        // grey edges; otherwise black and white
 };
 constexpr FaceAlias kFaceTable[] = {
-    {"ＭＳ ゴシック", "IPAGothic"},
-    {"ＭＳ Ｐ明朝", "IPAPMincho"},
-    {"ＭＳ 明朝", "IPAMincho"},
+    {"ＭＳ ゴシック", "Noto Sans Mono CJK JP", "IPAGothic", true},
+    {"ＭＳ Ｐ明朝", "IPAPMincho", "IPAPMincho", false},
+    {"ＭＳ 明朝", "IPAMincho", "IPAMincho", false},
 };
-constexpr const char* kDefaultFamily = "IPAGothic";
+constexpr const FaceAlias& kDefaultFace = kFaceTable[0];
 constexpr int kDefaultPixelSize = 12;  // lfHeight 0
 constexpr int kBoldWeight = 600;       // lfWeight from here on draws bold
 constexpr size_t kFontCacheSize = 16;
 
 
-// A font as Qt draws it, with the metrics every request needs.
+// A font as Qt draws it, with the cell every request needs.
 struct HostFont {
   LOGFONT logFont;
-  QFont font;
+  QFont font;  // draws and measures advances
+  QFont cell;  // gives height, ascent, descent and the average width
   int ascent, descent;
 };
+
+const FaceAlias& AliasFor(const LOGFONT& logFont) {
+  size_t length = strnlen(logFont.lfFaceName, LF_FACESIZE);
+  std::string face;
+  if (!host::Utf8FromCp932(std::string(logFont.lfFaceName, length), face)) return kDefaultFace;
+  for (const FaceAlias& alias : kFaceTable)
+    if (face == alias.face) return alias;
+  return kDefaultFace;
+}
 
 // Recently used fonts, the newest last. Kept to process exit and never
 // destroyed: Qt's font engines must not be released after the application.
@@ -75,18 +90,25 @@ const HostFont& FontFor(const LOGFONT& logFont) {
     }
     return cache.back();
   }
-  QFont font(QString::fromLatin1(FamilyFor(logFont)));
-  int size = logFont.lfHeight == 0 ? kDefaultPixelSize : std::abs(int{logFont.lfHeight});
-  font.setPixelSize(size);
-  font.setWeight(logFont.lfWeight >= kBoldWeight ? QFont::Bold : QFont::Normal);
-  font.setItalic(logFont.lfItalic != 0);
-  font.setUnderline(logFont.lfUnderline != 0);
-  font.setStrikeOut(logFont.lfStrikeOut != 0);
-  font.setKerning(false);
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-  QFontMetrics metrics(font);
+  const FaceAlias& alias = AliasFor(logFont);
+  auto make = [&logFont, &alias](const char* family) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(logFont.lfHeight == 0 ? kDefaultPixelSize : std::abs(int{logFont.lfHeight}));
+    font.setWeight(logFont.lfWeight >= kBoldWeight ? QFont::Bold : QFont::Normal);
+    font.setItalic(logFont.lfItalic != 0);
+    font.setUnderline(logFont.lfUnderline != 0);
+    font.setStrikeOut(logFont.lfStrikeOut != 0);
+    font.setKerning(false);
+    // Grey levels, never colour fringes: the surface is copied and scaled.
+    font.setStyleStrategy(QFont::StyleStrategy(
+        (alias.antialiased ? QFont::PreferAntialias : QFont::NoAntialias) |
+        QFont::NoSubpixelAntialias));
+    return font;
+  };
+  QFont font = make(alias.family), cell = make(alias.cellFamily);
+  QFontMetrics metrics(cell);
   if (cache.size() == kFontCacheSize) cache.erase(cache.begin());
-  cache.push_back({logFont, font, metrics.ascent(), metrics.descent()});
+  cache.push_back({logFont, font, cell, metrics.ascent(), metrics.descent()});
   return cache.back();
 }
 
@@ -118,14 +140,20 @@ bool Draw(const TextRequest& request) {
   QImage target(reinterpret_cast<uchar*>(request.pixels), request.width, request.height,
                 request.stride, QImage::Format_RGB32);
   QPainter painter(&target);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setClipRect(QRect(request.clip.left, request.clip.top,
-                            request.clip.right - request.clip.left,
-                            request.clip.bottom - request.clip.top));
+  painter.setRenderHint(QPainter::TextAntialiasing,
+                        font.font.styleStrategy() & QFont::PreferAntialias);
+  // Glyphs stay inside their cells, as the original's do: an edge drawn
+  // outside would stay behind when the text's box is painted over.
+  QString text = TextOf(request);
+  QRect cells(request.x, request.y, QFontMetrics(font.font).horizontalAdvance(text),
+              font.ascent + font.descent);
+  painter.setClipRect(cells.intersected(QRect(request.clip.left, request.clip.top,
+                                              request.clip.right - request.clip.left,
+                                              request.clip.bottom - request.clip.top)));
   painter.setFont(font.font);
   painter.setPen(QColor(GetRValue(request.textColor), GetGValue(request.textColor),
                         GetBValue(request.textColor)));
-  painter.drawText(QPoint(request.x, request.y + font.ascent), TextOf(request));
+  painter.drawText(QPoint(request.x, request.y + font.ascent), text);
   return true;
 }
 
@@ -141,7 +169,7 @@ bool Measure(const TextRequest& request, SIZE* size) {
 bool Metrics(const LOGFONT& logFont, TEXTMETRIC* out) {
   if (out == nullptr) return false;
   const HostFont& font = FontFor(logFont);
-  QFontMetrics metrics(font.font);
+  QFontMetrics metrics(font.cell);
   TEXTMETRIC tm = {};
   tm.tmHeight = static_cast<int16_t>(font.ascent + font.descent);
   tm.tmAscent = static_cast<int16_t>(font.ascent);
@@ -170,14 +198,7 @@ constexpr TextRasterizer kRasterizer = {Draw, Measure, Metrics};
 
 }  // namespace
 
-const char* FamilyFor(const LOGFONT& logFont) {
-  size_t length = strnlen(logFont.lfFaceName, LF_FACESIZE);
-  std::string face;
-  if (!host::Utf8FromCp932(std::string(logFont.lfFaceName, length), face)) return kDefaultFamily;
-  for (const FaceAlias& alias : kFaceTable)
-    if (face == alias.face) return alias.family;
-  return kDefaultFamily;
-}
+const char* FamilyFor(const LOGFONT& logFont) { return AliasFor(logFont).family; }
 
 void InstallTextRasterizer() { SetTextRasterizer(&kRasterizer); }
 

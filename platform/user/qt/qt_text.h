@@ -9,7 +9,7 @@ namespace qtdriver {
 // Installs the rasterizer into gdi; needs the QApplication to exist.
 void InstallTextRasterizer();
 
-// The installed font family drawn for a LOGFONT's face ("ＭＳ ゴシック" -> IPAGothic).
+// The installed font family drawn for a LOGFONT's face ("ＭＳ ゴシック" -> Noto Sans Mono CJK JP).
 const char* FamilyFor(const LOGFONT& logFont);
 
 }  // namespace qtdriver

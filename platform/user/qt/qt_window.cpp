@@ -352,7 +352,7 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 
 // ---- Host window -------------------------------------------------------------------
 
-HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& shape, QWidget* parent)
+HostWindow::HostWindow(HWND hwnd, const user::NativeWindowShape& shape, QWidget* parent)
     : QWidget(parent), hwnd_(hwnd), kind_(shape.kind) {
   if (kind_ != user::NativeKind::kChild) {
     Qt::WindowFlags flags = Qt::Window;

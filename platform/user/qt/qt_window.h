@@ -79,7 +79,7 @@ class ClientWidget : public QWidget {
 
 class HostWindow : public QWidget {
  public:
-  HostWindow(HWND hwnd, const user::NativeWindowSpec& shape, QWidget* parent);
+  HostWindow(HWND hwnd, const user::NativeWindowShape& shape, QWidget* parent);
   ~HostWindow() override;
 
   HWND hwnd() const { return hwnd_; }

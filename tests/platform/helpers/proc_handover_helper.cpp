@@ -6,7 +6,13 @@
 //   helper OUT CLASS serve          makes a window of CLASS, serves the
 //       link until one hand-over arrived (10 s at most), writes the text it
 //       got into OUT and ends
+//   helper OUT CLASS race TEXT N    starts as a program does: hands TEXT
+//       over when a window of CLASS runs ("sent <result>" into OUT); else,
+//       a while later (a start that reads its settings first), makes the
+//       window and serves until it holds N texts, its own first, which go
+//       into OUT one a line
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +32,14 @@ struct Host : user::InstanceLinkHost {
   std::set<int> fds;
 };
 
-std::string gText;
-bool gDone = false;
+std::vector<std::string> gTexts;
 
 LRESULT ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_USER + 102) return DefWindowProc(hwnd, message, wParam, lParam);
   HGLOBAL block = LOWORD(static_cast<DWORD>(lParam));
-  gText = static_cast<const char*>(GlobalLock(block));
+  gTexts.push_back(static_cast<const char*>(GlobalLock(block)));
   GlobalUnlock(block);
   GlobalFree(block);
-  gDone = true;
   return 555;
 }
 
@@ -48,9 +52,11 @@ bool WriteReport(const char* path, const std::string& report) {
   return std::rename(temp.c_str(), path) == 0;
 }
 
-int Serve(const char* out, const char* className) {
-  static Host host;
-  user::InstallInstanceLinkHost(&host);
+Host gHost;
+
+// Makes a window of className and serves the link until count texts are
+// there (10 s at most); they go into out, one a line.
+int Serve(const char* out, const char* className, size_t count) {
   WNDCLASS wc = {};
   wc.lpfnWndProc = ServeProc;
   wc.lpszClassName = className;
@@ -58,35 +64,50 @@ int Serve(const char* out, const char* className) {
   if (!CreateWindow(className, "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, GetProgramInstance(),
                     nullptr))
     return 1;
-  for (int i = 0; i < 1000 && !gDone; ++i) {
+  for (int i = 0; i < 1000 && gTexts.size() < count; ++i) {
     user::SyncInstanceLink();
     std::vector<pollfd> watched;
-    for (int fd : host.fds) watched.push_back({fd, POLLIN, 0});
+    for (int fd : gHost.fds) watched.push_back({fd, POLLIN, 0});
     if (poll(watched.data(), watched.size(), 10) > 0)
       for (const pollfd& p : watched)
         if (p.revents) user::ServiceInstanceLink(p.fd);
   }
-  return WriteReport(out, gText) ? 0 : 1;
+  std::string report;
+  for (const std::string& t : gTexts) report += (report.empty() ? "" : "\n") + t;
+  return WriteReport(out, report) ? 0 : 1;
+}
+
+// Sends text in a global block; the result as "<IsWindow> <result>".
+std::string HandOver(HWND window, UINT message, const char* text) {
+  BOOL alive = IsWindow(window);
+  size_t size = std::strlen(text) + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
+  std::memcpy(GlobalLock(block), text, size);
+  GlobalUnlock(block);
+  LRESULT result = SendMessage(window, message, 7, MAKELONG(block, 0x1234));
+  GlobalFree(block);  // the receiver got a block of its own
+  return std::to_string(alive) + " " + std::to_string(result);
+}
+
+int Race(const char* out, const char* className, const char* text, size_t count) {
+  if (HWND window = FindWindow(className, nullptr))
+    return WriteReport(out, "sent " + HandOver(window, WM_USER + 102, text)) ? 0 : 1;
+  usleep(300000);
+  gTexts.push_back(text);
+  return Serve(out, className, count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[3], "serve") == 0) return Serve(argv[1], argv[2]);
+  // As the programs' drivers do, before anything else.
+  user::InstallInstanceLinkHost(&gHost);
+  if (argc == 4 && std::strcmp(argv[3], "serve") == 0) return Serve(argv[1], argv[2], 1);
+  if (argc == 6 && std::strcmp(argv[3], "race") == 0)
+    return Race(argv[1], argv[2], argv[4], static_cast<size_t>(std::atoi(argv[5])));
   if (argc < 5) return 2;
-  const char* className = argv[2];
-  UINT message = static_cast<UINT>(std::atoi(argv[3]));
-  const char* text = argv[4];
   std::string report = "none";
-  if (HWND window = FindWindow(className, nullptr)) {
-    BOOL alive = IsWindow(window);
-    size_t size = std::strlen(text) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size));
-    std::memcpy(GlobalLock(block), text, size);
-    GlobalUnlock(block);
-    LRESULT result = SendMessage(window, message, 7, MAKELONG(block, 0x1234));
-    GlobalFree(block);  // the receiver got a block of its own
-    report = std::to_string(alive) + " " + std::to_string(result);
-  }
+  if (HWND window = FindWindow(argv[2], nullptr))
+    report = HandOver(window, static_cast<UINT>(std::atoi(argv[3])), argv[4]);
   return WriteReport(argv[1], report) ? 0 : 1;
 }
