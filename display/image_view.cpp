@@ -60,9 +60,9 @@ void ImageView::Scroll(int bar, WORD code, int16_t thumb) {
 // The wheel moves the picture by a share of the view, not by line steps,
 // along the vertical bar, or the horizontal one when only that is shown.
 void ImageView::Wheel(int delta) {
-  LONG style = GetWindowLong(hwnd, GWL_STYLE);
-  if (!(style & (WS_HSCROLL | WS_VSCROLL))) return;
-  int bar = (style & WS_VSCROLL) ? SB_VERT : SB_HORZ;
+  LONG bars = GetWindowLong(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+  if (!bars) return;
+  int bar = (bars & WS_VSCROLL) ? SB_VERT : SB_HORZ;
   RECT client;
   GetClientRect(hwnd, &client);
   int16_t position = bar == SB_HORZ ? scrollX : scrollY;

@@ -169,7 +169,9 @@ TEST_F(SettingsDialogsTest, TheContinuousDisplaysIntervalIsAWholeNumberOfMillise
     EXPECT_STREQ(shown, "1234");
     EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
     ASSERT_EQ(host.boxes.size(), c.taken ? 0u : 1u);
-    if (!c.taken) EXPECT_EQ(host.boxes[0].text, "連続表示の間隔は0から32767ミリ秒で指定して下さい");
+    if (!c.taken) {
+      EXPECT_EQ(host.boxes[0].text, "連続表示の間隔は0から32767ミリ秒で指定して下さい");
+    }
     EXPECT_EQ(Key("Config", "SlideInterval"), c.taken ? c.typed : "(none)");
     EXPECT_EQ(TheViewerState().slideInterval, c.taken ? std::atoi(c.typed) : 1234);
   }

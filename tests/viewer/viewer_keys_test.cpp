@@ -86,7 +86,9 @@ TEST_F(ViewerKeysTest, EachKeySendsItsCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.vk << (c.ctrl ? " with Ctrl" : ""));
     EXPECT_EQ(CommandOf(recorder, c.vk, c.ctrl), c.command);
-    if (c.command) EXPECT_EQ(g_fromKey, 1);
+    if (c.command) {
+      EXPECT_EQ(g_fromKey, 1);
+    }
   }
   DestroyWindow(recorder);
   UnregisterClass(wc.lpszClassName, 0);
