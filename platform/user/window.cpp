@@ -482,7 +482,14 @@ BOOL DestroyWindow(HWND hwnd) {
     Driver().Show(hwnd, ShowState::kHidden);
   }
   SendDestroyTree(hwnd);
+  w = GetWindow(hwnd);
+  HWND owner = w ? w->owner : 0;
+  bool wasActive = State().active == hwnd;
   FreeTree(hwnd);
+  // As on the original, an active owned window hands the activation (and
+  // so the keyboard) back to its owner.
+  if (Window* o = GetWindow(owner); wasActive && o && !o->destroying && (o->style & WS_VISIBLE))
+    SetActiveWindow(owner);
   return TRUE;
 }
 

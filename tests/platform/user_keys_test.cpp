@@ -141,4 +141,23 @@ TEST_F(Keys, TheWheelStepsTheShownBarOrGoesToTheParent) {
                  "wheel");
 }
 
+// The keys go back to the owner when its active popup goes away.
+TEST_F(Keys, AClosedPopupGivesTheKeyboardBackToItsOwner) {
+  HWND owner = Overlapped();
+  ShowWindow(owner, SW_SHOWNORMAL);
+  HWND popup = CreateWindowEx(0, kClass, "", WS_POPUP, 0, 0, 50, 50, owner, 0, 0, nullptr);
+  ShowWindow(popup, SW_SHOWNORMAL);
+  ASSERT_EQ(GetActiveWindow(), popup);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  // An inactive popup leaves the activation where it is.
+  HWND other = Overlapped();
+  HWND second = CreateWindowEx(0, kClass, "", WS_POPUP, 0, 0, 50, 50, owner, 0, 0, nullptr);
+  ShowWindow(second, SW_SHOWNORMAL);
+  ShowWindow(other, SW_SHOWNORMAL);
+  DestroyWindow(second);
+  EXPECT_EQ(GetActiveWindow(), other);
+}
+
 }  // namespace

@@ -149,6 +149,8 @@ TEST_F(ViewerKeysTest, EnterOpensTheEnlargedFullScreenAndEscapeLeavesIt) {
   Press(VK_ESCAPE);
   EXPECT_FALSE(IsWindow(full));
   EXPECT_EQ(FindWindow("KovaFull", nullptr), 0);
+  // The main window has the keyboard again.
+  EXPECT_EQ(GetFocus(), window->hwnd);
 }
 
 // Without a picture the keys of the commands that need one do nothing: the
