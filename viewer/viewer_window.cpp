@@ -233,9 +233,11 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ViewerWindow::InitMenu(HMENU menu) {
+  // Whether a picture is there, without fetching it: every key of the
+  // menu's commands sets the menu up too.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
-    if (GetClipboardData(CF_DIB)) paste = MF_ENABLED;
+    if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
     CloseClipboard();
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);
