@@ -71,7 +71,7 @@ constexpr const char* kBadInterval = "連続表示の間隔は0から32767ミリ
 
 // The edit's text as a whole number 0..max; false when it is none.
 bool ReadNumber(HWND hdlg, int id, int max, int16_t* value) {
-  char text[16];
+  char text[MAX_PATH_BYTES];
   GetDlgItemText(hdlg, id, text, sizeof text);
   const char* end = text + lstrlen(text);
   int number = -1;
