@@ -2,6 +2,7 @@
 // library calls and file ranges move in one transfer.
 #include "large_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 void FillBytes(void* dest, BYTE value, DWORD count) { std::memset(dest, value, count); }
@@ -50,4 +51,28 @@ LONG FileLength(HFILE file) {
   LONG end = _llseek(file, 0, 2);
   _llseek(file, here, 0);
   return end;
+}
+
+int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, ImageError* error,
+                  size_t extra) {
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+  LONG length = FileLength(file);
+  bool ok = length >= 0;
+  if (ok) {
+    LONG count = static_cast<LONG>(std::min<size_t>(static_cast<size_t>(length), limit));
+    bytes->assign(static_cast<size_t>(count) + extra, 0);
+    ok = count == 0 || ReadFileRange(file, bytes->data(), 0, count) == count;
+  }
+  _lclose(file);
+  return ok ? 1 : Fail(error, ImageError::kTruncated);
+}
+
+int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error) {
+  HFILE file = _lcreat(path, 0);
+  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+  // A failed write makes _lclose drop the new file, leaving the target as it was.
+  bool written = WriteFileRange(file, bytes.data(), static_cast<DWORD>(bytes.size()));
+  bool closed = _lclose(file) != HFILE_ERROR;
+  return written && closed ? 1 : Fail(error, ImageError::kWriteFailed);
 }

@@ -3,7 +3,11 @@
 // "large" or "tiled" pointer is a plain pointer.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "gdi.h"
+#include "image_error.h"
 
 void FillBytes(void* dest, BYTE value, DWORD count);
 void CopyBytes(void* dest, const void* src, DWORD count);
@@ -23,3 +27,12 @@ HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits);
 
 // The file's length in bytes (its position is kept), or -1 on error.
 LONG FileLength(HFILE file);
+
+// Reads the file at path, at most limit bytes of it, into bytes (extra more
+// bytes of 0 behind them). 0 when it cannot be opened (kCannotOpen) or read
+// (kTruncated).
+int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, ImageError* error,
+                  size_t extra = 0);
+// Creates path with the given bytes; 0 (kCannotOpen, kWriteFailed) when it
+// cannot, an earlier file of that name then left as it was.
+int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error);

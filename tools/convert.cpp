@@ -72,7 +72,7 @@ const char* EncoderReason(ImageError error, FileKind kind) {
     case ImageError::kTooManyColors:
       return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
     case ImageError::kBadWidth:
-      return mag ? "width not a multiple of 8 for MAG" : "width the format cannot store";
+      return mag ? "width not a multiple of 8 (256 colours: 4) for MAG" : "width the format cannot store";
     case ImageError::kNone: return "cannot write the file";
     default: return ImageErrorText(error);
   }
