@@ -55,11 +55,10 @@ BYTE* OwnRows(void* context, const PictureFacts& facts, ptrdiff_t* stride) {
 // Runs the decoder of format (by signature when unknown) on data.
 int Decode(const void* data, size_t size, KovaFormat format, PictureFacts* facts,
            const PixelTarget& target, KovaError* error) {
-  if (!data && size > 0) return Refuse(error, ImageError::kCannotOpen);
+  if (!data && size > 0) return Refuse(error, ImageError::kTruncated);
   if (format == KOVA_FORMAT_UNKNOWN) format = kova_detect(data, size);
   Decoder decode = DecoderOf(format);
-  if (!decode) return Refuse(error, format == KOVA_FORMAT_UNKNOWN ? ImageError::kUnknownExtension
-                                                                  : ImageError::kUnsupported);
+  if (!decode) return Refuse(error, ImageError::kUnsupported);
   static const BYTE kEmpty[1] = {};
   ImageError reason = ImageError::kNone;
   if (!decode(size ? static_cast<const BYTE*>(data) : kEmpty, size, facts, target, &reason))
@@ -145,7 +144,7 @@ KovaFormat kova_detect(const void* data, size_t size) {
 
 int kova_decode(const void* data, size_t size, KovaFormat format, KovaImage* image,
                 KovaError* error) {
-  if (!image) return Refuse(error, ImageError::kCannotOpen);
+  if (!image) return Refuse(error, ImageError::kBadHeader);
   std::memset(image, 0, sizeof *image);
   PictureFacts facts;
   BYTE* pixels = nullptr;
