@@ -333,7 +333,10 @@ FileKind KindOfPath(const char* path) {
   return FileKind::kUnknown;
 }
 
-int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason) {
+int MaxColoursOf(FileKind kind) { return kind == FileKind::kPi ? 16 : 256; }
+
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason,
+                const ColourReduction& reduction) {
   picture->kind = KindOfPath(path);
   DibImage& image = picture->image;
   if (picture->kind == FileKind::kUnknown)
@@ -341,7 +344,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
-    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason)) return 0;
+    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
   }
