@@ -42,42 +42,104 @@ int Distance(const Rgb& a, const Rgb& b) {
   return r * r + g * g + bl * bl;
 }
 
-int Nearest(const std::vector<Rgb>& palette, const Rgb& c) {
-  int best = 0, bestDistance = INT_MAX;
-  for (size_t i = 0; i < palette.size() && bestDistance > 0; ++i) {
-    const int d = Distance(palette[i], c);
-    if (d < bestDistance) best = static_cast<int>(i), bestDistance = d;
+// The nearest palette entry of a colour, searched from the entries of
+// about its red outwards: once the red difference alone is as large as the
+// best distance found, no entry farther out can be nearer.
+class NearestEntry {
+ public:
+  explicit NearestEntry(const std::vector<Rgb>& palette) {
+    for (size_t i = 0; i < palette.size(); ++i) byRed_.push_back({palette[i], static_cast<int>(i)});
+    std::sort(byRed_.begin(), byRed_.end(),
+              [](const Slot& a, const Slot& b) { return a.colour[0] < b.colour[0]; });
   }
-  return best;
-}
+
+  int operator()(const Rgb& c) const {
+    const auto start = std::lower_bound(byRed_.begin(), byRed_.end(), c[0],
+                                        [](const Slot& s, int red) { return s.colour[0] < red; });
+    int best = 0, bestDistance = INT_MAX;
+    auto consider = [&](const Slot& s) {
+      const int d = Distance(s.colour, c);
+      if (d < bestDistance || (d == bestDistance && s.index < best)) best = s.index, bestDistance = d;
+    };
+    for (auto it = start; it != byRed_.end(); ++it) {
+      const int dr = it->colour[0] - c[0];
+      if (dr * dr > bestDistance) break;
+      consider(*it);
+    }
+    for (auto it = start; it != byRed_.begin();) {
+      --it;
+      const int dr = c[0] - it->colour[0];
+      if (dr * dr > bestDistance) break;
+      consider(*it);
+    }
+    return best;
+  }
+
+ private:
+  struct Slot {
+    Rgb colour;
+    int index;
+  };
+  std::vector<Slot> byRed_;
+};
+
+// A direct-mapped memory of the index each colour got: most pictures
+// repeat a few colours many times, and a lookup here costs less than any
+// search.
+class IndexCache {
+ public:
+  IndexCache() : keys_(kSlots, kEmpty), indexes_(kSlots) {}
+
+  // The index of key, computing it with find on a miss.
+  template <typename Find>
+  int Get(uint32_t key, Find find) {
+    const size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      indexes_[slot] = static_cast<uint8_t>(find());
+    }
+    return indexes_[slot];
+  }
+
+ private:
+  static constexpr int kSlotBits = 18;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;  // no colour: keys have 24 bits
+  std::vector<uint32_t> keys_;
+  std::vector<uint8_t> indexes_;
+};
 
 std::vector<Entry> Histogram(const TrueColourPicture& picture) {
-  std::unordered_map<uint32_t, uint64_t> counts;
+  std::vector<uint32_t> keys;
+  keys.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
   for (int32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.rgb + y * picture.stride;
-    for (int32_t x = 0; x < picture.width; ++x) ++counts[Key(row + 3 * x)];
+    for (int32_t x = 0; x < picture.width; ++x) keys.push_back(Key(row + 3 * x));
   }
+  std::sort(keys.begin(), keys.end());
   std::vector<Entry> entries;
-  if (counts.size() <= kMaxHistogram) {
-    for (const auto& [key, n] : counts) entries.push_back({FromKey(key), n});
-  } else {
+  for (size_t i = 0; i < keys.size();) {
+    size_t j = i;
+    while (j < keys.size() && keys[j] == keys[i]) ++j;
+    entries.push_back({FromKey(keys[i]), j - i});
+    i = j;
+  }
+  if (entries.size() > kMaxHistogram) {
     // Cells of 5 bits a channel, each the mean of its colours.
     std::vector<std::array<uint64_t, 4>> cells(1 << 15);
-    for (const auto& [key, n] : counts) {
-      const Rgb c = FromKey(key);
+    for (const Entry& e : entries) {
+      const Rgb& c = e.colour;
       auto& cell = cells[(c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3)];
-      for (int k = 0; k < 3; ++k) cell[k] += n * static_cast<uint64_t>(c[k]);
-      cell[3] += n;
+      for (int k = 0; k < 3; ++k) cell[k] += e.pixels * static_cast<uint64_t>(c[k]);
+      cell[3] += e.pixels;
     }
+    entries.clear();
     for (const auto& cell : cells)
       if (cell[3])
         entries.push_back({{static_cast<int>(cell[0] / cell[3]), static_cast<int>(cell[1] / cell[3]),
                             static_cast<int>(cell[2] / cell[3])},
                            cell[3]});
   }
-  // A fixed order, whatever the hash table's: the result is the same on every run.
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.colour < b.colour; });
   return entries;
 }
 
@@ -145,8 +207,9 @@ void Refine(const std::vector<Entry>& h, std::vector<Rgb>& palette) {
   for (int round = 0; round < kMeansRounds; ++round) {
     bool moved = false;
     std::vector<std::array<uint64_t, 4>> sums(palette.size());
+    const NearestEntry nearest(palette);
     for (size_t i = 0; i < h.size(); ++i) {
-      const int n = Nearest(palette, h[i].colour);
+      const int n = nearest(h[i].colour);
       moved |= n != owner[i];
       owner[i] = n;
       for (int k = 0; k < 3; ++k) sums[n][k] += h[i].pixels * static_cast<uint64_t>(h[i].colour[k]);
@@ -162,40 +225,52 @@ void Refine(const std::vector<Entry>& h, std::vector<Rgb>& palette) {
 
 // The picture's colours in the order they first appear; false when there
 // are more than maxColours.
-bool ExactColours(const TrueColourPicture& picture, int maxColours, std::vector<Rgb>& palette,
-                  std::unordered_map<uint32_t, int>& index) {
+bool ExactColours(const TrueColourPicture& picture, int maxColours, std::vector<Rgb>& palette) {
+  std::unordered_map<uint32_t, int> index;
+  IndexCache cache;
   for (int32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.rgb + y * picture.stride;
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint32_t key = Key(row + 3 * x);
-      if (index.count(key)) continue;
-      if (static_cast<int>(palette.size()) == maxColours) return false;
-      index.emplace(key, static_cast<int>(palette.size()));
-      palette.push_back(FromKey(key));
+      bool fits = true;
+      cache.Get(key, [&] {
+        auto it = index.find(key);
+        if (it != index.end()) return it->second;
+        if (static_cast<int>(palette.size()) == maxColours) {
+          fits = false;
+          return 0;
+        }
+        index.emplace(key, static_cast<int>(palette.size()));
+        palette.push_back(FromKey(key));
+        return static_cast<int>(palette.size()) - 1;
+      });
+      if (!fits) return false;
     }
   }
   return true;
 }
 
-// Each pixel's nearest entry, remembered per colour.
-void MapNearest(const TrueColourPicture& picture, const std::vector<Rgb>& palette,
-                std::unordered_map<uint32_t, int>& index, uint8_t* out, ptrdiff_t outStride) {
+// Each pixel's nearest entry.
+void MapNearest(const TrueColourPicture& picture, const std::vector<Rgb>& palette, uint8_t* out,
+                ptrdiff_t outStride) {
+  const NearestEntry nearest(palette);
+  IndexCache cache;
   for (int32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.rgb + y * picture.stride;
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint32_t key = Key(row + 3 * x);
-      auto it = index.find(key);
-      if (it == index.end()) it = index.emplace(key, Nearest(palette, FromKey(key))).first;
-      out[y * outStride + x] = static_cast<uint8_t>(it->second);
+      out[y * outStride + x] = static_cast<uint8_t>(cache.Get(key, [&] { return nearest(FromKey(key)); }));
     }
   }
 }
 
 // Floyd–Steinberg: 7/16 of a pixel's error to the right, 3/16, 5/16 and
 // 1/16 to the lower left, below and lower right.
-void MapDithered(const TrueColourPicture& picture, const std::vector<Rgb>& palette,
-                 std::unordered_map<uint32_t, int>& index, uint8_t* out, ptrdiff_t outStride) {
+void MapDithered(const TrueColourPicture& picture, const std::vector<Rgb>& palette, uint8_t* out,
+                 ptrdiff_t outStride) {
   const size_t w = static_cast<size_t>(picture.width);
+  const NearestEntry nearest(palette);
+  IndexCache cache;
   std::vector<Rgb> error(w + 2), next(w + 2);
   for (int32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.rgb + y * picture.stride;
@@ -204,10 +279,9 @@ void MapDithered(const TrueColourPicture& picture, const std::vector<Rgb>& palet
       Rgb c;
       for (int k = 0; k < 3; ++k) c[k] = std::clamp(row[3 * x + k] + error[x + 1][k] / 16, 0, 255);
       const uint32_t key = static_cast<uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
-      auto it = index.find(key);
-      if (it == index.end()) it = index.emplace(key, Nearest(palette, c)).first;
-      const Rgb& chosen = palette[it->second];
-      out[y * outStride + static_cast<ptrdiff_t>(x)] = static_cast<uint8_t>(it->second);
+      const int chosenIndex = cache.Get(key, [&] { return nearest(c); });
+      const Rgb& chosen = palette[chosenIndex];
+      out[y * outStride + static_cast<ptrdiff_t>(x)] = static_cast<uint8_t>(chosenIndex);
       for (int k = 0; k < 3; ++k) {
         const int e = c[k] - chosen[k];
         error[x + 2][k] += 7 * e;
@@ -224,9 +298,8 @@ void MapDithered(const TrueColourPicture& picture, const std::vector<Rgb>& palet
 
 int CountTrueColours(const TrueColourPicture& picture, int limit) {
   std::vector<Rgb> palette;
-  std::unordered_map<uint32_t, int> index;
   try {
-    ExactColours(picture, limit + 1, palette, index);
+    if (!ExactColours(picture, limit, palette)) return limit + 1;
   } catch (const std::bad_alloc&) {
     return limit + 1;
   }
@@ -238,19 +311,16 @@ int QuantiseColours(const TrueColourPicture& picture, int maxColours, bool dithe
   maxColours = std::clamp(maxColours, 2, 256);
   try {
     std::vector<Rgb> chosen;
-    std::unordered_map<uint32_t, int> index;
-    if (ExactColours(picture, maxColours, chosen, index)) {
-      MapNearest(picture, chosen, index, out, outStride);
+    if (ExactColours(picture, maxColours, chosen)) {
+      MapNearest(picture, chosen, out, outStride);
     } else {
-      chosen.clear();
-      index.clear();
       std::vector<Entry> histogram = Histogram(picture);
       chosen = MedianCut(histogram, maxColours);
       Refine(histogram, chosen);
       if (dither)
-        MapDithered(picture, chosen, index, out, outStride);
+        MapDithered(picture, chosen, out, outStride);
       else
-        MapNearest(picture, chosen, index, out, outStride);
+        MapNearest(picture, chosen, out, outStride);
     }
     for (size_t i = 0; i < chosen.size(); ++i)
       for (int k = 0; k < 3; ++k) palette[i][k] = static_cast<uint8_t>(chosen[i][k]);
