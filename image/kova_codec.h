@@ -34,7 +34,8 @@ typedef enum KovaError {
 typedef struct KovaImage {
   int32_t width, height;   /* as displayed (200-line MAG: rows already doubled) */
   int32_t colors;          /* 16 or 256 */
-  uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 */
+  uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
+                              more than 4 planes may give more) */
   uint8_t *pixels;         /* owned by the image; kova_image_free frees it */
   KovaFormat format;       /* what it was decoded from */
   char author[64];         /* MAG: the id block's user name; Pi: the "User:" name */
