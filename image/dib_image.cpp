@@ -90,12 +90,15 @@ namespace {
 BYTE* DibImageRows(void* context, const PictureFacts& facts, ptrdiff_t* stride) {
   auto* target = static_cast<DibImageTarget*>(context);
   DibImage* image = target->image;
-  std::memset(image->colors, target->unusedColour, sizeof image->colors);
+  if (target->unusedColour != kKeepUnusedColours)
+    std::memset(image->colors, target->unusedColour, sizeof image->colors);
   for (int i = 0; i < facts.paletteEntries && i < 256; ++i) {
     const uint8_t* rgb = facts.image.palette[i];
-    image->colors[i].rgbBlue = rgb[2];  // the reserved byte stays unusedColour
+    // Reserved bytes keep the fill (0, or a BMP's light grey); unfilled, 0.
+    image->colors[i].rgbBlue = rgb[2];
     image->colors[i].rgbGreen = rgb[1];
     image->colors[i].rgbRed = rgb[0];
+    if (target->unusedColour == kKeepUnusedColours) image->colors[i].rgbReserved = 0;
   }
   LONG width = facts.image.width;
   if (target->wholeRows) width = RoundRowBytes(static_cast<uint16_t>(width));

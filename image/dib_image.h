@@ -43,14 +43,15 @@ DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride);
 void ReleaseDibImage(DibImage* image);
 
 // Decoding into a new image: the colour table from the facts' palette (the
-// entries past the file's all unusedColour bytes), then the bitmap, created
-// with hdc, receives the rows (wholeRows: the image is RoundRowBytes(width)
-// wide, its added columns 0). When decoding fails after that (created), the
-// caller releases the image.
+// entries past the file's all unusedColour bytes, or left as they were for
+// kKeepUnusedColours), then the bitmap, created with hdc, receives the rows
+// (wholeRows: the image is RoundRowBytes(width) wide, its added columns 0).
+// When decoding fails after that (created), the caller releases the image.
+constexpr int kKeepUnusedColours = -1;
 struct DibImageTarget {
   HDC hdc;
   DibImage* image;
-  BYTE unusedColour;
+  int unusedColour;
   bool wholeRows;
   bool created = false;
 };

@@ -31,7 +31,7 @@ int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error) {
   std::vector<BYTE> bytes;
   if (!ReadFileBytes(path, SIZE_MAX, &bytes, error)) return 0;
   PictureFacts facts;
-  DibImageTarget target{hdc, image, 0, false};
+  DibImageTarget target{hdc, image, kKeepUnusedColours, false};
   if (!DecodeMagBytes(bytes.data(), bytes.size(), &facts, ToPixelTarget(&target), error)) {
     if (target.created) ReleaseDibImage(image);
     return 0;
