@@ -14,6 +14,8 @@
 #include "pi_decoder.h"
 #include "test_support.h"
 
+extern "C" int KovaRoundTripFromC(KovaFormat format);  // kova_codec_from_c.c
+
 namespace {
 
 using test::Bytes;
@@ -254,6 +256,11 @@ TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
   EXPECT_EQ(error, KOVA_NOT_PI);
   EXPECT_EQ(d.image.pixels, nullptr);
   EXPECT_STREQ(kova_error_text(static_cast<KovaError>(99)), "unknown error");
+}
+
+TEST(KovaCodec, ServesCPrograms) {
+  EXPECT_EQ(KovaRoundTripFromC(KOVA_FORMAT_MAG), 1);
+  EXPECT_EQ(KovaRoundTripFromC(KOVA_FORMAT_PI), 1);
 }
 
 // Every cut of a file fails cleanly or decodes, and never reads past the cut
