@@ -1,13 +1,9 @@
-// Whole-buffer primitives. Memory is flat, so fills and copies are plain
-// library calls and file ranges move in one transfer.
+// Whole-buffer primitives. Memory is flat, so copies are plain library
+// calls and file ranges move in one transfer.
 #include "large_buffer.h"
 
 #include <algorithm>
 #include <cstring>
-
-void FillBytes(void* dest, BYTE value, DWORD count) { std::memset(dest, value, count); }
-
-void CopyBytes(void* dest, const void* src, DWORD count) { std::memmove(dest, src, count); }
 
 void CopyToTiled(void* dest, const void* src, DWORD count) { std::memcpy(dest, src, count); }
 
@@ -26,23 +22,6 @@ BOOL WriteFileRange(HFILE file, const void* src, DWORD count) {
     count -= static_cast<DWORD>(piece);
   }
   return TRUE;
-}
-
-HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {};
-  uint64_t rows = (static_cast<uint64_t>(size) + 127) >> 7;
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = 128;
-  info.header.biHeight = -static_cast<LONG>(rows ? rows : 1);
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  void* memory = nullptr;
-  HBITMAP bitmap = WinGCreateBitmap(hdc, reinterpret_cast<const BITMAPINFO*>(&info), &memory);
-  if (bits) *bits = bitmap ? static_cast<BYTE*>(memory) : nullptr;
-  return bitmap;
 }
 
 LONG FileLength(HFILE file) {
