@@ -31,10 +31,9 @@
 //
 // Decoding works on the file's bytes in memory and runs three passes: flag
 // expansion, one pass over the units straight into the picture's rows, and
-// row doubling for 200-line files. Every offset and
-// size is checked against the file before anything is allocated; a flag
-// stream is checked against the data it consumes once per flag A byte and
-// once per row.
+// row doubling for 200-line files. Every offset and size is checked against
+// the file before anything is allocated; a flag stream is checked against
+// the data it consumes once per flag A byte and once per row.
 #include "mag_decoder.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// MAG reading: the header reader, the loader and the whole-buffer routines
-// it is built from. The file layout is described in mag_decoder.cpp.
+// MAG reading: the header reader, the in-memory decoder and the
+// whole-buffer routines it is built from (mag_decoder.cpp, which describes
+// the file layout), and the file loaders over them (mag_file.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Reading Pi files: the header, the comment's author and memo, and the
-// decoding of the 16-colour pixel stream into a DibImage.
+// decoding of the 16-colour pixel stream, from bytes in memory
+// (pi_decoder.cpp) or from a file into a DibImage (pi_file.cpp).
 #pragma once
 
 #include <cstddef>
