@@ -1,5 +1,6 @@
-// MAG writing: 16- and 256-colour pictures, 400- or 200-line mode. The
-// layout written is described in mag_encoder.cpp.
+// MAG writing: 16- and 256-colour pictures, 400- or 200-line mode, into
+// bytes in memory (mag_encoder.cpp, which describes the layout) and as a
+// file (SaveMag, mag_file.cpp).
 #pragma once
 
 #include <cstddef>

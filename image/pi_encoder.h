@@ -1,4 +1,5 @@
-// Writing a DibImage as a 16-colour Pi file.
+// Writing 16-colour Pi pictures into bytes in memory (pi_encoder.cpp) and a
+// DibImage as a file (SavePi, pi_file.cpp).
 #pragma once
 
 #include <vector>
