@@ -69,8 +69,8 @@ bool WriteWholeFile(const char* path, const std::vector<BYTE>& bytes) {
 const char* EncoderReason(ImageError error, FileKind kind) {
   bool mag = kind == FileKind::kMag;
   switch (error) {
-    case ImageError::kTooManyColors:
-      return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
+    case ImageError::kTooManyColors:  // MAG takes 256 colours: only Pi refuses them
+      return "more than 16 colours for Pi";
     case ImageError::kBadWidth:
       return mag ? "width not a multiple of 8 (256 colours: 4) for MAG" : "width the format cannot store";
     case ImageError::kNone: return "cannot write the file";
