@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,9 +23,12 @@ constexpr char kHelp[] =
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
     "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
     "the viewer's own loaders, so the result is exactly the picture the viewer\n"
-    "shows; MAG and Pi files are written by its own encoders, which write\n"
-    "16-colour pictures only (MAG: width a multiple of 8). No colours are\n"
-    "reduced: a picture a format cannot hold is refused.\n"
+    "shows; MAG and Pi files are written by its own encoders: MAG of 16 colours\n"
+    "(width a multiple of 8) or 256 (width a multiple of 4), Pi of 16 colours.\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
+    "kept exactly when they have at most as many colours as the output takes\n"
+    "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
+    "Other pictures are never reduced: one a format cannot hold is refused.\n"
     "\n"
     "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
@@ -31,6 +36,10 @@ constexpr char kHelp[] =
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
+    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --dither      reduce with Floyd-Steinberg error diffusion\n"
+    "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
+    "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
     "                MAG and Pi, its header fields and palette\n"
     "  --help        this text\n"
@@ -54,8 +63,34 @@ struct Options {
   const char* comment = nullptr;
   const char* outDir = nullptr;
   const char* outExt = nullptr;
+  const char* colours = nullptr;     // as given; checked into reduction
+  const char* background = nullptr;
+  ColourReduction reduction;         // colours 0: what the output takes
   std::vector<const char*> files;
 };
+
+// "16" or "256"; "RRGGBB" in hexadecimal.
+bool ParseReduction(Options& options) {
+  options.reduction.colours = 0;
+  if (options.colours) {
+    std::string n = options.colours;
+    if (n != "16" && n != "256") {
+      std::fprintf(stderr, "kovaconv: --colours takes 16 or 256 (see --help)\n");
+      return false;
+    }
+    options.reduction.colours = std::stoi(n);
+  }
+  if (options.background) {
+    char* end = nullptr;
+    unsigned long rgb = std::strtoul(options.background, &end, 16);
+    if (std::strlen(options.background) != 6 || *end || !std::isxdigit(static_cast<unsigned char>(options.background[0]))) {
+      std::fprintf(stderr, "kovaconv: --background takes RRGGBB in hexadecimal (see --help)\n");
+      return false;
+    }
+    options.reduction.background = static_cast<uint32_t>(rgb);
+  }
+  return true;
+}
 
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
@@ -77,6 +112,12 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.author;
     else if (arg == "--comment")
       value = &options.comment;
+    else if (arg == "--colours")
+      value = &options.colours;
+    else if (arg == "--background")
+      value = &options.background;
+    else if (arg == "--dither")
+      options.reduction.dither = true;
     else if (arg == "-o")
       value = &options.outDir;
     else if (arg == "-t")
@@ -95,7 +136,9 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.help) return true;
   const char* problem = nullptr;
-  if (options.info && (options.outDir || options.outExt || options.author || options.comment))
+  if (!ParseReduction(options)) return false;
+  if (options.info && (options.outDir || options.outExt || options.author || options.comment ||
+                       options.colours || options.background || options.reduction.dither))
     problem = "--info takes no other options";
   else if (options.info && options.files.empty())
     problem = "--info needs a FILE";
@@ -147,10 +190,12 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
 
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
-             const std::string& output, HDC hdc, const TextOverrides& texts, std::string* failure) {
+             const std::string& output, HDC hdc, const TextOverrides& texts,
+             ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason)) {
+  if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -194,7 +239,9 @@ int RunConvert(const Options& options, HDC hdc) {
     if (!ToCp932(options.files[0], input, "the name") ||
         !ToCp932(options.files[1], output, "the name"))
       return 1;
-    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, &failure)) return 0;
+    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
+                &failure))
+      return 0;
     std::fprintf(stderr, "kovaconv: %s\n", failure.c_str());
     return 1;
   }
@@ -229,7 +276,7 @@ int RunConvert(const Options& options, HDC hdc) {
       if (duplicate)
         failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
       else
-        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, &failure);
+        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, options.reduction, &failure);
       written.push_back(output);
     }
     if (!ok) std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "", failure.c_str());
