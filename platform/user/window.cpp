@@ -62,7 +62,7 @@ RECT MaximizedFrame(const Window& w) {
   NonClient nc = NonClientOf(w);
   int cx, cy;
   ScreenSizeOf(&cx, &cy);
-  return Rect(-nc.border, -nc.borderY, cx + nc.border, cy + nc.borderY);
+  return Rect(-nc.border, -nc.border, cx + nc.border, cy + nc.borderY);
 }
 
 LPARAM ClientOriginParam(const Window& w) {
@@ -245,9 +245,12 @@ NonClient NonClientOf(const Window& w) {
   FrameMetrics m = CurrentMetrics();
   NonClient nc = {};
   bool child = IsChildStyle(w);
-  if (!child && (w.style & (WS_THICKFRAME | WS_DLGFRAME))) {
+  if (!child && (w.style & WS_THICKFRAME)) {
     nc.border = m.frameX;
     nc.borderY = m.frameY;
+  } else if (!child && (w.style & WS_DLGFRAME)) {
+    nc.border = m.dlgFrameX;
+    nc.borderY = m.dlgFrameY;
   } else if (w.style & WS_BORDER) {
     nc.border = m.borderX;
     nc.borderY = m.borderY;
@@ -255,7 +258,7 @@ NonClient NonClientOf(const Window& w) {
   if ((w.style & WS_CAPTION) == WS_CAPTION) nc.caption = m.caption;
   if (!child && w.menu) nc.menuBar = m.menuBar;
   nc.left = nc.border;
-  nc.top = nc.borderY + nc.caption + nc.menuBar;
+  nc.top = nc.border + nc.caption + nc.menuBar;
   nc.right = nc.border + ((w.style & WS_VSCROLL) ? m.vscrollWidth : 0);
   nc.bottom = nc.borderY + ((w.style & WS_HSCROLL) ? m.hscrollHeight : 0);
   return nc;
@@ -305,7 +308,7 @@ bool UpdateGeometry(Window& w) {
       g.client = Rect(nc.left, nc.top, nc.left + w.clientCx, nc.top + w.clientCy);
     } else {
       g.frame = ScreenFrame(w);
-      g.content = Rect(g.frame.left + nc.border, g.frame.top + nc.borderY + nc.caption,
+      g.content = Rect(g.frame.left + nc.border, g.frame.top + nc.border + nc.caption,
                        g.frame.right - nc.border, g.frame.bottom - nc.borderY);
       g.client = Rect(0, nc.menuBar, w.clientCx, nc.menuBar + w.clientCy);
     }

@@ -308,6 +308,7 @@ void InstallQtDriver(int& argc, char** argv) {
   qtdriver::InstallDialogHost();
   qtdriver::InstallHelpWindow();
   qtdriver::InstallInstanceLink();
+  qtdriver::ProbeFrames();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }

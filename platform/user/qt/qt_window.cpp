@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host.h"
+#include "qt_frame_extents.h"
 
 namespace qtdriver {
 namespace {
@@ -39,24 +40,32 @@ void Unregister(HostWindow* window) {
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-// The frame the host draws around an overlapped window. Qt's offscreen
+// The frames the host draws around overlapped windows: one for windows
+// the user can resize (WS_THICKFRAME), one for fixed-size windows (a
+// window manager leaves the resize handles off those). Qt's offscreen
 // platform gives every decorated window a 2-pixel margin on each side; on
-// X11 the window manager's frame is known once a window is shown (none
-// without a window manager).
+// X11 the window manager tells its frames before any window is shown
+// (ProbeFrames) or, failing that, once one is (MeasureFrame); without a
+// window manager there is none.
 struct FrameSizes {
   int x = 0, top = 0, bottom = 0;
   bool measured = false;
+  bool told = false;  // by the window manager before any window was shown
 };
-FrameSizes& Frame() {
-  static FrameSizes frame;
+FrameSizes& Frame(bool sizing) {
+  static FrameSizes frames[2];
+  FrameSizes& frame = frames[sizing ? 1 : 0];
   if (!frame.measured && QGuiApplication::platformName() == QLatin1String("offscreen")) {
     frame = {2, 2, 2, true};
   }
   return frame;
 }
 
+bool Sizing(DWORD style) { return (style & WS_THICKFRAME) != 0; }
+
 constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
+constexpr int kProbeSize = 100;   // any size: a fixed one only marks the window as not resizable
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
@@ -147,14 +156,19 @@ user::FrameMetrics CurrentMetrics() {
     probe.addMenu(QStringLiteral("&File"));
     return probe.sizeHint().height();
   }();
-  const FrameSizes& frame = Frame();
+  const FrameSizes& sizing = Frame(true);
+  const FrameSizes& fixed = Frame(false);
   int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   user::FrameMetrics metrics = {};
-  metrics.frameX = frame.x;
-  metrics.frameY = frame.bottom;
+  metrics.frameX = sizing.x;
+  metrics.frameY = sizing.bottom;
+  metrics.dlgFrameX = fixed.x;
+  metrics.dlgFrameY = fixed.bottom;
   metrics.borderX = kBorder;
   metrics.borderY = kBorder;
-  metrics.caption = frame.top - frame.bottom;
+  // The title bar lies between the top border (as thick as the sides) and
+  // the inside; both frames draw the same one.
+  metrics.caption = sizing.measured ? sizing.top - sizing.x : fixed.top - fixed.x;
   metrics.menuBar = menuBarHeight;
   metrics.vscrollWidth = extent;
   metrics.hscrollHeight = extent;
@@ -162,13 +176,27 @@ user::FrameMetrics CurrentMetrics() {
   return metrics;
 }
 
+void ProbeFrames() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  for (bool sizing : {true, false}) {
+    // Never shown: it only carries the hints the window manager reads.
+    QWidget probe(nullptr, Qt::Window);
+    if (!sizing) probe.setFixedSize(kProbeSize, kProbeSize);
+    QMargins extents;
+    if (RequestFrameExtents(probe, &extents))
+      Frame(sizing) = {extents.left(), extents.top(), extents.bottom(), true, true};
+  }
+}
+
 void MeasureFrame(const HostWindow& window) {
   if (window.kind() != user::NativeKind::kOverlapped || !window.isVisible() ||
-      window.isMinimized())
+      window.isMinimized() || window.isMaximized())
     return;
   QRect outer = window.frameGeometry();
   QRect inner = window.geometry();
-  FrameSizes& frame = Frame();
+  FrameSizes& frame = Frame(Sizing(window.style()));
+  // Until the window manager has framed the window, Qt knows no frame.
+  if (frame.told && outer == inner) return;
   frame.x = inner.left() - outer.left();
   frame.top = inner.top() - outer.top();
   frame.bottom = outer.bottom() - inner.bottom();
@@ -362,7 +390,7 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 // ---- Host window -------------------------------------------------------------------
 
 HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& shape, QWidget* parent)
-    : QWidget(parent), hwnd_(hwnd), kind_(shape.kind) {
+    : QWidget(parent), hwnd_(hwnd), kind_(shape.kind), style_(shape.style) {
   if (kind_ != user::NativeKind::kChild) {
     Qt::WindowFlags flags = Qt::Window;
     if (kind_ == user::NativeKind::kPopup) flags |= Qt::FramelessWindowHint;
@@ -513,13 +541,21 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   if (!IsTopLevel()) return;
   MeasureFrame(*this);
   if (settingGeometry_) return;
-  QPoint frame = pos();  // a window's position is its frame's
-  if (frame.x() == geometry_.frame.left && frame.y() == geometry_.frame.top) return;
+  // The frame lies around the inside as the core counts it, whatever Qt
+  // has learnt of the window manager's frame by now (pos() is the inside's
+  // position until Qt has read the frame extents).
+  QPoint frame = geometry().topLeft();
+  if (kind_ == user::NativeKind::kOverlapped)
+    frame -= QPoint(geometry_.content.left - geometry_.frame.left,
+                    geometry_.content.top - geometry_.frame.top);
   int dx = frame.x() - geometry_.frame.left, dy = frame.y() - geometry_.frame.top;
-  geometry_.frame.left = static_cast<int16_t>(geometry_.frame.left + dx);
-  geometry_.frame.right = static_cast<int16_t>(geometry_.frame.right + dx);
-  geometry_.frame.top = static_cast<int16_t>(geometry_.frame.top + dy);
-  geometry_.frame.bottom = static_cast<int16_t>(geometry_.frame.bottom + dy);
+  if (dx == 0 && dy == 0) return;
+  for (RECT* r : {&geometry_.frame, &geometry_.content}) {
+    r->left = static_cast<int16_t>(r->left + dx);
+    r->right = static_cast<int16_t>(r->right + dx);
+    r->top = static_cast<int16_t>(r->top + dy);
+    r->bottom = static_cast<int16_t>(r->bottom + dy);
+  }
   CallbackScope scope;
   user::OnMoved(hwnd_, frame.x(), frame.y());
 }

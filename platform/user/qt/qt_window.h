@@ -88,6 +88,7 @@ class HostWindow : public QWidget {
   HWND hwnd() const { return hwnd_; }
   bool IsTopLevel() const { return kind_ != user::NativeKind::kChild; }
   user::NativeKind kind() const { return kind_; }
+  DWORD style() const { return style_; }
   ClientWidget* client() const { return client_; }
   HostScrollBar* scrollBar(int bar) const { return bars_[bar]; }
   QMenuBar* menuBar() const { return menuBar_; }
@@ -120,6 +121,7 @@ class HostWindow : public QWidget {
 
   HWND hwnd_;
   user::NativeKind kind_;
+  DWORD style_;
   QGridLayout* layout_;
   QMenuBar* menuBar_ = nullptr;
   ClientWidget* client_;
@@ -153,6 +155,8 @@ const std::vector<HostWindow*>& HostWindows();
 
 // The host's non-client measures as they are now.
 user::FrameMetrics CurrentMetrics();
+// Asks the window manager for its frames before any window is shown (X11).
+void ProbeFrames();
 // Measures the frame the host put around a shown top-level window.
 void MeasureFrame(const HostWindow& window);
 
