@@ -120,10 +120,39 @@ void Maximize(Window& w) {
   SendSize(w.handle, SIZE_MAXIMIZED);
 }
 
+// A captioned top-level window keeps its caption and menu bar on the
+// screen: its whole width when it fits, else its left edge at the screen's.
+// Applied when the window first shows (its program has sized it by then;
+// a saved position comes in this way) and on restore, whose rectangle may
+// have been computed while the window was minimised. true when it moved.
+bool KeepCaptionOnScreen(Window& w) {
+  if (IsChildStyle(w) || (w.style & WS_CAPTION) != WS_CAPTION) return false;
+  int screenCx, screenCy;
+  ScreenSizeOf(&screenCx, &screenCy);
+  NonClient nc = NonClientOf(w);
+  int cx = w.rect.right - w.rect.left, cy = w.rect.bottom - w.rect.top;
+  int x = std::clamp<int>(w.rect.left, 0, std::max(0, screenCx - cx));
+  int y = std::clamp<int>(w.rect.top, 0, std::max(0, screenCy - nc.top));
+  if (x == w.rect.left && y == w.rect.top) return false;
+  w.rect = Rect(x, y, x + cx, y + cy);
+  return true;
+}
+
+// Brings a normal top-level window that is about to show onto the screen
+// (see KeepCaptionOnScreen) and tells it that it moved.
+void PlaceOnScreen(HWND hwnd) {
+  Window* w = GetWindow(hwnd);
+  if (!w || w->minimized || w->maximized || !KeepCaptionOnScreen(*w)) return;
+  w->restoreRect = w->rect;
+  UpdateGeometry(*w);
+  SendMessage(hwnd, WM_MOVE, 0, ClientOriginParam(*w));
+}
+
 void Restore(Window& w) {
   if (!w.minimized && !w.maximized) return;
   w.minimized = w.maximized = false;
   w.rect = w.restoreRect;
+  KeepCaptionOnScreen(w);
   UpdateGeometry(w);
   Driver().Show(w.handle, ShowState::kNormal);
   InvalidateClient(w, Rect(0, 0, w.clientCx, w.clientCy), true);
@@ -135,6 +164,7 @@ void MakeVisible(Window& w) {
   if (w.style & WS_VISIBLE) return;
   HWND hwnd = w.handle;
   SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+  PlaceOnScreen(hwnd);
   Window* again = GetWindow(hwnd);
   if (!again) return;
   again->style |= WS_VISIBLE;
@@ -456,6 +486,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   if (!win) return 0;
   InvalidateClient(*win, Rect(0, 0, win->clientCx, win->clientCy), true);
   if (style & WS_VISIBLE) {
+    PlaceOnScreen(hwnd);
+    if (!(win = GetWindow(hwnd))) return 0;
     win->style |= WS_VISIBLE;
     Driver().Show(hwnd, ShowState::kNormal);
     if (!child) SetActiveWindow(hwnd);
