@@ -425,9 +425,27 @@ void HostWindow::SetGeometry(const user::WindowGeometry& geometry) {
   // Qt places a decorated window's inside; everything else by its frame.
   const RECT& r = kind_ == user::NativeKind::kOverlapped ? geometry.content : geometry.frame;
   settingGeometry_ = true;
+  UpdateSizeHints();
   setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   UpdateLayout();
   settingGeometry_ = false;
+}
+
+void HostWindow::SetStyle(DWORD style) {
+  style_ = style;
+  setEnabled(!(style & WS_DISABLED));
+  UpdateSizeHints();
+}
+
+void HostWindow::UpdateSizeHints() {
+  if (kind_ != user::NativeKind::kOverlapped) return;
+  if (Sizing(style_)) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return;
+  }
+  const RECT& c = geometry_.content;
+  setFixedSize(c.right - c.left, c.bottom - c.top);
 }
 
 void HostWindow::SetScrollBar(int bar, const user::ScrollBarState& state) {

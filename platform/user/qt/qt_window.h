@@ -94,6 +94,9 @@ class HostWindow : public QWidget {
   QMenuBar* menuBar() const { return menuBar_; }
 
   void SetGeometry(const user::WindowGeometry& geometry);
+  // The window's WS_* style; an overlapped window without WS_THICKFRAME
+  // has its size fixed for the window manager (minimum = maximum).
+  void SetStyle(DWORD style);
   void SetScrollBar(int bar, const user::ScrollBarState& state);
   // The menu bar widget: made or removed; its contents belong to qt_menus.
   QMenuBar* EnsureMenuBar();
@@ -118,6 +121,7 @@ class HostWindow : public QWidget {
  private:
   void Key(QKeyEvent* event, bool down);
   void UpdateLayout();
+  void UpdateSizeHints();
 
   HWND hwnd_;
   user::NativeKind kind_;
