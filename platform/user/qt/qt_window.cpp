@@ -17,7 +17,7 @@
 #include <string>
 
 #include "host.h"
-#include "qt_frame_extents.h"
+#include "qt_window_manager.h"
 
 namespace qtdriver {
 namespace {
@@ -65,6 +65,8 @@ bool Sizing(DWORD style) { return (style & WS_THICKFRAME) != 0; }
 
 constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
+constexpr int kSettleMs = 150;     // how long after a host resize its size is checked
+constexpr int kSettleTries = 20;   // checks while the host keeps another size
 constexpr int kProbeSize = 100;   // any size: a fixed one only marks the window as not resizable
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -415,6 +417,11 @@ HostWindow::HostWindow(HWND hwnd, const user::NativeWindowSpec& shape, QWidget* 
   bars_[SB_VERT]->hide();
   corner_->hide();
   if (shape.style & WS_DISABLED) setEnabled(false);
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    if (ReassertSize(*this) && ++settleTries_ < kSettleTries) settle_.start();
+  });
   Registry().push_back(this);
 }
 
@@ -550,8 +557,14 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
   if (cx == client.right - client.left && cy == client.bottom - client.top) return;
   geometry_.client.right = static_cast<int16_t>(client.left + cx);
   geometry_.client.bottom = static_cast<int16_t>(client.top + cy);
-  CallbackScope scope;
-  user::OnResized(hwnd_, cx, cy);
+  {
+    CallbackScope scope;
+    user::OnResized(hwnd_, cx, cy);
+  }
+  if (kind_ == user::NativeKind::kOverlapped) {
+    settleTries_ = 0;
+    settle_.start();
+  }
 }
 
 void HostWindow::moveEvent(QMoveEvent* event) {

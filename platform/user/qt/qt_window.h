@@ -24,6 +24,7 @@
 
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "user/driver.h"
@@ -133,6 +134,10 @@ class HostWindow : public QWidget {
   QWidget* corner_;
   user::WindowGeometry geometry_ = {};  // as the core last set it
   bool settingGeometry_ = false;
+  // After a resize by the host: checks that the host took the size the
+  // program answered with (ReassertSize), a few times while it has not.
+  QTimer settle_;
+  int settleTries_ = 0;
 };
 
 // Marks a host callback that sends messages synchronously (WM_SIZE,

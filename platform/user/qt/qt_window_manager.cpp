@@ -1,6 +1,6 @@
-// _NET_REQUEST_FRAME_EXTENTS over Qt's own X connection. Plain request and
-// reply round trips: no events are read, so Qt's event queue is untouched.
-#include "qt_frame_extents.h"
+// Requests and replies on Qt's own X connection: no events are read, so Qt's
+// event queue is untouched.
+#include "qt_window_manager.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -16,6 +16,11 @@
 
 namespace qtdriver {
 namespace {
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
 
 constexpr auto kAnswerWait = std::chrono::milliseconds(500);
 constexpr auto kPollStep = std::chrono::milliseconds(1);
@@ -55,9 +60,8 @@ bool WindowManagerOffers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t requ
 }  // namespace
 
 bool RequestFrameExtents(QWidget& window, QMargins* extents) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  xcb_connection_t* c = x11->connection();
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) return false;
   auto id = static_cast<xcb_window_t>(window.winId());
   xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
   if (geometry == nullptr) return false;
@@ -86,6 +90,22 @@ bool RequestFrameExtents(QWidget& window, QMargins* extents) {
   }
   *extents = QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
                       static_cast<int>(sides[1]), static_cast<int>(sides[3]));
+  return true;
+}
+
+bool ReassertSize(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || !window.isWindow() || window.windowHandle() == nullptr) return false;
+  auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+  if (geometry == nullptr) return false;
+  QSize actual(geometry->width, geometry->height);
+  std::free(geometry);
+  QSize wanted = window.size() * window.devicePixelRatio();
+  if (actual == wanted || wanted.isEmpty()) return false;
+  const uint32_t size[] = {static_cast<uint32_t>(wanted.width()), static_cast<uint32_t>(wanted.height())};
+  xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+  xcb_flush(c);
   return true;
 }
 
