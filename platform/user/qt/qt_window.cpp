@@ -572,13 +572,13 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   if (!IsTopLevel()) return;
   MeasureFrame(*this);
   if (settingGeometry_) return;
-  // The frame lies around the inside as the core counts it, whatever Qt
-  // has learnt of the window manager's frame by now (pos() is the inside's
-  // position until Qt has read the frame extents).
-  QPoint frame = geometry().topLeft();
+  // A decorated window's frame lies around the inside as the core counts
+  // it, whatever Qt has learnt of the window manager's frame by now (pos()
+  // is the inside's position until Qt has read the frame extents).
+  QPoint frame = pos();
   if (kind_ == user::NativeKind::kOverlapped)
-    frame -= QPoint(geometry_.content.left - geometry_.frame.left,
-                    geometry_.content.top - geometry_.frame.top);
+    frame = geometry().topLeft() - QPoint(geometry_.content.left - geometry_.frame.left,
+                                          geometry_.content.top - geometry_.frame.top);
   int dx = frame.x() - geometry_.frame.left, dy = frame.y() - geometry_.frame.top;
   if (dx == 0 && dy == 0) return;
   for (RECT* r : {&geometry_.frame, &geometry_.content}) {
