@@ -197,8 +197,9 @@ void MeasureFrame(const HostWindow& window) {
   QRect outer = window.frameGeometry();
   QRect inner = window.geometry();
   FrameSizes& frame = Frame(Sizing(window.style()));
-  // Until the window manager has framed the window, Qt knows no frame.
-  if (frame.told && outer == inner) return;
+  // The window manager's own answer holds: Qt's reading while the window
+  // is being framed can be anything.
+  if (frame.told) return;
   frame.x = inner.left() - outer.left();
   frame.top = inner.top() - outer.top();
   frame.bottom = outer.bottom() - inner.bottom();
