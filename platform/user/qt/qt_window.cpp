@@ -65,8 +65,8 @@ bool Sizing(DWORD style) { return (style & WS_THICKFRAME) != 0; }
 
 constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
-constexpr int kSettleMs = 150;     // how long after a host resize its size is checked
-constexpr int kSettleTries = 20;   // checks while the host keeps another size
+constexpr int kSettleMs = 150;    // how long after a host resize its size is checked
+constexpr int kSettleTries = 20;  // checks while the host keeps another size
 constexpr int kProbeSize = 100;   // any size: a fixed one only marks the window as not resizable
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -448,8 +448,11 @@ void HostWindow::SetStyle(DWORD style) {
 void HostWindow::UpdateSizeHints() {
   if (kind_ != user::NativeKind::kOverlapped) return;
   if (Sizing(style_)) {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Back from a fixed size; otherwise the layout's own limits stay.
+    if (minimumSize() == maximumSize()) {
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     return;
   }
   const RECT& c = geometry_.content;

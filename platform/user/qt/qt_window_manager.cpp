@@ -26,8 +26,9 @@ constexpr auto kAnswerWait = std::chrono::milliseconds(500);
 constexpr auto kPollStep = std::chrono::milliseconds(1);
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  auto length = static_cast<uint16_t>(std::strlen(name));
   xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr);
   xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(reply);
   return atom;
@@ -50,8 +51,8 @@ int ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
 bool WindowManagerOffers(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
   constexpr int kMaxSupported = 1024;
   std::vector<uint32_t> supported(kMaxSupported);
-  int count =
-      ReadCardinals(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, supported.data(), kMaxSupported);
+  int count = ReadCardinals(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, supported.data(),
+                            kMaxSupported);
   for (int i = 0; i < count; ++i)
     if (supported[i] == request) return true;
   return false;
@@ -103,7 +104,8 @@ bool ReassertSize(QWidget& window) {
   std::free(geometry);
   QSize wanted = window.size() * window.devicePixelRatio();
   if (actual == wanted || wanted.isEmpty()) return false;
-  const uint32_t size[] = {static_cast<uint32_t>(wanted.width()), static_cast<uint32_t>(wanted.height())};
+  const uint32_t size[] = {static_cast<uint32_t>(wanted.width()),
+                           static_cast<uint32_t>(wanted.height())};
   xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(c);
   return true;

@@ -45,7 +45,9 @@ class XServer {
   }
 
  private:
-  static xcb_window_t Id(const QWidget& window) { return static_cast<xcb_window_t>(window.winId()); }
+  static xcb_window_t Id(const QWidget& window) {
+    return static_cast<xcb_window_t>(window.winId());
+  }
   xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
   ScreenRect OnScreen(xcb_window_t w) {
     ScreenRect r;
