@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
   fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text
-  xvfb xauth openbox                                  # screenshots, tests under a window manager
+  xvfb xauth openbox xdotool                          # screenshots, tests under a window manager
 )
 
 missing=()
