@@ -122,8 +122,8 @@ void Maximize(Window& w) {
 
 // A captioned top-level window keeps its caption and menu bar on the
 // screen: its whole width when it fits, else its left edge at the screen's.
-// Applied when the window first shows (its program has sized it by then;
-// a saved position comes in this way) and on restore, whose rectangle may
+// Applied when the window shows (its program has sized it by then; a
+// saved position comes in this way) and on restore, whose rectangle may
 // have been computed while the window was minimised. true when it moved.
 bool KeepCaptionOnScreen(Window& w) {
   if (IsChildStyle(w) || (w.style & WS_CAPTION) != WS_CAPTION) return false;
