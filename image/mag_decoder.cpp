@@ -43,6 +43,7 @@
 #include <cstring>
 
 #include "large_buffer.h"
+#include "mag_units.h"
 
 namespace {
 
@@ -58,10 +59,6 @@ constexpr LONG kUnitBytes256 = 2;  // a 256-colour unit: 2 pixels
 constexpr DWORD kSpanAlign16 = 8;  // pixels per flag byte
 constexpr DWORD kSpanAlign256 = 4;
 constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
-// From this row on every copy source lies inside the picture: no position
-// goes more than 16 rows up, and 4 units to the left (a row has at least 2)
-// stay within the two rows above.
-constexpr DWORD kRowsWithCopyChecks = 16;
 
 static_assert(std::endian::native == std::endian::little,
               "units are assembled as little-endian 32-bit words");
@@ -360,9 +357,12 @@ bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t p
   return true;
 }
 
+// Rows of units, through the vector decoder fast where it is given: it
+// decodes runs of rows that need no checks beyond its own, and this loop
+// takes each row it leaves (the end of the pixel data, or a copy it refused).
 template <LONG kUnitBytes>
 int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                DWORD unitsPerRow, LONG stride, ImageError* error) {
+                DWORD unitsPerRow, LONG stride, MagRowsDecoder fast, ImageError* error) {
   LONG offsets[16], loadOffsets[16];
   BuildCopyOffsets(stride, kUnitBytes, offsets);
   std::memcpy(loadOffsets, offsets, sizeof offsets);
@@ -370,10 +370,17 @@ int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
   const DWORD flagBytes = unitsPerRow / 2;
   const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
   const BYTE* const pixelEnd = pixels + pixelSize;
+  const MagUnitRows run{flags, pixelEnd, dest, rows, unitsPerRow, stride};
   for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
+    if (fast) {
+      const DWORD done = fast(run, y, &pixels);
+      y += done;
+      flags += static_cast<size_t>(done) * flagBytes;
+      if (y == rows) break;
+    }
     const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
     const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
-    if (y >= kRowsWithCopyChecks && left >= rowMaxDemand) {
+    if (y >= kMagRowsWithCopyChecks && left >= rowMaxDemand) {
       DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
       continue;
     }
@@ -517,14 +524,72 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   return 1;
 }
 
+const char* MagUnitPathName(MagUnitPath path) {
+  switch (path) {
+    case MagUnitPath::kScalar: return "scalar";
+    case MagUnitPath::kAvx2: return "avx2";
+    case MagUnitPath::kAvx512: return "avx512";
+  }
+  return "?";
+}
+
+bool MagUnitPathAvailable(MagUnitPath path) {
+  switch (path) {
+    case MagUnitPath::kScalar: return true;
+    case MagUnitPath::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+    case MagUnitPath::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  }
+  return false;
+}
+
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
+  const LONG unitBytes = colors256 ? kUnitBytes256 : kUnitBytes16;
+  // The vector decoders need rows without a gap and a whole step per row;
+  // other pictures (only very narrow ones) take the plain decoder.
+  MagRowsDecoder fast = nullptr;
+  if (stride == static_cast<LONG>(unitsPerRow) * unitBytes) {
+    if (path == MagUnitPath::kAvx512 && unitsPerRow >= kMagAvx512StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx512 : DecodeMagRows16Avx512;
+    if (path == MagUnitPath::kAvx2 && unitsPerRow >= kMagAvx2StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx2 : DecodeMagRows16Avx2;
+  }
+  return colors256 ? DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                 fast, error)
+                   : DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                fast, error);
+}
+
+namespace {
+
+// The fastest path of this processor, found once.
+MagUnitPath BestMagUnitPath() {
+  static const MagUnitPath best = MagUnitPathAvailable(MagUnitPath::kAvx512) ? MagUnitPath::kAvx512
+                                  : MagUnitPathAvailable(MagUnitPath::kAvx2) ? MagUnitPath::kAvx2
+                                                                             : MagUnitPath::kScalar;
+  return best;
+}
+
+}  // namespace
+
 int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                 DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), false, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                  DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), true, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride) {

@@ -63,5 +63,19 @@ int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
                 DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest,
                  DWORD rows, DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
+
+// The ways the unit decoding can run: the plain decoder (the reference) and
+// the vector decoders, which give the same bytes and the same refusals.
+// DecodeMag16 and DecodeMag256 take the fastest the processor has.
+enum class MagUnitPath { kScalar, kAvx2, kAvx512 };
+constexpr MagUnitPath kMagUnitPaths[] = {MagUnitPath::kScalar, MagUnitPath::kAvx2, MagUnitPath::kAvx512};
+const char* MagUnitPathName(MagUnitPath path);
+// Whether this processor has the instructions of path.
+bool MagUnitPathAvailable(MagUnitPath path);
+// DecodeMag256 (colors256) or DecodeMag16 through the given path; 0
+// (kUnsupported) when the processor lacks its instructions.
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error = nullptr);
 // Spreads rows 0..rows-1 over 2 x rows rows: row i becomes rows 2i and 2i+1.
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride);
