@@ -1,12 +1,15 @@
-// The vector MAG unit decoders against the plain one on the same input:
-// every path this processor has must give the same result, the same reason
-// and, on success, the same bytes. The input is a small frame:
+// The vector MAG unit decoders and flag expansion against the plain ones on
+// the same input: every path this processor has must give the same result,
+// the same reason and, on success, the same bytes. The input is a small frame:
 //
 //   byte 0      bit 0: 256 colours (2-byte units), else 16 colours (4-byte units)
 //   byte 1      flag bytes per row - 1 (a row has twice as many units)
 //   byte 2      rows - 1
 //   then        the expanded flags, rows x flag bytes per row
 //   the rest    pixel data
+//
+// The same body, read as flag A (as many bytes as the flags need) and flag B
+// (the rest), goes through the flag expansion.
 //
 // Seeds: a flat, a striped and a noisy frame of each depth.
 #include <cstdio>
@@ -33,6 +36,14 @@ Outcome Decode(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* 
   Outcome o{0, ImageError::kNone, std::vector<BYTE>(static_cast<size_t>(stride) * rows)};
   o.result = DecodeMagUnits(path, colors256, flags, pixels, pixelSize, o.bytes.data(), rows, unitsPerRow, stride,
                             &o.error);
+  return o;
+}
+
+Outcome Expand(MagUnitPath path, const std::vector<BYTE>& flagA, const std::vector<BYTE>& flagB, DWORD rows,
+               DWORD unitsPerRow) {
+  Outcome o{0, ImageError::kNone, std::vector<BYTE>(static_cast<size_t>(unitsPerRow / 2) * rows)};
+  o.result = ExpandMagFlagsWith(path, flagB.data(), static_cast<DWORD>(flagB.size()), flagA.data(),
+                                static_cast<DWORD>(flagA.size()), o.bytes.data(), rows, unitsPerRow, &o.error);
   return o;
 }
 
@@ -71,6 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                rows, 2 * flagBytes);
     if (got.result != want.result || got.error != want.error || (want.result && got.bytes != want.bytes)) {
       std::fprintf(stderr, "mag_units_fuzz: the %s path differs from the plain decoder\n", MagUnitPathName(path));
+      std::abort();
+    }
+  }
+  // The same body as flag A (the bits its flag bytes need) and flag B (the rest).
+  const size_t flagABytes = (flagTotal + 7) / 8;
+  if (size - kFrameHeader < flagABytes) return 0;
+  const std::vector<BYTE> flagA(data + kFrameHeader, data + kFrameHeader + flagABytes);
+  const std::vector<BYTE> flagB(data + kFrameHeader + flagABytes, data + size);
+  const Outcome wantFlags = Expand(MagUnitPath::kScalar, flagA, flagB, rows, 2 * flagBytes);
+  for (MagUnitPath path : kMagUnitPaths) {
+    if (path == MagUnitPath::kScalar || !MagUnitPathAvailable(path)) continue;
+    const Outcome got = Expand(path, flagA, flagB, rows, 2 * flagBytes);
+    if (got.result != wantFlags.result || got.error != wantFlags.error ||
+        (wantFlags.result && got.bytes != wantFlags.bytes)) {
+      std::fprintf(stderr, "mag_units_fuzz: the %s flag expansion differs from the plain one\n", MagUnitPathName(path));
       std::abort();
     }
   }

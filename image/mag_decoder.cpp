@@ -247,13 +247,6 @@ int DecodePlan(HFILE file, HDC hdc, const MagHeader& h, const MagPlan& plan, Dib
   return ok;
 }
 
-// 2 bytes of pixel data for every flag 0 of one row of flag bytes.
-DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
-  DWORD units = 0;
-  for (DWORD i = 0; i < flagBytes; ++i) units += ((flags[i] & 0xF0) == 0) + ((flags[i] & 0x0F) == 0);
-  return units * kPixelBytesPerUnit;
-}
-
 constexpr std::array<uint16_t, 256> MakeNibblePairs() {
   std::array<uint16_t, 256> pairs{};
   for (unsigned b = 0; b < 256; ++b) pairs[b] = static_cast<uint16_t>((b >> 4) | (b & 15) << 8);
@@ -384,7 +377,7 @@ int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
       DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
       continue;
     }
-    if (left < rowMaxDemand && RowPixelDemand(flags, flagBytes) > left)
+    if (left < rowMaxDemand && MagRowPixelDemand(flags, flagBytes) > left)
       return Fail(error, ImageError::kTruncated);
     if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
       return Fail(error, ImageError::kBadHeader);
@@ -473,15 +466,21 @@ void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
     offsets[p] = kCopyPositions[p].dy * stride + kCopyPositions[p].dx * unitBytes;
 }
 
-int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
-                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
   const DWORD rowBytes = unitsPerRow / 2;
   const DWORD n = rows * rowBytes;
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
   const BYTE* const flagBEnd = flagB + flagBSize;
+  // The AVX-512 path expands and combines whole steps of flag bytes first,
+  // as far as flag B lasts; the rest is done below.
+  DWORD done = 0;
+  if (path == MagUnitPath::kAvx512 && rowBytes >= kMagAvx512FlagStep)
+    done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
   // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
   // remain, a whole flag A byte is spread in three shift steps (kSpreads).
-  for (DWORD i = 0; i < n; i += 8) {
+  for (DWORD i = done; i < n; i += 8) {
     const DWORD count = std::min<DWORD>(8, n - i);
     unsigned bits = flagA[i / 8];
     BYTE* out = dest + i;
@@ -510,7 +509,7 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   }
   // Each row combined with the row above, which already holds its final
   // value: 8 bytes at a time where the rows are that far apart.
-  DWORD j = rowBytes;
+  DWORD j = std::max(rowBytes, done);
   if (rowBytes >= 8) {
     for (; j + 8 <= n; j += 8) {
       uint64_t v, above;
@@ -579,6 +578,12 @@ MagUnitPath BestMagUnitPath() {
 }
 
 }  // namespace
+
+int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
+                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  return ExpandMagFlagsWith(BestMagUnitPath(), flagB, flagBSize, flagA, flagASize, dest, rows, unitsPerRow,
+                            error);
+}
 
 int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                 DWORD unitsPerRow, LONG stride, ImageError* error) {

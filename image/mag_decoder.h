@@ -66,12 +66,18 @@ int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* d
 
 // The ways the unit decoding can run: the plain decoder (the reference) and
 // the vector decoders, which give the same bytes and the same refusals.
-// DecodeMag16 and DecodeMag256 take the fastest the processor has.
+// ExpandMagFlags, DecodeMag16 and DecodeMag256 take the fastest the
+// processor has.
 enum class MagUnitPath { kScalar, kAvx2, kAvx512 };
 constexpr MagUnitPath kMagUnitPaths[] = {MagUnitPath::kScalar, MagUnitPath::kAvx2, MagUnitPath::kAvx512};
 const char* MagUnitPathName(MagUnitPath path);
 // Whether this processor has the instructions of path.
 bool MagUnitPathAvailable(MagUnitPath path);
+// ExpandMagFlags through the given path; 0 (kUnsupported) when the
+// processor lacks its instructions.
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow,
+                       ImageError* error = nullptr);
 // DecodeMag256 (colors256) or DecodeMag16 through the given path; 0
 // (kUnsupported) when the processor lacks its instructions.
 int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,

@@ -13,6 +13,13 @@
 // stay within the two rows above.
 constexpr DWORD kMagRowsWithCopyChecks = 16;
 
+// 2 bytes of pixel data for every flag 0 of one row of flag bytes.
+inline DWORD MagRowPixelDemand(const BYTE* flags, DWORD flagBytes) {
+  DWORD units = 0;
+  for (DWORD i = 0; i < flagBytes; ++i) units += ((flags[i] & 0xF0) == 0) + ((flags[i] & 0x0F) == 0);
+  return 2 * units;
+}
+
 // A run of rows to decode. Rows are unitsPerRow units of unitBytes bytes and
 // follow each other without a gap (stride = unitsPerRow x unitBytes); the
 // vector decoders need at least a whole step of units per row.
@@ -25,7 +32,7 @@ struct MagUnitRows {
 };
 
 // Decodes rows from row `first` on, taking pixel data at *pixels, while the
-// pixel data left holds 2 bytes for every unit of a row and (in the first
+// pixel data left holds what a row takes and (in the first
 // kMagRowsWithCopyChecks rows) no copy of the row reaches above the picture.
 // Returns the number of whole rows decoded; *pixels then points at the pixel
 // data of the first row not decoded. That row's bytes may be partly written.
@@ -39,3 +46,14 @@ DWORD DecodeMagRows16Avx2(const MagUnitRows& rows, DWORD first, const BYTE** pix
 DWORD DecodeMagRows256Avx2(const MagUnitRows& rows, DWORD first, const BYTE** pixels);
 DWORD DecodeMagRows16Avx512(const MagUnitRows& rows, DWORD first, const BYTE** pixels);
 DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** pixels);
+
+// Flag expansion: flag bytes per step, and the fewest a row must hold.
+constexpr DWORD kMagAvx512FlagStep = 64;
+
+// Expands the first flag bytes of a picture of n flag bytes in rows of
+// rowBytes (at least kMagAvx512FlagStep), each combined with the byte a row
+// above, in whole steps while flag B (*flagB up to flagBEnd) lasts. Returns
+// the flag bytes done (a multiple of the step); *flagB then points at the
+// next flag B byte.
+DWORD ExpandMagFlagsAvx512(const BYTE* flagA, const BYTE** flagB, const BYTE* flagBEnd, BYTE* dest, DWORD n,
+                           DWORD rowBytes);

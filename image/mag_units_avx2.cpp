@@ -110,10 +110,11 @@ KOVA_AVX2 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pixel
   const BYTE* p = *pixels;
   DWORD y = first;
   for (; y < r.rows; ++y) {
-    if (r.pixelEnd - p < rowDemand) break;
+    const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
+    const ptrdiff_t pixelsLeft = r.pixelEnd - p;
+    if (pixelsLeft < rowDemand && MagRowPixelDemand(flags, units / 2) > pixelsLeft) break;
     const bool checked = y < kMagRowsWithCopyChecks;
     BYTE* const row = r.dest + static_cast<ptrdiff_t>(y) * r.stride;
-    const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
     const BYTE* q = p;
     __m256i prev = y ? LoadUnits<kUnitBytes>(row - kStep * kUnitBytes) : zero;
     bool refused = false;

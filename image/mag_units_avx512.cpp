@@ -22,6 +22,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "mag_decoder.h"
 #include "mag_units.h"
@@ -85,10 +86,11 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
   const BYTE* p = *pixels;
   DWORD y = first;
   for (; y < r.rows; ++y) {
-    if (r.pixelEnd - p < rowDemand) break;
+    const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
+    const ptrdiff_t pixelsLeft = r.pixelEnd - p;
+    if (pixelsLeft < rowDemand && MagRowPixelDemand(flags, units / 2) > pixelsLeft) break;
     const bool checked = y < kMagRowsWithCopyChecks;
     BYTE* const row = r.dest + static_cast<ptrdiff_t>(y) * r.stride;
-    const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
     const BYTE* q = p;
     __m512i prev = y ? LoadUnits<kUnitBytes>(zero, 0xFFFF, row - kStep * kUnitBytes) : zero;
     bool refused = false;
@@ -142,4 +144,52 @@ DWORD DecodeMagRows16Avx512(const MagUnitRows& rows, DWORD first, const BYTE** p
 
 DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** pixels) {
   return DecodeRows<2>(rows, first, pixels);
+}
+
+// ---- Flag expansion, 64 flag bytes a step ----------------------------------
+// The step's 8 flag A bytes are its 64-bit mask (bit order turned round: flag
+// A holds the first flag byte in a byte's most significant bit); the next
+// popcount bytes of flag B are expanded into the set lanes; the row above,
+// already final because a row holds at least one step, is XORed in.
+
+namespace {
+
+// Turns the bits of every byte round: bit 7 becomes bit 0.
+inline uint64_t ReverseBitsOfBytes(uint64_t x) {
+  x = ((x >> 1) & 0x5555555555555555ULL) | ((x & 0x5555555555555555ULL) << 1);
+  x = ((x >> 2) & 0x3333333333333333ULL) | ((x & 0x3333333333333333ULL) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0FULL) | ((x & 0x0F0F0F0F0F0F0F0FULL) << 4);
+}
+
+KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE* flagBEnd, BYTE* dest, DWORD n,
+                              DWORD rowBytes) {
+  constexpr DWORD kStepBytes = kMagAvx512FlagStep;
+  const BYTE* b = *flagB;
+  DWORD i = 0;
+  for (; i + kStepBytes <= n; i += kStepBytes) {
+    uint64_t bits;
+    std::memcpy(&bits, flagA + i / 8, sizeof bits);
+    bits = ReverseBitsOfBytes(bits);
+    const unsigned count = static_cast<unsigned>(_mm_popcnt_u64(bits));
+    if (count > static_cast<size_t>(flagBEnd - b)) break;  // flag B ends: the plain code says so
+    __m512i v = _mm512_maskz_expand_epi8(bits, _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, count), b));
+    b += count;
+    if (i >= rowBytes) {
+      v = _mm512_xor_si512(v, _mm512_loadu_si512(dest + i - rowBytes));
+    } else if (i + kStepBytes > rowBytes) {  // the step where the second row begins
+      const unsigned second = i + kStepBytes - rowBytes;  // its lanes in the second row
+      const __m512i firstRow = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, second), dest);
+      v = _mm512_xor_si512(v, _mm512_maskz_expand_epi8(~_bzhi_u64(~0ULL, kStepBytes - second), firstRow));
+    }
+    _mm512_storeu_si512(dest + i, v);
+  }
+  *flagB = b;
+  return i;
+}
+
+}  // namespace
+
+DWORD ExpandMagFlagsAvx512(const BYTE* flagA, const BYTE** flagB, const BYTE* flagBEnd, BYTE* dest, DWORD n,
+                           DWORD rowBytes) {
+  return ExpandFlags(flagA, flagB, flagBEnd, dest, n, rowBytes);
 }

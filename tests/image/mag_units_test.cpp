@@ -1,6 +1,6 @@
-// The vector unit decoders against the plain one: the same bytes on the real
-// pictures, the samples and random flag streams, and the same refusals on
-// damaged ones. Each path is skipped on a processor without its instructions.
+// The vector unit decoders and flag expansion against the plain ones: the
+// same bytes on the real pictures, the samples and random flag streams, and
+// the same refusals on damaged ones. Each path is skipped on a processor without its instructions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +131,41 @@ TEST_P(MagUnitPathTest, RandomFlagStreamsGiveTheSameOutcome) {
         for (DWORD i = 0; i < cut; ++i) u.pixels.push_back(static_cast<BYTE>(random()));
         ExpectSameAsScalar(u, (colors256 ? "256 colours, " : "16 colours, ") + std::to_string(unitsPerRow) +
                                   " units x " + std::to_string(u.rows) + " rows, round " + std::to_string(round));
+      }
+    }
+  }
+}
+
+// Flag A and flag B of random density on rows around the expansion's step,
+// with flag B whole or cut short: the same flags, or the same refusal.
+TEST_P(MagUnitPathTest, FlagExpansionGivesTheSameFlags) {
+  std::mt19937 random(23);
+  const DWORD rowSizes[] = {1, 4, 32, 63, 64, 65, 100, 128, 160, 200};
+  for (DWORD rowBytes : rowSizes) {
+    for (int round = 0; round < 20; ++round) {
+      const DWORD rows = 1 + random() % 30, n = rows * rowBytes;
+      const unsigned density = random() % 101;
+      Bytes flagA((n + 7) / 8), flagB;
+      for (DWORD i = 0; i < n; ++i)
+        if (random() % 100 < density) {
+          flagA[i / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
+          flagB.push_back(static_cast<BYTE>(random()));
+        }
+      if (round % 3 == 1 && !flagB.empty()) flagB.resize(random() % flagB.size());
+      Bytes want(n, 0xEE), got(n, 0xEE);
+      ImageError wantError = ImageError::kNone, gotError = ImageError::kNone;
+      const int wantResult = ExpandMagFlagsWith(MagUnitPath::kScalar, flagB.data(), static_cast<DWORD>(flagB.size()),
+                                                flagA.data(), static_cast<DWORD>(flagA.size()), want.data(), rows,
+                                                2 * rowBytes, &wantError);
+      const int gotResult = ExpandMagFlagsWith(GetParam(), flagB.data(), static_cast<DWORD>(flagB.size()),
+                                               flagA.data(), static_cast<DWORD>(flagA.size()), got.data(), rows,
+                                               2 * rowBytes, &gotError);
+      const std::string what = std::to_string(rowBytes) + " bytes x " + std::to_string(rows) + " rows, round " +
+                               std::to_string(round);
+      ASSERT_EQ(gotResult, wantResult) << what;
+      ASSERT_EQ(static_cast<int>(gotError), static_cast<int>(wantError)) << what;
+      if (wantResult) {
+        ASSERT_TRUE(got == want) << what;
       }
     }
   }
