@@ -108,6 +108,7 @@ KOVA_AVX2 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pixel
   const __m256i rankShift = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
   const __m256i zero = _mm256_setzero_si256(), four = _mm256_set1_epi32(4), seven = _mm256_set1_epi32(7);
   const BYTE* p = *pixels;
+  __m256i prev = zero;
   DWORD y = first;
   for (; y < r.rows; ++y) {
     const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
@@ -116,7 +117,12 @@ KOVA_AVX2 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pixel
     const bool checked = y < kMagRowsWithCopyChecks;
     BYTE* const row = r.dest + static_cast<ptrdiff_t>(y) * r.stride;
     const BYTE* q = p;
-    __m256i prev = y ? LoadUnits<kUnitBytes>(row - kStep * kUnitBytes) : zero;
+    // The 8 units before the row: the last step's, when it was a whole one.
+    if (y == 0) {
+      prev = zero;
+    } else if (units % kStep != 0 || y == first) {
+      prev = LoadUnits<kUnitBytes>(row - kStep * kUnitBytes);
+    }
     bool refused = false;
     for (DWORD x = 0; x < units; x += kStep) {
       const DWORD left = units - x;

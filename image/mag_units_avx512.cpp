@@ -5,7 +5,7 @@
 //   2. new units (flag 0): the next pixel-data words expanded into their
 //      lanes, the pixel pointer moved on by their count; in 16 colours each
 //      word spread to 4 one-byte pixels by one multishift;
-//   3. copies from the unit above (flag 4): one masked load of the row above;
+//   3. copies from the unit above (flag 4): one load of the row above;
 //      the other copies from rows above (flags 5..15): one gather, made only
 //      when the step has such flags;
 //   4. copies from 1, 2 or 4 units to the left (flags 1..3): in the lane
@@ -48,22 +48,33 @@ KOVA_AVX512 inline __m512i SpreadNibbles(__m512i words) {
   return _mm512_and_si512(_mm512_multishift_epi64_epi8(at, words), _mm512_set1_epi8(0x0F));
 }
 
-// The units of 16 lanes from memory, one a lane; only the lanes in mask are read.
+// 16 units from memory, one a lane. Whole loads and stores where the row
+// allows: a load can then take its bytes straight from a store still in
+// flight, which masked stores do not allow.
 template <int kUnitBytes>
-KOVA_AVX512 inline __m512i LoadUnits(__m512i into, __mmask16 mask, const BYTE* at) {
+KOVA_AVX512 inline __m512i LoadUnits(const BYTE* at) {
   if constexpr (kUnitBytes == 4) {
-    return _mm512_mask_loadu_epi32(into, mask, at);
+    return _mm512_loadu_si512(at);
   } else {
-    return _mm512_mask_mov_epi32(into, mask, _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(mask, at)));
+    return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
   }
 }
 
 template <int kUnitBytes>
 KOVA_AVX512 inline void StoreUnits(BYTE* at, __mmask16 mask, __m512i units) {
   if constexpr (kUnitBytes == 4) {
-    _mm512_mask_storeu_epi32(at, mask, units);
+    if (mask == 0xFFFF) {
+      _mm512_storeu_si512(at, units);
+    } else {
+      _mm512_mask_storeu_epi32(at, mask, units);
+    }
   } else {
-    _mm512_mask_cvtepi32_storeu_epi16(at, mask, units);
+    const __m256i words = _mm512_cvtepi32_epi16(units);
+    if (mask == 0xFFFF) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), words);
+    } else {
+      _mm256_mask_storeu_epi16(at, mask, words);
+    }
   }
 }
 
@@ -84,6 +95,7 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
   const __m512i nibbleShift = _mm512_setr_epi32(4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0);
   const __m512i zero = _mm512_setzero_si512(), four = _mm512_set1_epi32(4);
   const BYTE* p = *pixels;
+  __m512i prev = zero;
   DWORD y = first;
   for (; y < r.rows; ++y) {
     const BYTE* const flags = r.flags + static_cast<size_t>(y) * (units / 2);
@@ -92,7 +104,12 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
     const bool checked = y < kMagRowsWithCopyChecks;
     BYTE* const row = r.dest + static_cast<ptrdiff_t>(y) * r.stride;
     const BYTE* q = p;
-    __m512i prev = y ? LoadUnits<kUnitBytes>(zero, 0xFFFF, row - kStep * kUnitBytes) : zero;
+    // The 16 units before the row: the last step's, when it was a whole one.
+    if (y == 0) {
+      prev = zero;
+    } else if (units % kStep != 0 || y == first) {
+      prev = LoadUnits<kUnitBytes>(row - kStep * kUnitBytes);
+    }
     bool refused = false;
     for (DWORD x = 0; x < units; x += kStep) {
       const DWORD left = std::min<DWORD>(units - x, kStep);  // bzhi reads only 8 bits of its count
@@ -121,7 +138,7 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
       q += 2 * count;
       __m512i value = _mm512_cvtepu16_epi32(words);
       if constexpr (kUnitBytes == 4) value = SpreadNibbles(value);
-      value = LoadUnits<kUnitBytes>(value, isUp, out - r.stride);
+      if (y) value = _mm512_mask_mov_epi32(value, isUp, LoadUnits<kUnitBytes>(out - r.stride));
       if (isFar) value = _mm512_mask_i32gather_epi32(value, isFar, source, out, 1);
       __m512i link = _mm512_mask_sub_epi32(ownLink, isLeft, ownLink, _mm512_permutexvar_epi32(flag, distanceOf));
       for (int round = 0; round < 4; ++round) link = _mm512_permutex2var_epi32(lane, link, link);
