@@ -1,10 +1,13 @@
-// Decoding one file for a thumbnail: the system's own loader makes a
-// DibImage, which goes out as its size (command 2) or as 24-bit bands
-// through the caller's PutProc (command 3).
+// Decoding one file for a thumbnail: the size (command 2) comes from the
+// file's header alone where the format has a header reader (MAG, Pi), from
+// the loader for BMP; for the picture (command 3) the system's own loader
+// makes a DibImage, which goes out as 24-bit bands through the caller's
+// PutProc.
 #include "plugin_decode.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -20,28 +23,55 @@ using Loader = int (*)(const char* path, HDC hdc, DibImage* image, ImageError* e
 constexpr Loader kLoaders[] = {LoadMag, LoadPi, LoadBmpFile};
 
 // Hands the picture to put band by band, the bottom band first, each band's
-// rows converted through the colour table into one buffer. 0 when there is
-// no memory for the band.
+// rows converted through the colour table into one buffer: every pixel is
+// one 4-byte store of its colour (blue, green, red, and a byte the next
+// pixel overwrites), so each band row has one spare byte at its end. 0 when
+// there is no memory for the band.
 int DeliverBands(const DibImage& image, PutProc put) {
   const size_t rowBytes = (static_cast<size_t>(image.width) * 3 + 3) & ~size_t{3};
-  std::unique_ptr<char[]> band(new (std::nothrow) char[rowBytes * kDecodeBandRows]);
+  std::unique_ptr<char[]> band(new (std::nothrow) char[rowBytes * kDecodeBandRows + 1]);
   if (!band) return 0;
+  uint32_t bgr[256];
+  for (int i = 0; i < 256; ++i) {
+    const RGBQUAD& c = image.colors[i];
+    bgr[i] = c.rgbBlue | static_cast<uint32_t>(c.rgbGreen) << 8 | static_cast<uint32_t>(c.rgbRed) << 16;
+  }
   const int bottomBand = (image.height - 1) / kDecodeBandRows * kDecodeBandRows;
   for (int y = bottomBand; y >= 0; y -= kDecodeBandRows) {
     const int lines = std::min(kDecodeBandRows, image.height - y);
     for (int k = 0; k < lines; ++k) {
       const BYTE* in = image.bits + static_cast<size_t>(y + k) * image.stride;
       char* out = band.get() + k * rowBytes;
-      for (int32_t x = 0; x < image.width; ++x, out += 3) {
-        const RGBQUAD& c = image.colors[in[x]];
-        out[0] = static_cast<char>(c.rgbBlue);
-        out[1] = static_cast<char>(c.rgbGreen);
-        out[2] = static_cast<char>(c.rgbRed);
-      }
+      for (int32_t x = 0; x < image.width; ++x, out += 3) std::memcpy(out, &bgr[in[x]], 4);
     }
     put(0, y, image.width, lines, static_cast<int>(rowBytes), band.get());
   }
   return 1;
+}
+
+// The size of the image the loader would make, from the header alone.
+int HeaderSize(PluginFormat format, const char* path, int32_t* width, int32_t* height) {
+  if (format == PluginFormat::kMag) {
+    MagHeader header;
+    DWORD w, h;
+    if (!LoadMagHeader(path, &header, nullptr, nullptr, 0) || !MagImageSize(header, &w, &h)) return 0;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return 1;
+  }
+  PiHeader header;
+  if (!ReadPiHeader(path, &header) || header.Width == 0 || header.Height == 0) return 0;
+  *width = RoundRowBytes(header.Width);  // the loader's rows are whole 4-byte groups
+  *height = header.Height;
+  return 1;
+}
+
+int StoreSize(int32_t width, int32_t height, void* param) {
+  if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX) return kDecodeUnreadable;
+  auto* size = static_cast<DecodeSize*>(param);
+  size->width = static_cast<int16_t>(width);
+  size->height = static_cast<int16_t>(height);
+  return 0;
 }
 
 }  // namespace
@@ -49,6 +79,10 @@ int DeliverBands(const DibImage& image, PutProc put) {
 int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, void* param) {
   if ((command != kDecodeGetSize && command != kDecodeImage) || !path || !param)
     return kDecodeBadRequest;
+  if (command == kDecodeGetSize && format != PluginFormat::kBmp) {
+    int32_t width = 0, height = 0;
+    return HeaderSize(format, path, &width, &height) ? StoreSize(width, height, param) : kDecodeUnreadable;
+  }
   HDC dc = WinGCreateDC();
   if (!dc) return kDecodeUnreadable;
   DibImage image{};
@@ -56,10 +90,7 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
   if (kLoaders[static_cast<int>(format)](path, dc, &image, nullptr) && image.width > 0 &&
       image.height > 0 && image.width <= INT16_MAX && image.height <= INT16_MAX) {
     if (command == kDecodeGetSize) {
-      auto* size = static_cast<DecodeSize*>(param);
-      size->width = static_cast<int16_t>(image.width);
-      size->height = static_cast<int16_t>(image.height);
-      result = 0;
+      result = StoreSize(image.width, image.height, param);
     } else if (DeliverBands(image, reinterpret_cast<PutProc>(param))) {
       result = 0;
     }

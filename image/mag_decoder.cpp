@@ -162,15 +162,9 @@ struct MagPlan {
 int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* error) {
   plan->colors256 = (h.screenMode & kScreenMode256) != 0;
   plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
-  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
-    return Fail(error, ImageError::kBadHeader);
-  DWORD align = plan->colors256 ? kSpanAlign256 : kSpanAlign16;
-  plan->width = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
-  plan->height = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
-  if (plan->width < kMinSide || plan->height < kMinSide) return Fail(error, ImageError::kBadHeader);
-  uint64_t rows = plan->lines200 ? 2 * static_cast<uint64_t>(plan->height) : plan->height;
-  if (plan->width > 65532 || plan->width * rows > kMaxImagePixels)
-    return Fail(error, ImageError::kTooLarge);
+  DWORD imageRows;
+  if (!MagImageSize(h, &plan->width, &imageRows, error)) return 0;
+  plan->height = plan->lines200 ? imageRows / 2 : imageRows;
   plan->unitsPerRow = plan->width / static_cast<DWORD>(plan->colors256 ? kUnitBytes256 : kUnitBytes16);
   plan->flagTotal = plan->unitsPerRow / 2 * plan->height;
   plan->colorCount = plan->colors256 ? 256 : 16;
@@ -459,6 +453,20 @@ int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error) {
            DecodePlan(file, hdc, header, plan, image, error);
   _lclose(file);
   return ok;
+}
+
+int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* error) {
+  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
+    return Fail(error, ImageError::kBadHeader);
+  const DWORD align = h.screenMode & kScreenMode256 ? kSpanAlign256 : kSpanAlign16;
+  const DWORD span = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
+  const DWORD rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
+  if (span < kMinSide || rows < kMinSide) return Fail(error, ImageError::kBadHeader);
+  const uint64_t imageRows = h.screenMode & kScreenMode200Line ? 2 * uint64_t{rows} : rows;
+  if (span > 65532 || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  *width = span;
+  *height = static_cast<DWORD>(imageRows);
+  return 1;
 }
 
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {

@@ -48,6 +48,11 @@ int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comme
 // nothing left allocated.
 int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
 
+// The size of the image LoadMag makes from a header: the display rectangle
+// widened to whole flag bytes, rows doubled for 200-line files. 0 (with the
+// reason) for a rectangle LoadMag refuses.
+int MagImageSize(const MagHeader& header, DWORD* width, DWORD* height, ImageError* error = nullptr);
+
 // offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);
 
