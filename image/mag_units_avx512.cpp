@@ -166,8 +166,8 @@ DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** 
 // ---- Flag expansion, 64 flag bytes a step ----------------------------------
 // The step's 8 flag A bytes are its 64-bit mask (bit order turned round: flag
 // A holds the first flag byte in a byte's most significant bit); the next
-// popcount bytes of flag B are expanded into the set lanes; the row above,
-// already final because a row holds at least one step, is XORed in.
+// popcount bytes of flag B are expanded into the set lanes; where a row
+// holds at least one step, the row above, already final, is XORed in.
 
 namespace {
 
@@ -191,7 +191,9 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
     if (count > static_cast<size_t>(flagBEnd - b)) break;  // flag B ends: the plain code says so
     __m512i v = _mm512_maskz_expand_epi8(bits, _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, count), b));
     b += count;
-    if (i >= rowBytes) {
+    if (rowBytes < kStepBytes) {
+      // rows shorter than a step: combined afterwards
+    } else if (i >= rowBytes) {
       v = _mm512_xor_si512(v, _mm512_loadu_si512(dest + i - rowBytes));
     } else if (i + kStepBytes > rowBytes) {  // the step where the second row begins
       const unsigned second = i + kStepBytes - rowBytes;  // its lanes in the second row
