@@ -542,6 +542,7 @@ const char* MagUnitPathName(MagUnitPath path) {
 }
 
 bool MagUnitPathAvailable(MagUnitPath path) {
+  __builtin_cpu_init();  // may run before the constructors that would do it
   switch (path) {
     case MagUnitPath::kScalar: return true;
     case MagUnitPath::kAvx2:
