@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "bgr_rows.h"
 #include "dib_exchange.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"
@@ -23,27 +24,22 @@ using Loader = int (*)(const char* path, HDC hdc, DibImage* image, ImageError* e
 constexpr Loader kLoaders[] = {LoadMag, LoadPi, LoadBmpFile};
 
 // Hands the picture to put band by band, the bottom band first, each band's
-// rows converted through the colour table into one buffer: every pixel is
-// one 4-byte store of its colour (blue, green, red, and a byte the next
-// pixel overwrites), so each band row has one spare byte at its end. 0 when
-// there is no memory for the band.
+// rows converted through the colour table into one buffer (BgrRow; the
+// last row's spare byte is the buffer's last). 0 when there is no memory for
+// the band.
 int DeliverBands(const DibImage& image, PutProc put) {
   const size_t rowBytes = (static_cast<size_t>(image.width) * 3 + 3) & ~size_t{3};
   std::unique_ptr<char[]> band(new (std::nothrow) char[rowBytes * kDecodeBandRows + 1]);
   if (!band) return 0;
-  uint32_t bgr[256];
-  for (int i = 0; i < 256; ++i) {
-    const RGBQUAD& c = image.colors[i];
-    bgr[i] = c.rgbBlue | static_cast<uint32_t>(c.rgbGreen) << 8 | static_cast<uint32_t>(c.rgbRed) << 16;
-  }
+  BgrTable table;
+  MakeBgrTable(image.colors, &table);
+  const BgrPath path = BestBgrPath();
   const int bottomBand = (image.height - 1) / kDecodeBandRows * kDecodeBandRows;
   for (int y = bottomBand; y >= 0; y -= kDecodeBandRows) {
     const int lines = std::min(kDecodeBandRows, image.height - y);
-    for (int k = 0; k < lines; ++k) {
-      const BYTE* in = image.bits + static_cast<size_t>(y + k) * image.stride;
-      char* out = band.get() + k * rowBytes;
-      for (int32_t x = 0; x < image.width; ++x, out += 3) std::memcpy(out, &bgr[in[x]], 4);
-    }
+    for (int k = 0; k < lines; ++k)
+      BgrRow(path, table, image.bits + static_cast<size_t>(y + k) * image.stride, image.width,
+             band.get() + k * rowBytes);
     put(0, y, image.width, lines, static_cast<int>(rowBytes), band.get());
   }
   return 1;
