@@ -13,7 +13,7 @@
 //      source; four rounds of pointer jumping (16 lanes, every jump at least
 //      one lane) make every pointer reach a lane that holds a value, and one
 //      permute fetches it;
-//   5. a store masked to the units of the row (the last step may be short).
+//   5. one store, masked to the row for a short last step.
 //
 // Copy sources of rows above lie in rows already stored because a row holds
 // at least 16 units. In the first rows every copy source is checked against
