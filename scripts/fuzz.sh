@@ -51,7 +51,7 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load pi_load bmp_load header_read plugin_decode; do
+for target in mag_load mag_units pi_load bmp_load header_read plugin_decode; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -64,6 +64,7 @@ for target in mag_load pi_load bmp_load header_read plugin_decode; do
   # formats.
   case $target in
     mag_load) exts=(mag) ;;
+    mag_units) exts=(units) ;;  # frames it writes itself, not pictures
     pi_load) exts=(pi) ;;
     bmp_load) exts=(bmp) ;;
     header_read) exts=(mag pi) ;;

@@ -46,18 +46,30 @@ int RecordBand(int x, int y, int width, int lines, int stride, char* data) {
   return 0;
 }
 
-// A handle slot a fresh bitmap and a fresh DC get: it moves when a call
-// leaves one of either behind.
+// The highest handle slot of kProbes fresh bitmaps and of kProbes fresh DCs:
+// it moves when a call leaves one of either behind. (Freed slots are reused
+// last freed first, so one probe would depend on the order of the frees;
+// more probes than slots were ever used take them all.)
 std::pair<unsigned, unsigned> FreshSlots() {
+  constexpr int kProbes = 64;
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colors[256];
   } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  HBITMAP bitmap = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
-  HDC dc = WinGCreateDC();
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return {bitmap & 0x1FFFu, dc & 0x1FFFu};
+  HBITMAP bitmaps[kProbes];
+  HDC dcs[kProbes];
+  unsigned bitmapSlot = 0, dcSlot = 0;
+  for (int i = 0; i < kProbes; ++i) {
+    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
+    dcs[i] = WinGCreateDC();
+    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & 0x1FFFu);
+    dcSlot = std::max(dcSlot, dcs[i] & 0x1FFFu);
+  }
+  for (int i = 0; i < kProbes; ++i) {
+    DeleteObject(bitmaps[i]);
+    DeleteDC(dcs[i]);
+  }
+  return {bitmapSlot, dcSlot};
 }
 
 // An 8-bit bottom-up BMP file of width x height whose pixel (x, y) is
