@@ -43,6 +43,21 @@ HFILE Register(std::unique_ptr<OpenFile> file) {
   return HFILE_ERROR;
 }
 
+// Opens hostPath with flags when it names a regular file. The open does not
+// wait (one of a FIFO would until a writer came), and anything but a regular
+// file is refused before a byte is read.
+int OpenRegularFile(const std::string& hostPath, int flags) {
+  int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Reads until count bytes arrived or the file ends; -1 on an error.
 long ReadFully(int fd, void* buffer, size_t count) {
   size_t done = 0;
@@ -73,13 +88,8 @@ HFILE _lopen(const char* path, int mode) {
   std::string hostPath;
   if (!host::ResolvePath(path, hostPath)) return HFILE_ERROR;
   int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-  int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
+  int fd = OpenRegularFile(hostPath, flags);
   if (fd < 0) return HFILE_ERROR;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return HFILE_ERROR;
-  }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   return Register(std::move(file));
