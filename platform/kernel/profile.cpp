@@ -292,16 +292,21 @@ bool host::UserProfilePath(const std::string& name, std::string& hostPath) {
   if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
     config = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    config = std::string(home) + "/.config";
+    std::string home = HomeFolder();
+    if (home.empty()) return false;
+    config = home + "/.config";
   }
   hostPath = config + kUserFolder + utf8Name;
   return true;
+}
+
+std::string host::HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  return home && home[0] == '/' ? home : std::string();
 }
 
 // GetPrivateProfileInt: the signed 16-bit value of the decimal number at
