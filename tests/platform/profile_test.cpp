@@ -249,11 +249,13 @@ TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
   fs::create_directories(locked);
   Put(ini, "[Config]\nAttrX=1\n");
   // Root may write anywhere, so as root the writer gives up root for a
-  // user that owns the folder and is stopped by its mode alone.
+  // user that owns the folder and the file and is stopped by the folder's
+  // mode alone.
   constexpr uid_t kNobody = 65534;
   bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(ini.c_str(), kNobody, kNobody), 0);
   }
   auto writeAsOwner = [&] {
     return InChild([&] {
