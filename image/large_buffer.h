@@ -21,5 +21,6 @@ BOOL WriteFileRange(HFILE file, const void* src, DWORD count);
 // for size bytes. Returns the bitmap (0 on failure) and its memory in *bits.
 HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits);
 
-// The file's length in bytes (its position is kept), or -1 on error.
+// The file's length in bytes (its position is kept), or -1 on error; a file
+// of 2 GiB or more, longer than a LONG counts, has no length.
 LONG FileLength(HFILE file);

@@ -453,8 +453,8 @@ int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error) {
   MagHeader header;
   MagPlan plan;
   LONG length = FileLength(file);
-  int ok = LoadHeaderFrom(file, &header, nullptr, nullptr, 0, error) &&
-           (length >= 0 || Fail(error, ImageError::kTruncated)) &&
+  int ok = (length >= 0 || Fail(error, ImageError::kTooLarge)) &&
+           LoadHeaderFrom(file, &header, nullptr, nullptr, 0, error) &&
            PlanMag(header, static_cast<uint64_t>(length), &plan, error) &&
            DecodePlan(file, hdc, header, plan, image, error);
   _lclose(file);

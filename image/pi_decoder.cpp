@@ -77,7 +77,8 @@ int ParsePiHeader(const BYTE* file, size_t size, PiHeader* header, ImageError* e
   return 1;
 }
 
-// Reads the first bytes of the file (at most limit, fewer for a shorter file).
+// Reads the first bytes of the file (at most limit, fewer for a shorter
+// file). 0 with a negative *length for a file too large to read.
 int ReadFileStart(HFILE file, size_t limit, std::vector<BYTE>* bytes, LONG* length) {
   *length = FileLength(file);
   if (*length < 0) return 0;
@@ -115,7 +116,7 @@ int ReadPiFile(HFILE file, PiHeader* header, std::vector<BYTE>* bytes, size_t* s
                ImageError* error) {
   LONG length;
   if (!ReadFileStart(file, kPiDataOffsetLimit, bytes, &length))
-    return Fail(error, ImageError::kTruncated);
+    return Fail(error, length < 0 ? ImageError::kTooLarge : ImageError::kTruncated);
   if (!ParsePiHeader(bytes->data(), bytes->size(), header, error)) return 0;
   if (!CheckPicture(*header, error)) return 0;
   *streamStart = header->DataOffset + (size_t{3} << header->Plane);
