@@ -238,6 +238,10 @@ ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
 bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
+  if (text.size() > static_cast<size_t>(kMaxProfileBytes)) {  // it could not be read again
+    TellOnce(path, "would grow larger than 1 MB, so it is kept as it is");
+    return false;
+  }
   FileReplacement replacement;
   if (!BeginReplacement(path, kPrivateFileMode, &replacement)) return false;
   bool ok = true;
