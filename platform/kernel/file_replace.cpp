@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kOwnFiles = "/proc/self/fd/";
 constexpr size_t kMaxHostTagChars = 32;
 constexpr int kNameAttempts = 100;
+constexpr int kMaxLinks = 40;  // links followed in a row, as the kernel follows them
 
 // This machine's name as temporary names carry it: letters, digits and '-'.
 // With it, a writer on another machine that shares the folder never takes a
@@ -128,13 +129,24 @@ int OpenTemporary(const std::string& target, mode_t mode, std::string* temporary
 }  // namespace
 
 bool ResolveWriteTarget(std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return false;
-  path = real;
-  std::free(real);
-  return true;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat link, folder;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    // In a folder all may write to that keeps their files apart (sticky, as
+    // /tmp), a link of another user is not followed, as the kernel does not
+    // follow it for an open (protected_symlinks).
+    std::string dir = FolderOf(path);
+    if (stat(dir.c_str(), &folder) != 0) return false;
+    if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != geteuid() &&
+        link.st_uid != folder.st_uid)
+      return false;
+    char named[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), named, sizeof named);
+    if (n <= 0 || n == sizeof named) return false;
+    path = named[0] == '/' ? std::string(named, static_cast<size_t>(n))
+                           : dir + "/" + std::string(named, static_cast<size_t>(n));
+  }
+  return false;  // a loop of links
 }
 
 bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* replacement) {
@@ -152,10 +164,8 @@ bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* 
   int fd = OpenTemporary(target, exists ? 0600 : newMode, &temporary);
   if (fd < 0) return false;
   *replacement = {fd, target, temporary};
-  if (exists && fchmod(fd, st.st_mode & 07777) != 0) {
-    AbandonReplacement(replacement);
-    return false;
-  }
+  // Some file systems keep no modes (FAT) and refuse a change: the save goes on.
+  if (exists) fchmod(fd, st.st_mode & 07777);
   return true;
 }
 

@@ -19,9 +19,10 @@ struct FileReplacement {
   std::string temporary;  // the temporary file's name, empty while it has none
 };
 
-// path with its symbolic links resolved when it names a link, so that a
-// write replaces the file the link names and the link stays. false for a
-// link that names no file.
+// path, when it names a symbolic link, as the file the link names (which
+// need not exist), so that a write replaces that file and the link stays.
+// false for a loop of links, and for a link of another user in a shared
+// sticky folder such as /tmp, which is not followed.
 bool ResolveWriteTarget(std::string& path);
 
 // Starts replacing path (a host path). An existing target must be a regular

@@ -115,14 +115,17 @@ TEST(FileReplace, ASymbolicLinkIsWrittenThrough) {
   fs::create_symlink("real.pi", dir + "/near.pi");
   fs::create_symlink(dir + "/elsewhere/far.pi", dir + "/far.pi");
   fs::create_symlink("near.pi", dir + "/chain.pi");
-  fs::create_symlink("missing.pi", dir + "/dangling.pi");
+  fs::create_symlink("elsewhere/new.pi", dir + "/dangling.pi");
+  fs::create_symlink("loop2.pi", dir + "/loop1.pi");
+  fs::create_symlink("loop1.pi", dir + "/loop2.pi");
   struct Case {
     const char* link;
     const char* file;  // what the link names; null for none
   } cases[] = {{"near.pi", "real.pi"},
                {"far.pi", "elsewhere/far.pi"},
                {"chain.pi", "real.pi"},
-               {"dangling.pi", nullptr}};
+               {"dangling.pi", "elsewhere/new.pi"},  // made where the link points
+               {"loop1.pi", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
     std::string link = dir + "/" + c.link;
@@ -134,10 +137,30 @@ TEST(FileReplace, ASymbolicLinkIsWrittenThrough) {
       EXPECT_EQ(Text(dir + "/" + c.file), c.link);
     }
   }
-  EXPECT_FALSE(fs::exists(dir + "/missing.pi"));  // a link that names nothing is refused
-  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"chain.pi", "dangling.pi", "elsewhere",
-                                                    "far.pi", "near.pi", "real.pi"}));
-  EXPECT_EQ(Listing(dir + "/elsewhere"), std::vector<std::string>{"far.pi"});
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"chain.pi", "dangling.pi", "elsewhere", "far.pi",
+                                                    "loop1.pi", "loop2.pi", "near.pi", "real.pi"}));
+  EXPECT_EQ(Listing(dir + "/elsewhere"), (std::vector<std::string>{"far.pi", "new.pi"}));
+}
+
+// In a folder all may write to that keeps their files apart (sticky, as
+// /tmp), another user's link could aim a save at any file of the writer's:
+// it is not followed, as the kernel follows it for no open.
+TEST(FileReplace, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  char name[] = "/tmp/kova-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string dir = name;
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  Put(dir + "/mine.pi", "old");
+  fs::create_symlink("mine.pi", dir + "/theirs.pi");
+  ASSERT_EQ(lchown((dir + "/theirs.pi").c_str(), kNobody, kNobody), 0);
+  EXPECT_FALSE(Save(dir + "/theirs.pi", "new"));
+  EXPECT_EQ(Text(dir + "/mine.pi"), "old");
+  EXPECT_TRUE(fs::is_symlink(dir + "/theirs.pi"));
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // the same link where only its owner writes
+  EXPECT_TRUE(Save(dir + "/theirs.pi", "new"));
+  EXPECT_EQ(Text(dir + "/mine.pi"), "new");
+  fs::remove_all(dir);
 }
 
 // A writer killed at any point leaves the old file or the new one and no
