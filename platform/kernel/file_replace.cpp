@@ -39,7 +39,8 @@ const std::string& HostTag() {
 // ".NAME.PID@HOST.N", NAME cut so that the whole fits a directory entry.
 std::string TemporaryName(const std::string& folder, const std::string& name) {
   static unsigned next = 0;
-  std::string suffix = "." + std::to_string(getpid()) + "@" + HostTag() + "." + std::to_string(next++);
+  std::string suffix =
+      "." + std::to_string(getpid()) + "@" + HostTag() + "." + std::to_string(next++);
   return folder + "/." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
@@ -49,13 +50,15 @@ pid_t TemporaryOwner(const std::string& entry) {
   constexpr const char* kDigits = "0123456789";
   size_t number = entry.rfind('.');
   if (entry.empty() || entry[0] != '.' || number == std::string::npos || number == 0 ||
-      number + 1 == entry.size() || entry.find_first_not_of(kDigits, number + 1) != std::string::npos)
+      number + 1 == entry.size() ||
+      entry.find_first_not_of(kDigits, number + 1) != std::string::npos)
     return 0;
   size_t owner = entry.rfind('.', number - 1);
   if (owner == std::string::npos || owner == 0) return 0;
   std::string tag = entry.substr(owner + 1, number - owner - 1);
   size_t at = tag.find_first_not_of(kDigits);
-  if (at == 0 || at == std::string::npos || tag[at] != '@' || tag.compare(at + 1, std::string::npos, HostTag()) != 0)
+  if (at == 0 || at == std::string::npos || tag[at] != '@' ||
+      tag.compare(at + 1, std::string::npos, HostTag()) != 0)
     return 0;
   long pid = std::strtol(tag.c_str(), nullptr, 10);
   return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
@@ -157,7 +160,8 @@ bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* 
   if (!exists && errno != ENOENT) return false;
   // Renaming over a file needs only the folder's permission; replacing one
   // the user may not write (chmod a-w) would undo what the user chose.
-  if (exists && (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+  if (exists &&
+      (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
     return false;
   RemoveStaleTemporaries(FolderOf(target));
   std::string temporary;

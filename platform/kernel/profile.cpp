@@ -387,7 +387,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
       (value && !StorableText(value)))
     return FALSE;
   std::string path;
-  if (!ProfilePath(file, path) || !ResolveWriteTarget(path)) return FALSE;  // the lock goes beside the real file
+  // Links resolved first: the lock goes beside the file that is replaced.
+  if (!ProfilePath(file, path) || !ResolveWriteTarget(path)) return FALSE;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -137,8 +137,9 @@ TEST(FileReplace, ASymbolicLinkIsWrittenThrough) {
       EXPECT_EQ(Text(dir + "/" + c.file), c.link);
     }
   }
-  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"chain.pi", "dangling.pi", "elsewhere", "far.pi",
-                                                    "loop1.pi", "loop2.pi", "near.pi", "real.pi"}));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"chain.pi", "dangling.pi", "elsewhere",
+                                                    "far.pi", "loop1.pi", "loop2.pi", "near.pi",
+                                                    "real.pi"}));
   EXPECT_EQ(Listing(dir + "/elsewhere"), (std::vector<std::string>{"far.pi", "new.pi"}));
 }
 
@@ -176,7 +177,8 @@ TEST(FileReplace, AWriterKilledWhileSavingLeavesOnlyTheOldFile) {
     alarm(kHangGuardSeconds);
     std::string big(1 << 20, 'x');
     HFILE f = _lcreat(path.c_str(), 0);
-    if (f == HFILE_ERROR || _hwrite(f, big.data(), static_cast<LONG>(big.size())) != 1 << 20) _exit(1);
+    if (f == HFILE_ERROR || _hwrite(f, big.data(), static_cast<LONG>(big.size())) != 1 << 20)
+      _exit(1);
     char done = 1;
     if (write(ready[1], &done, 1) != 1) _exit(1);
     pause();
@@ -205,8 +207,9 @@ TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
   std::string hostName = host;
+  auto plain = [](unsigned char c) { return std::isalnum(c) || c == '-'; };
   if (hostName.empty() || hostName.size() > 32 ||
-      !std::all_of(hostName.begin(), hostName.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; }))
+      !std::all_of(hostName.begin(), hostName.end(), plain))
     GTEST_SKIP() << "the host name " << hostName << " is written changed into temporary names";
   pid_t dead = fork();
   if (dead == 0) _exit(0);
