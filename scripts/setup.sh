@@ -14,6 +14,8 @@ packages=(
   fonts-noto-cjk                                      # Japanese text: the gothic glyphs
   qt6-translations-l10n                               # Qt's dialogs in Japanese
   xvfb xauth                                          # a virtual display: run.sh, screenshots
+  libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin          # the GdkPixbuf loader and its cache tool
+  shared-mime-info desktop-file-utils                 # tests of the MIME types and menu entries
 )
 
 missing=()
