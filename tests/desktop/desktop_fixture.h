@@ -22,6 +22,12 @@ namespace desktoptest {
 
 using Rgb = std::array<uint8_t, 3>;
 
+// A scratch folder of this process: suite set-up runs outside any test, in
+// as many processes as CTest runs the suite's tests.
+inline std::string ProcessScratchDir(const std::string& name) {
+  return test::ScratchDir(name + "-" + std::to_string(getpid()));
+}
+
 // A picture as the system's decoder gives it, one colour per pixel.
 struct Pixels {
   int width = 0, height = 0;
@@ -72,7 +78,7 @@ struct RunResult {
 // extraEnvironment ("NAME=value") added or replaced; output captured.
 inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnvironment = {}) {
-  std::string scratch = test::ScratchDir("run");
+  std::string scratch = ProcessScratchDir("run");
   std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -126,7 +132,7 @@ inline std::string FindProgram(const std::string& name) {
 inline std::string PrivateMimeData() {
   const std::string update = FindProgram("update-mime-database");
   if (update.empty()) return {};
-  const std::string dataHome = test::ScratchDir("mime-data");
+  const std::string dataHome = ProcessScratchDir("mime-data");
   std::filesystem::create_directories(dataHome + "/mime/packages");
   std::filesystem::copy_file(KOVA_SOURCE_DIR "/data/kova-mime.xml", dataHome + "/mime/packages/kova.xml");
   return Run(update, {dataHome + "/mime"}).status == 0 ? dataHome : std::string();

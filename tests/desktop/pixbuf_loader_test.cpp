@@ -41,7 +41,7 @@ class PixbufLoaderTest : public ::testing::Test {
     if (query.empty()) return;
     desktoptest::RunResult r = desktoptest::Run(query, {KOVA_PIXBUF_LOADER});
     if (r.status != 0) return;
-    cache_ = test::ScratchDir("pixbuf-cache") + "/loaders.cache";
+    cache_ = desktoptest::ProcessScratchDir("pixbuf-cache") + "/loaders.cache";
     test::WriteBytes(cache_, test::Bytes(r.out.begin(), r.out.end()));
     setenv("GDK_PIXBUF_MODULE_FILE", cache_.c_str(), 1);
   }
