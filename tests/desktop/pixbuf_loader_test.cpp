@@ -39,7 +39,10 @@ class PixbufLoaderTest : public ::testing::Test {
     std::string query = KOVA_PIXBUF_QUERY_LOADERS;
     if (access(query.c_str(), X_OK) != 0) query = desktoptest::FindProgram("gdk-pixbuf-query-loaders");
     if (query.empty()) return;
-    desktoptest::RunResult r = desktoptest::Run(query, {KOVA_PIXBUF_LOADER});
+    std::vector<std::string> environment;
+    if (*KOVA_SANITIZER_PRELOAD)
+      environment = {"LD_PRELOAD=" KOVA_SANITIZER_PRELOAD, "ASAN_OPTIONS=detect_leaks=0"};
+    desktoptest::RunResult r = desktoptest::Run(query, {KOVA_PIXBUF_LOADER}, environment);
     if (r.status != 0) return;
     cache_ = desktoptest::ProcessScratchDir("pixbuf-cache") + "/loaders.cache";
     test::WriteBytes(cache_, test::Bytes(r.out.begin(), r.out.end()));
@@ -79,7 +82,9 @@ TEST_F(PixbufLoaderTest, PiecesAndTheTypeByContents) {
     ASSERT_TRUE(ok) << (error ? error->message : "");
     GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
     ASSERT_NE(format, nullptr);
-    EXPECT_STREQ(gdk_pixbuf_format_get_name(format), "kova");
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    EXPECT_STREQ(name, "kova");
+    g_free(name);
     EXPECT_TRUE(PixelsOf(gdk_pixbuf_loader_get_pixbuf(loader)) == desktoptest::DecodeFile(path));
     g_object_unref(loader);
   }
