@@ -150,7 +150,7 @@ QByteArray KovaImageHandler::FormatOf(QIODevice* device) {
 bool KovaImageHandler::canRead() const {
   const QByteArray format = FormatOf(device());
   if (format.isEmpty()) return false;
-  const_cast<KovaImageHandler*>(this)->setFormat(format);
+  setFormat(format);
   return true;
 }
 

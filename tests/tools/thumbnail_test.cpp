@@ -133,7 +133,8 @@ TEST_F(ThumbnailProgramTest, ReadsByContentsUnderAnyName) {
     const std::string out = in + ".png";
     tooltest::RunResult r = Kovaconv({"--thumbnail", "64", in, out});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-    EXPECT_EQ(std::max(ReadRgbPng(out).width, ReadRgbPng(out).height), 64) << name;
+    Png png = ReadRgbPng(out);
+    EXPECT_EQ(std::max(png.width, png.height), 64) << name;
   }
 }
 
