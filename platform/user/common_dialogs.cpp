@@ -139,7 +139,8 @@ NullDialogHost& TheNullDialogHost() {
 
 int NullDialogHost::MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   boxes.push_back({owner, text ? text : "", caption ? caption : "", style});
-  return IDOK;
+  if ((style & kMessageBoxButtonsMask) != MB_YESNO) return IDOK;
+  return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
 }
 
 bool NullDialogHost::ChooseFile(const FileRequest&, std::string*) { return false; }

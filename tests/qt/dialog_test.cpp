@@ -406,6 +406,32 @@ TEST_F(DialogQtTest, AMessageBoxIsCentredOnItsOwnerAndEscapeAnswersIt) {
   EXPECT_EQ(transientFor, Host(owner)->windowHandle());
 }
 
+// A Yes/No question: No is the default, so Enter and Escape both answer No;
+// only Yes itself answers Yes.
+TEST_F(DialogQtTest, AYesNoQuestionAnswersNoUnlessYesIsChosen) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox*)> answer;
+    int expected;
+  } cases[] = {
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, IDNO},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, IDNO},
+      {"Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, IDYES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool twoButtons = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      twoButtons = box->buttons().size() == 2;
+      c.answer(box);
+    });
+    EXPECT_EQ(MessageBox(owner, "Replace?", "Kova", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION),
+              c.expected);
+    EXPECT_TRUE(twoButtons);
+  }
+}
+
 // The file dialog speaks the programs' language: Qt's Japanese texts, where
 // the translations are installed and the locale names no other language.
 TEST_F(DialogQtTest, TheFileDialogSpeaksJapanese) {
