@@ -49,7 +49,7 @@ LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageErro
   LoadedKind result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error, &facts)
                               : Failed(error, ImageError::kCannotOpen);
   if (result) {
-    target.listIndex = static_cast<int16_t>(listIndex);
+    target.listIndex = listIndex;
     target.image = image;
     target.facts = facts;
   }

@@ -7,7 +7,7 @@
 
 struct ImageSlot {
   DibImage image{};
-  int16_t listIndex = -1;  // the list entry held, -1 = empty
+  int32_t listIndex = -1;  // the list entry held, -1 = empty
   PictureFacts facts{};    // what the entry's file says about itself
 };
 
