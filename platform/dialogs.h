@@ -255,7 +255,8 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 // nMaxFile - 1 is FNERR_BUFFERTOOSMALL and leaves lpstrFile alone). A name
 // typed without an extension gets lpstrDefExt unless that holds a
 // wildcard. OFN_FILEMUSTEXIST applies to the open dialog only: a save
-// dialog may name a file that does not exist yet.
+// dialog may name a file that does not exist yet, and asks before it names
+// one that exists only with OFN_OVERWRITEPROMPT.
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 // The error of the last common dialog, 0 after OK or a cancel.

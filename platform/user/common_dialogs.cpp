@@ -93,6 +93,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   request.fileMustExist = !save && (ofn->Flags & OFN_FILEMUSTEXIST);
   request.pathMustExist = (ofn->Flags & OFN_PATHMUSTEXIST) != 0;
   request.hideReadOnly = (ofn->Flags & OFN_HIDEREADONLY) != 0;
+  request.overwritePrompt = save && (ofn->Flags & OFN_OVERWRITEPROMPT);
 
   std::string path;
   bool chosen;

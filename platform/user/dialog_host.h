@@ -39,6 +39,7 @@ struct FileRequest {
   bool fileMustExist;
   bool pathMustExist;
   bool hideReadOnly;
+  bool overwritePrompt;  // a save dialog asks before it names an existing file
 };
 
 enum class ControlKind { kPushButton, kCheckBox, kRadioButton, kGroupBox, kEdit, kLabel, kIcon };

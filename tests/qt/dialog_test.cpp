@@ -261,6 +261,27 @@ TEST_F(DialogQtTest, AChosenFileComesBackAndACancelLeavesTheName) {
   EXPECT_EQ(std::filesystem::canonical(file), std::filesystem::canonical(chosen));
 }
 
+// A save dialog asks before it names an existing file only when the
+// program asks for that (OFN_OVERWRITEPROMPT); the viewer asks in its own
+// words.
+TEST_F(DialogQtTest, ASaveDialogConfirmsReplacingOnlyWhenAskedTo) {
+  for (DWORD flags : {DWORD{0}, OFN_OVERWRITEPROMPT}) {
+    char file[MAX_PATH_BYTES] = "pic.mag";
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.Flags = flags;
+    bool confirms = false;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
+      d->reject();
+    });
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_EQ(confirms, flags == OFN_OVERWRITEPROMPT);
+  }
+}
+
 TEST_F(DialogQtTest, ChooseColorStartsFromTheColourAndReturnsTheChoice) {
   COLORREF custom[16] = {};
   CHOOSECOLOR cc = {};

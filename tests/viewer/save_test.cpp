@@ -131,13 +131,18 @@ TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
   EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
 }
 
-TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
+TEST_F(SaveCommandTest, RefusedSavesSayWhyAndWriteNothing) {
   struct Case {
     const char* name;
     BYTE outOfRange;  // 0: the picture as it is; else one pixel gets this value
+    const char* reason;
   } cases[] = {
-      {"new", 0},  {"new.bmp", 0},  {"new.", 0},  {"new.pi", 16},
-      {"new.pi", 200}, {"missing/new.mag", 0},
+      {"new", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.bmp", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.pi", 16, "この形式には色数が多すぎます"},
+      {"new.pi", 200, "この形式には色数が多すぎます"},
+      {"missing/new.mag", 0, "ファイルを作成出来ません"},
   };
   Open(picture);
   BYTE& pixel = window->current.bits[5 * window->current.stride + 7];
@@ -147,7 +152,7 @@ TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused
     if (c.outOfRange) pixel = c.outOfRange;
     Save(dir + "/" + c.name, nullptr, nullptr);
     pixel = original;
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kSaveFailed});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string(kSaveFailed) + "\n" + c.reason});
     EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
   }
 }

@@ -365,6 +365,9 @@ class QtDialogHost : public user::DialogHost {
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // Only a program that asks for it gets the question before an existing
+    // file is named; others ask their own.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     QStringList filters;
     for (const user::FileFilter& f : request.filters) filters << FilterText(f);
     if (!filters.isEmpty()) {
