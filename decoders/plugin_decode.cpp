@@ -1,7 +1,7 @@
 // Decoding one file for a thumbnail: the file's bytes go to the system's
-// in-memory decoder of the plug-in's format, whose facts give the size
-// (command 2) and whose pixels go out as 24-bit bands through the caller's
-// PutProc (command 3).
+// in-memory decoder of the plug-in's format. The size (command 2) comes from
+// its header alone; for the picture (command 3) the pixels go out as 24-bit
+// bands through the caller's PutProc, converted by table.
 #include "plugin_decode.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bgr_rows.h"
 #include "bmp_decoder.h"
 #include "large_buffer.h"
 #include "mag_decoder.h"
@@ -34,25 +35,24 @@ BYTE* BufferRows(void* context, const PictureFacts& facts, ptrdiff_t* stride) {
 }
 
 // Hands the picture to put band by band, the bottom band first, each band's
-// rows converted through the palette into one buffer. 0 when there is no
-// memory for the band.
+// rows converted through the palette into one buffer (BgrRow; the last row's
+// spare byte is the buffer's last). 0 when there is no memory for the band.
 int DeliverBands(const KovaImage& image, const BYTE* pixels, PutProc put) {
   const size_t rowBytes = (static_cast<size_t>(image.width) * 3 + 3) & ~size_t{3};
-  std::unique_ptr<char[]> band(new (std::nothrow) char[rowBytes * kDecodeBandRows]);
+  std::unique_ptr<char[]> band(new (std::nothrow) char[rowBytes * kDecodeBandRows + 1]);
   if (!band) return 0;
+  RGBQUAD colors[256];
+  for (int i = 0; i < 256; ++i)
+    colors[i] = RGBQUAD{image.palette[i][2], image.palette[i][1], image.palette[i][0], 0};
+  BgrTable table;
+  MakeBgrTable(colors, &table);
+  const BgrPath path = BestBgrPath();
   const int bottomBand = (image.height - 1) / kDecodeBandRows * kDecodeBandRows;
   for (int y = bottomBand; y >= 0; y -= kDecodeBandRows) {
     const int lines = std::min(kDecodeBandRows, image.height - y);
-    for (int k = 0; k < lines; ++k) {
-      const BYTE* in = pixels + static_cast<size_t>(y + k) * image.width;
-      char* out = band.get() + k * rowBytes;
-      for (int32_t x = 0; x < image.width; ++x, out += 3) {
-        const uint8_t* rgb = image.palette[in[x]];
-        out[0] = static_cast<char>(rgb[2]);
-        out[1] = static_cast<char>(rgb[1]);
-        out[2] = static_cast<char>(rgb[0]);
-      }
-    }
+    for (int k = 0; k < lines; ++k)
+      BgrRow(path, table, pixels + static_cast<size_t>(y + k) * image.width, image.width,
+             band.get() + k * rowBytes);
     put(0, y, image.width, lines, static_cast<int>(rowBytes), band.get());
   }
   return 1;
@@ -67,10 +67,10 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
   if (!ReadFileBytes(path, SIZE_MAX, &bytes, nullptr)) return kDecodeUnreadable;
   PictureFacts facts;
   std::unique_ptr<BYTE[]> pixels;
-  // Both commands decode the whole file: a size is given only for a picture
-  // that can be shown.
-  if (!kDecoders[static_cast<int>(format)](bytes.data(), bytes.size(), &facts,
-                                           PixelTarget{BufferRows, &pixels}, nullptr))
+  // The size query stops after the header; the picture decodes it all.
+  const PixelTarget target =
+      command == kDecodeGetSize ? kProbeOnly : PixelTarget{BufferRows, &pixels};
+  if (!kDecoders[static_cast<int>(format)](bytes.data(), bytes.size(), &facts, target, nullptr))
     return kDecodeUnreadable;
   const KovaImage& image = facts.image;
   if (image.width <= 0 || image.height <= 0 || image.width > INT16_MAX || image.height > INT16_MAX)

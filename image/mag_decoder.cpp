@@ -44,6 +44,8 @@
 #include <memory>
 #include <new>
 
+#include "mag_units.h"
+
 namespace {
 
 constexpr BYTE kCommentEnd = 0x1A;
@@ -57,10 +59,6 @@ constexpr LONG kUnitBytes256 = 2;  // a 256-colour unit: 2 pixels
 constexpr DWORD kSpanAlign16 = 8;  // pixels per flag byte
 constexpr DWORD kSpanAlign256 = 4;
 constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
-// From this row on every copy source lies inside the picture: no position
-// goes more than 16 rows up, and 4 units to the left (a row has at least 2)
-// stay within the two rows above.
-constexpr DWORD kRowsWithCopyChecks = 16;
 
 static_assert(std::endian::native == std::endian::little,
               "units are assembled as little-endian 32-bit words");
@@ -112,15 +110,9 @@ struct MagPlan {
 int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* error) {
   plan->colors256 = (h.screenMode & kScreenMode256) != 0;
   plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
-  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
-    return Fail(error, ImageError::kBadHeader);
-  DWORD align = plan->colors256 ? kSpanAlign256 : kSpanAlign16;
-  plan->width = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
-  plan->height = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
-  if (plan->width < kMinSide || plan->height < kMinSide) return Fail(error, ImageError::kBadHeader);
-  uint64_t rows = plan->lines200 ? 2 * static_cast<uint64_t>(plan->height) : plan->height;
-  if (plan->width > 65532 || plan->width * rows > kMaxImagePixels)
-    return Fail(error, ImageError::kTooLarge);
+  DWORD imageRows;
+  if (!MagImageSize(h, &plan->width, &imageRows, error)) return 0;
+  plan->height = plan->lines200 ? imageRows / 2 : imageRows;
   plan->unitsPerRow = plan->width / static_cast<DWORD>(plan->colors256 ? kUnitBytes256 : kUnitBytes16);
   plan->flagTotal = plan->unitsPerRow / 2 * plan->height;
   plan->colorCount = plan->colors256 ? 256 : 16;
@@ -140,13 +132,6 @@ int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* 
   plan->pixelOffset = static_cast<DWORD>(p);
   plan->pixelBytes = static_cast<DWORD>(std::min<uint64_t>(h.pixelSize, fileLength - p));
   return 1;
-}
-
-// 2 bytes of pixel data for every flag 0 of one row of flag bytes.
-DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
-  DWORD units = 0;
-  for (DWORD i = 0; i < flagBytes; ++i) units += ((flags[i] & 0xF0) == 0) + ((flags[i] & 0x0F) == 0);
-  return units * kPixelBytesPerUnit;
 }
 
 constexpr std::array<uint16_t, 256> MakeNibblePairs() {
@@ -252,9 +237,12 @@ bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t p
   return true;
 }
 
+// Rows of units, through the vector decoder fast where it is given: it
+// decodes runs of rows that need no checks beyond its own, and this loop
+// takes each row it leaves (the end of the pixel data, or a copy it refused).
 template <LONG kUnitBytes>
 int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                DWORD unitsPerRow, LONG stride, ImageError* error) {
+                DWORD unitsPerRow, LONG stride, MagRowsDecoder fast, ImageError* error) {
   LONG offsets[16], loadOffsets[16];
   BuildCopyOffsets(stride, kUnitBytes, offsets);
   std::memcpy(loadOffsets, offsets, sizeof offsets);
@@ -262,14 +250,21 @@ int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
   const DWORD flagBytes = unitsPerRow / 2;
   const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
   const BYTE* const pixelEnd = pixels + pixelSize;
+  const MagUnitRows run{flags, pixelEnd, dest, rows, unitsPerRow, stride};
   for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
+    if (fast) {
+      const DWORD done = fast(run, y, &pixels);
+      y += done;
+      flags += static_cast<size_t>(done) * flagBytes;
+      if (y == rows) break;
+    }
     const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
     const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
-    if (y >= kRowsWithCopyChecks && left >= rowMaxDemand) {
+    if (y >= kMagRowsWithCopyChecks && left >= rowMaxDemand) {
       DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
       continue;
     }
-    if (left < rowMaxDemand && RowPixelDemand(flags, flagBytes) > left)
+    if (left < rowMaxDemand && MagRowPixelDemand(flags, flagBytes) > left)
       return Fail(error, ImageError::kTruncated);
     if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
       return Fail(error, ImageError::kBadHeader);
@@ -406,20 +401,41 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   return ok;
 }
 
+int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* error) {
+  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
+    return Fail(error, ImageError::kBadHeader);
+  const DWORD align = h.screenMode & kScreenMode256 ? kSpanAlign256 : kSpanAlign16;
+  const DWORD span = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
+  const DWORD rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
+  if (span < kMinSide || rows < kMinSide) return Fail(error, ImageError::kBadHeader);
+  const uint64_t imageRows = h.screenMode & kScreenMode200Line ? 2 * uint64_t{rows} : rows;
+  if (span > 65532 || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  *width = span;
+  *height = static_cast<DWORD>(imageRows);
+  return 1;
+}
+
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
   for (int p = 0; p < 16; ++p)
     offsets[p] = kCopyPositions[p].dy * stride + kCopyPositions[p].dx * unitBytes;
 }
 
-int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
-                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
   const DWORD rowBytes = unitsPerRow / 2;
   const DWORD n = rows * rowBytes;
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
   const BYTE* const flagBEnd = flagB + flagBSize;
+  // The AVX-512 path expands whole steps of flag bytes first, as far as
+  // flag B lasts, and combines them with the row above when rows are at
+  // least a step long; the rest is done below.
+  DWORD done = 0;
+  if (path == MagUnitPath::kAvx512) done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
+  const DWORD combined = rowBytes >= kMagAvx512FlagStep ? done : 0;
   // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
   // remain, a whole flag A byte is spread in three shift steps (kSpreads).
-  for (DWORD i = 0; i < n; i += 8) {
+  for (DWORD i = done; i < n; i += 8) {
     const DWORD count = std::min<DWORD>(8, n - i);
     unsigned bits = flagA[i / 8];
     BYTE* out = dest + i;
@@ -448,7 +464,7 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   }
   // Each row combined with the row above, which already holds its final
   // value: 8 bytes at a time where the rows are that far apart.
-  DWORD j = rowBytes;
+  DWORD j = std::max(rowBytes, combined);
   if (rowBytes >= 8) {
     for (; j + 8 <= n; j += 8) {
       uint64_t v, above;
@@ -462,14 +478,79 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   return 1;
 }
 
+const char* MagUnitPathName(MagUnitPath path) {
+  switch (path) {
+    case MagUnitPath::kScalar: return "scalar";
+    case MagUnitPath::kAvx2: return "avx2";
+    case MagUnitPath::kAvx512: return "avx512";
+  }
+  return "?";
+}
+
+bool MagUnitPathAvailable(MagUnitPath path) {
+  __builtin_cpu_init();  // may run before the constructors that would do it
+  switch (path) {
+    case MagUnitPath::kScalar: return true;
+    case MagUnitPath::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+    case MagUnitPath::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  }
+  return false;
+}
+
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
+  const LONG unitBytes = colors256 ? kUnitBytes256 : kUnitBytes16;
+  // The vector decoders need rows without a gap and a whole step per row;
+  // other pictures (only very narrow ones) take the plain decoder.
+  MagRowsDecoder fast = nullptr;
+  if (stride == static_cast<LONG>(unitsPerRow) * unitBytes) {
+    if (path == MagUnitPath::kAvx512 && unitsPerRow >= kMagAvx512StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx512 : DecodeMagRows16Avx512;
+    if (path == MagUnitPath::kAvx2 && unitsPerRow >= kMagAvx2StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx2 : DecodeMagRows16Avx2;
+  }
+  return colors256 ? DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                 fast, error)
+                   : DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                fast, error);
+}
+
+namespace {
+
+// The fastest path of this processor, found once.
+MagUnitPath BestMagUnitPath() {
+  static const MagUnitPath best = MagUnitPathAvailable(MagUnitPath::kAvx512) ? MagUnitPath::kAvx512
+                                  : MagUnitPathAvailable(MagUnitPath::kAvx2) ? MagUnitPath::kAvx2
+                                                                             : MagUnitPath::kScalar;
+  return best;
+}
+
+}  // namespace
+
+int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
+                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  return ExpandMagFlagsWith(BestMagUnitPath(), flagB, flagBSize, flagA, flagASize, dest, rows, unitsPerRow,
+                            error);
+}
+
 int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                 DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), false, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                  DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), true, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride) {

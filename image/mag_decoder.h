@@ -72,6 +72,11 @@ void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* header);
 int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
                    ImageError* error = nullptr);
 
+// The size of the image LoadMag makes from a header: the display rectangle
+// widened to whole flag bytes, rows doubled for 200-line files. 0 (with the
+// reason) for a rectangle LoadMag refuses.
+int MagImageSize(const MagHeader& header, DWORD* width, DWORD* height, ImageError* error = nullptr);
+
 // offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);
 
@@ -87,5 +92,25 @@ int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
                 DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest,
                  DWORD rows, DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
+
+// The ways the unit decoding can run: the plain decoder (the reference) and
+// the vector decoders, which give the same bytes and the same refusals.
+// ExpandMagFlags, DecodeMag16 and DecodeMag256 take the fastest the
+// processor has.
+enum class MagUnitPath { kScalar, kAvx2, kAvx512 };
+constexpr MagUnitPath kMagUnitPaths[] = {MagUnitPath::kScalar, MagUnitPath::kAvx2, MagUnitPath::kAvx512};
+const char* MagUnitPathName(MagUnitPath path);
+// Whether this processor has the instructions of path.
+bool MagUnitPathAvailable(MagUnitPath path);
+// ExpandMagFlags through the given path; 0 (kUnsupported) when the
+// processor lacks its instructions.
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow,
+                       ImageError* error = nullptr);
+// DecodeMag256 (colors256) or DecodeMag16 through the given path; 0
+// (kUnsupported) when the processor lacks its instructions.
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error = nullptr);
 // Spreads rows 0..rows-1 over 2 x rows rows: row i becomes rows 2i and 2i+1.
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride);

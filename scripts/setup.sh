@@ -7,13 +7,14 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git   # the build
-  qt6-base-dev libpng-dev                             # the desktop layer, PNG for the converter
+  qt6-base-dev libxcb1-dev libpng-dev                 # the desktop layer (X11 for frames), PNG for the converter
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
   fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text: the cells, Mincho
   fonts-noto-cjk                                      # Japanese text: the gothic glyphs
   qt6-translations-l10n                               # Qt's dialogs in Japanese
   xvfb xauth                                          # a virtual display: run.sh, screenshots
+  openbox xdotool                                     # tests under a window manager
 )
 
 missing=()

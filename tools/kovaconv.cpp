@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
 
@@ -33,6 +34,8 @@ constexpr char kHelp[] =
     "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
+    "  --jobs N      with -o, convert N files at a time (default: one for each\n"
+    "                processor); the output is the same as one at a time\n"
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
@@ -63,9 +66,10 @@ struct Options {
   const char* comment = nullptr;
   const char* outDir = nullptr;
   const char* outExt = nullptr;
-  const char* colours = nullptr;     // as given; checked into reduction
+  const char* colours = nullptr;  // as given; checked into reduction
   const char* background = nullptr;
-  ColourReduction reduction;         // colours 0: what the output takes
+  ColourReduction reduction;      // colours 0: what the output takes
+  const char* jobs = nullptr;     // as given
   std::vector<const char*> files;
 };
 
@@ -90,6 +94,14 @@ bool ParseReduction(Options& options) {
     options.reduction.background = static_cast<uint32_t>(rgb);
   }
   return true;
+}
+
+// The value of --jobs: 1 to kMaxJobs, else 0.
+constexpr long kMaxJobs = 1024;
+int JobCount(const char* text) {
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  return end != text && *end == 0 && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
 }
 
 // Reads the command line; false after a usage message.
@@ -122,6 +134,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.outDir;
     else if (arg == "-t")
       value = &options.outExt;
+    else if (arg == "--jobs")
+      value = &options.jobs;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -146,6 +160,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     problem = "-o needs at least one INPUT";
   else if (!options.info && !options.outDir && options.outExt)
     problem = "-t goes with -o";
+  else if (options.jobs && !options.outDir)
+    problem = "--jobs goes with -o";
+  else if (options.jobs && JobCount(options.jobs) == 0)
+    problem = "--jobs needs a number from 1 to 1024";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -155,14 +173,28 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return true;
 }
 
-// CP932 text for the terminal: valid text as it is, anything else character
-// by character with '?' for what cannot be shown.
+// Whether the single byte c is a control character that would act on a
+// terminal (ESC starts its commands; 0x80 becomes the C1 control U+0080).
+// Line breaks and tabs are text.
+bool IsControl(BYTE c) {
+  return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c == 0x80;
+}
+
+// CP932 text for the terminal, character by character: control characters
+// of a file's texts as \xNN, CR LF as a line break, '?' for what has no
+// UTF-8 form.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
-  if (host::Utf8FromCp932(text, out)) return out;
-  out.clear();
   for (size_t i = 0; i < text.size(); ++i) {
-    size_t length = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    BYTE c = static_cast<BYTE>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (IsControl(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+      continue;
+    }
+    size_t length = IsDBCSLeadByte(c) && i + 1 < text.size() ? 2 : 1;
     std::string piece;
     out += host::Utf8FromCp932(text.substr(i, length), piece) ? piece : "?";
     i += length - 1;
@@ -257,31 +289,48 @@ int RunConvert(const Options& options, HDC hdc) {
     std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
     return 1;
   }
-  bool progress = isatty(STDERR_FILENO);
-  int total = static_cast<int>(options.files.size());
-  int converted = 0;
+  // Names and duplicates are settled here, in order; the conversions then
+  // run in parallel.
+  const int total = static_cast<int>(options.files.size());
+  struct Item {
+    std::string outputName, input, output, failure;  // failure: refused before converting
+  };
+  std::vector<Item> items(total);
   std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
   for (int i = 0; i < total; ++i) {
     const char* name = options.files[i];
-    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", i + 1, total, name);
-    std::string outputName = OutputName(options.outDir, name, ext);
-    std::string input, output, failure;
-    bool ok = false;
-    if (!host::Cp932FromUtf8(name, input) || !host::Cp932FromUtf8(outputName, output)) {
-      failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
-    } else {
-      bool duplicate = false;
-      for (const std::string& earlier : written)
-        duplicate |= lstrcmpi(earlier.c_str(), output.c_str()) == 0;
-      if (duplicate)
-        failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
-      else
-        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, options.reduction, &failure);
-      written.push_back(output);
+    Item& item = items[i];
+    item.outputName = OutputName(options.outDir, name, ext);
+    if (!host::Cp932FromUtf8(name, item.input) || !host::Cp932FromUtf8(item.outputName, item.output)) {
+      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+      continue;
     }
-    if (!ok) std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "", failure.c_str());
-    converted += ok;
+    for (const std::string& earlier : written)
+      if (lstrcmpi(earlier.c_str(), item.output.c_str()) == 0)
+        item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
+    written.push_back(item.output);
   }
+  const bool progress = isatty(STDERR_FILENO);
+  int converted = 0, done = 0;
+  auto work = [&](int i, std::string* failure) {
+    const Item& item = items[i];
+    if (!item.failure.empty()) {
+      *failure = item.failure;
+      return false;
+    }
+    return Convert(options.files[i], item.input, item.outputName.c_str(), item.output, hdc, texts,
+                   options.reduction, failure);
+  };
+  auto report = [&](int i, bool ok, const std::string& failure) {
+    ++done;
+    converted += ok;
+    if (!ok)
+      std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "",
+                   failure.empty() ? (std::string(options.files[i]) + ": its worker process stopped").c_str()
+                                   : failure.c_str());
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, options.files[i]);
+  };
+  RunJobs(total, options.jobs ? JobCount(options.jobs) : ProcessorCount(), work, report);
   if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
   return converted == total ? 0 : 1;
 }

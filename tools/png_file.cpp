@@ -149,7 +149,13 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream
   return 1;
 }
 
+// zlib level 2: on the corpus pictures it writes a quarter of the time of
+// zlib's default (6), for files a third larger (8 pictures: 31 ms -> 8 ms,
+// 107 KB -> 142 KB); writing was most of a conversion's time.
+constexpr int kPngCompressionLevel = 2;
+
 void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize) {
+  png_set_compression_level(png, kPngCompressionLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -60,6 +60,9 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
       {{Path("a.mag"), Path("\xF0\x9F\x98\x80.png")}, "has no Shift-JIS (CP932) form"},
       {{Path("a.mag")}, "give INPUT and OUTPUT"},
       {{"--bogus", Path("a.mag"), Path("x.png")}, "unknown option --bogus"},
+      {{"--jobs", "2", Path("a.mag"), Path("x.png")}, "--jobs goes with -o"},
+      {{"--jobs", "0", "-o", dir, Path("a.mag")}, "--jobs needs a number"},
+      {{"--jobs", "2x", "-o", dir, Path("a.mag")}, "--jobs needs a number"},
   };
   for (const Case& c : cases) {
     tooltest::RunResult r = Kovaconv(c.args);
@@ -91,6 +94,38 @@ TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
   EXPECT_TRUE(std::filesystem::exists(Path("out/one.png")));
   EXPECT_TRUE(std::filesystem::exists(Path("out/Two.png")));
   EXPECT_EQ(Kovaconv({"-o", Path("missing"), Path("one.mag")}).status, 1);
+}
+
+// Several files at a time: the same files as one at a time, and each
+// failure reported on its own line while the other files are converted.
+TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".mag";
+    WriteMag(name, 8 * (i + 1));
+    inputs.push_back(Path(name));
+  }
+  test::WriteBytes(Path("bad1.mag"), {'n', 'o'});
+  test::WriteBytes(Path("bad2.mag"), {});
+  inputs.insert(inputs.begin() + 3, Path("bad1.mag"));
+  inputs.push_back(Path("bad2.mag"));
+  for (const char* jobs : {"1", "4"}) {
+    std::filesystem::create_directory(Path(std::string("out") + jobs));
+    std::vector<std::string> args = {"--jobs", jobs, "-o", Path(std::string("out") + jobs)};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    tooltest::RunResult r = Kovaconv(args);
+    EXPECT_EQ(r.status, 1) << jobs;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find(Path("bad1.mag") + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Path("bad2.mag") + ": "), std::string::npos) << r.err;
+  }
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    const test::Bytes one = test::ReadBytes(Path("out1/" + name));
+    EXPECT_FALSE(one.empty()) << name;
+    EXPECT_EQ(test::ReadBytes(Path("out4/" + name)), one) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out4")), {}), 12);
 }
 
 TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
