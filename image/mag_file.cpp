@@ -69,9 +69,14 @@ int SaveMag(const char* path, HDC, const DibImage* image, const char* idText, co
     return EncodeMagBytes(image->bits, image->stride, image->width, image->height, image->colors,
                           fields, &bytes, error);
   };
+  int encoded = encode();
   // Rows drawn over since loading may no longer come in pairs: then every
   // row is stored (400 lines) rather than the save failing.
-  if (!encode() && !(fields.line200 && (fields.line200 = false, encode()))) return 0;
+  if (!encoded && fields.line200) {
+    fields.line200 = false;
+    encoded = encode();
+  }
+  if (!encoded) return 0;
   MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr, kMagExtension);
   if (!outPath[0]) return Fail(error, ImageError::kCannotOpen);
   return WriteFileBytes(outPath, bytes, error);

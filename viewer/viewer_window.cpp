@@ -364,13 +364,12 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   ImageList scanned;
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
+  if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
   char file[MAX_PATH_BYTES];
+  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), nullptr);
   DibImage image{};
   PictureFacts facts;
-  if (i < 0) {
-    if (report) ReportFailure(wanted, kNoSuchFile);
-  } else if (MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), nullptr),
-             Decode(file, &image, &facts, report)) {
+  if (i >= 0 && Decode(file, &image, &facts, report)) {
     ClearImageList(list);
     list = scanned;  // the blocks are the window's list's now
     images.names = list.order;

@@ -384,6 +384,22 @@ TEST_F(SaveCommandTest, ReSavingKeepsWhatTheFileSaidAboutItself) {
     Close();
   }
 
+  // A 200-line picture whose rows no longer come in pairs keeps them all.
+  const std::string retro = dir + "/retro200.mag";
+  Open(retro);
+  window->current.bits[window->current.stride + 5] ^= 1;
+  Save(dir + "/drawn.mag", nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  MagHeader drawn;
+  ASSERT_NE(LoadMagHeader((dir + "/drawn.mag").c_str(), &drawn, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(drawn.screenMode, 0);
+  EXPECT_EQ(drawn.displayBottom, 399);
+  DibImage back{};
+  ASSERT_EQ(LoadMag((dir + "/drawn.mag").c_str(), dc, &back), 1);
+  ExpectSamePicture(back, window->current);
+  ReleaseDibImage(&back);
+  Close();
+
   // A Pi file keeps its mode, aspect and saver.
   DibImage image = test::MakePicture(dc, 64, 16, [](int x, int y) { return x + y; });
   PiWriteFields fields;
