@@ -51,10 +51,12 @@ SaveFormat FormatOf(const char* fileName) {
 // create a new one (a MAG file is written under its name with ".mag", as
 // the writer names it), else when the user agrees to replace it.
 bool MayReplace(HWND owner, const char* fileName) {
+  const SaveFormat format = FormatOf(fileName);
+  if (format == kNoFormat) return true;  // nothing is written
   char target[MAX_PATH_BYTES];
   lstrcpy(target, fileName);
-  if (FormatOf(fileName) == kMagFormat) MYMAKEPATH(target, fileName, nullptr, nullptr, nullptr, ".mag");
-  HFILE existing = target[0] && FormatOf(fileName) != kNoFormat ? _lopen(target, OF_READ) : HFILE_ERROR;
+  if (format == kMagFormat) MYMAKEPATH(target, fileName, nullptr, nullptr, nullptr, ".mag");
+  HFILE existing = target[0] ? _lopen(target, OF_READ) : HFILE_ERROR;
   if (existing == HFILE_ERROR) return true;
   _lclose(existing);
   const std::string question = std::string(kReplaceQuestion) + "\n\n" + target;
