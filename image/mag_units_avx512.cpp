@@ -166,8 +166,9 @@ DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** 
 // ---- Flag expansion, 64 flag bytes a step ----------------------------------
 // The step's 8 flag A bytes are its 64-bit mask (bit order turned round: flag
 // A holds the first flag byte in a byte's most significant bit); the next
-// popcount bytes of flag B are expanded into the set lanes; where a row
-// holds at least one step, the row above, already final, is XORed in.
+// popcount bytes of flag B are expanded into the set lanes; then the row
+// above, already final, is XORed in: loaded where a row holds at least one
+// step, else taken from the step before and from the step's own rows.
 
 namespace {
 
@@ -182,6 +183,11 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
                               DWORD rowBytes) {
   constexpr DWORD kStepBytes = kMagAvx512FlagStep;
   const BYTE* b = *flagB;
+  const __m512i byteLane = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44,
+                                           43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24,
+                                           23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                           1, 0);
+  __m512i last = _mm512_setzero_si512();  // the step before, final (short rows)
   DWORD i = 0;
   for (; i + kStepBytes <= n; i += kStepBytes) {
     uint64_t bits;
@@ -192,7 +198,16 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
     __m512i v = _mm512_maskz_expand_epi8(bits, _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, count), b));
     b += count;
     if (rowBytes < kStepBytes) {
-      // rows shorter than a step: combined afterwards
+      // Rows shorter than a step: the bytes of the step's first row take
+      // the last row of the step before, then every row the ones above it
+      // in the step, in doubling strides.
+      const __m512i fromLast = _mm512_add_epi8(byteLane, _mm512_set1_epi8(static_cast<char>(kStepBytes - rowBytes)));
+      v = _mm512_xor_si512(v, _mm512_maskz_permutexvar_epi8(_bzhi_u64(~0ULL, rowBytes), fromLast, last));
+      for (DWORD up = rowBytes; up < kStepBytes; up *= 2) {
+        const __m512i fromUp = _mm512_sub_epi8(byteLane, _mm512_set1_epi8(static_cast<char>(up)));
+        v = _mm512_xor_si512(v, _mm512_maskz_permutexvar_epi8(~_bzhi_u64(~0ULL, up), fromUp, v));
+      }
+      last = v;
     } else if (i >= rowBytes) {
       v = _mm512_xor_si512(v, _mm512_loadu_si512(dest + i - rowBytes));
     } else if (i + kStepBytes > rowBytes) {  // the step where the second row begins
