@@ -6,8 +6,9 @@
 //      lanes, the pixel pointer moved on by their count; in 16 colours each
 //      word spread to 4 one-byte pixels by one multishift;
 //   3. copies from the unit above (flag 4): one load of the row above;
-//      the other copies from rows above (flags 5..15): one gather, made only
-//      when the step has such flags;
+//      the other copies from rows above (flags 5..15): a gather of 8 lanes
+//      for each half of the step that has such flags (on AMD Zen 4 two
+//      8-lane gathers, or one, cost less than one of 16 lanes);
 //   4. copies from 1, 2 or 4 units to the left (flags 1..3): in the lane
 //      space [previous 16 units | this step] each such lane points at its
 //      source; four rounds of pointer jumping (16 lanes, every jump at least
@@ -139,7 +140,15 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
       __m512i value = _mm512_cvtepu16_epi32(words);
       if constexpr (kUnitBytes == 4) value = SpreadNibbles(value);
       if (y) value = _mm512_mask_mov_epi32(value, isUp, LoadUnits<kUnitBytes>(out - r.stride));
-      if (isFar) value = _mm512_mask_i32gather_epi32(value, isFar, source, out, 1);
+      if (isFar) {
+        __m256i low = _mm512_castsi512_si256(value), high = _mm512_extracti64x4_epi64(value, 1);
+        if (isFar & 0xFF)
+          low = _mm256_mmask_i32gather_epi32(low, static_cast<__mmask8>(isFar), _mm512_castsi512_si256(source), out, 1);
+        if (isFar >> 8)
+          high = _mm256_mmask_i32gather_epi32(high, static_cast<__mmask8>(isFar >> 8),
+                                              _mm512_extracti64x4_epi64(source, 1), out, 1);
+        value = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      }
       __m512i link = _mm512_mask_sub_epi32(ownLink, isLeft, ownLink, _mm512_permutexvar_epi32(flag, distanceOf));
       for (int round = 0; round < 4; ++round) link = _mm512_permutex2var_epi32(lane, link, link);
       value = _mm512_permutex2var_epi32(prev, link, value);
