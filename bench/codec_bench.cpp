@@ -10,7 +10,8 @@
 // The made pictures are written with the system's encoders (MAG 16 colours,
 // Pi) and as BMP into a scratch folder and decoded from there; the OS cache
 // keeps the files hot. The system writes no 256-colour MAG, so a small
-// writer below makes one with the two simplest copy positions.
+// writer below makes one with the two simplest copy positions. Every file
+// is also decoded from its bytes held in memory, as libpng is.
 //
 //   build/bin/kova_bench [--benchmark_filter=...] [picture folder ...]
 #include <benchmark/benchmark.h>
