@@ -207,9 +207,9 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
     __m512i v = _mm512_maskz_expand_epi8(bits, _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, count), b));
     b += count;
     if (rowBytes < kStepBytes) {
-      // Rows shorter than a step: the bytes of the step's first row take
-      // the last row of the step before, then every row the ones above it
-      // in the step, in doubling strides.
+      // Rows shorter than a step: the step's first rowBytes bytes take the
+      // bytes a row above them from the step before; then each byte takes
+      // those rows above it that lie in the step, in doubling strides.
       const __m512i fromLast = _mm512_add_epi8(byteLane, _mm512_set1_epi8(static_cast<char>(kStepBytes - rowBytes)));
       v = _mm512_xor_si512(v, _mm512_maskz_permutexvar_epi8(_bzhi_u64(~0ULL, rowBytes), fromLast, last));
       for (DWORD up = rowBytes; up < kStepBytes; up *= 2) {
