@@ -65,7 +65,9 @@ class QtImagePluginTest : public ::testing::Test {
     return p;
   }
 
-  static size_t ColourCount(const Pixels& p) { return std::set<desktoptest::Rgb>(p.rgb.begin(), p.rgb.end()).size(); }
+  static size_t ColourCount(const Pixels& p) {
+    return std::set<desktoptest::Rgb>(p.rgb.begin(), p.rgb.end()).size();
+  }
 
   // Mean over pixels and channels of |a - b|.
   static double MeanError(const Pixels& a, const Pixels& b) {
