@@ -141,6 +141,28 @@ struct ffblk {
 int findfirst(const char* pattern, ffblk* block, int attribute);
 int findnext(ffblk* block);
 
+// ---- Archives -----------------------------------------------------------------
+// An LZH (.lzh, .lha) or ZIP (.zip) archive, known by its extension and its
+// signature, reads as a read-only folder: "pics.lzh/sub/a.mag" names a
+// member, findfirst("pics.lzh/sub/*.mag") lists members, _lopen reads a
+// member wholly into memory and the read, seek and close calls serve it.
+// Nothing is ever written into an archive: _lcreat and _lopen for writing
+// fail there. Members larger than 64 MB and archives of more than 5,000
+// members are refused; an archive inside an archive is a member file.
+
+// findmembers: like findfirst, over every member of the archive at path (at
+// any depth), ff_name holding the member's path inside it ("sub/a.mag"), in
+// byte order. -1 when path is no archive or has no members; findnext goes on.
+int findmembers(const char* path, ffblk* block);
+// ArchiveOfPath: when path is an archive or lies inside one, the archive's
+// own path (as path spells it) into out (MAX_PATH_BYTES) and its length;
+// else 0.
+int ArchiveOfPath(const char* path, char* out);
+// ArchiveMemberProblem: why the member path names cannot be read (a short
+// English reason into out, size bytes): 1 when there is a problem, 0 when
+// the member reads or path lies in no archive.
+int ArchiveMemberProblem(const char* path, char* out, int size);
+
 // ---- Profile (INI) files ---------------------------------------------------------
 // A profile named without a directory, or beside the running program, is the
 // user's own settings file: $XDG_CONFIG_HOME/kova/NAME (~/.config/kova/NAME),

@@ -1,14 +1,20 @@
 // Files behind HFILE handles. A created file is written to a temporary file
 // in the target's directory and renamed over the target when it is closed
 // after every write succeeded, so a failed save leaves the old file intact.
+// A member of an archive is read into memory when it is opened and served
+// from there; it cannot be written.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "archive_files.h"
 #include "handle_table.h"
 #include "host.h"
 #include "kernel.h"
@@ -16,7 +22,9 @@
 namespace {
 
 struct OpenFile {
-  int fd = -1;
+  int fd = -1;             // -1 for an archive member
+  std::vector<BYTE> data;  // an archive member's bytes
+  size_t position = 0;     // the read position in data
   std::string target;     // created files: the name the temporary file becomes
   std::string temporary;  // created files: where the writes go until then
   bool failed = false;    // a write fell short
@@ -36,13 +44,20 @@ HFILE Register(std::unique_ptr<OpenFile> file) {
   std::string temporary = file->temporary;
   uint16_t h = Files().Add(std::move(file));
   if (h) return h;
-  close(fd);
+  if (fd >= 0) close(fd);
   if (!temporary.empty()) unlink(temporary.c_str());
   return HFILE_ERROR;
 }
 
 // Reads until count bytes arrived or the file ends; -1 on an error.
-long ReadFully(int fd, void* buffer, size_t count) {
+long ReadFully(OpenFile* file, void* buffer, size_t count) {
+  if (file->fd < 0) {
+    size_t n = std::min(count, file->data.size() - std::min(file->position, file->data.size()));
+    if (n) std::memcpy(buffer, file->data.data() + file->position, n);
+    file->position += n;
+    return static_cast<long>(n);
+  }
+  int fd = file->fd;
   size_t done = 0;
   while (done < count) {
     ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
@@ -64,10 +79,31 @@ long WriteFully(OpenFile* file, const void* buffer, size_t count) {
   return static_cast<long>(done);
 }
 
+// An archive member, read into memory; only for reading.
+HFILE OpenMember(const archives::Location& where, int mode) {
+  auto file = std::make_unique<OpenFile>();
+  if ((mode & 3) != OF_READ || !archives::ReadMember(where, file->data, nullptr))
+    return HFILE_ERROR;
+  return Register(std::move(file));
+}
+
+// The new position of a member read: offset from origin 0 (start), 1 (here)
+// or 2 (end); -1 before the start.
+long SeekMember(OpenFile* file, LONG offset, int origin) {
+  long base = origin == 0 ? 0 : origin == 1 ? static_cast<long>(file->position)
+                                            : static_cast<long>(file->data.size());
+  long pos = base + offset;
+  if (pos < 0) return -1;
+  file->position = static_cast<size_t>(pos);
+  return pos;
+}
+
 }  // namespace
 
-// _lopen: opens an existing regular file.
+// _lopen: opens an existing regular file, or a member of an archive.
 HFILE _lopen(const char* path, int mode) {
+  archives::Location where;
+  if (archives::Locate(path, where) && !where.member.empty()) return OpenMember(where, mode);
   std::string hostPath;
   if (!host::ResolvePath(path, hostPath)) return HFILE_ERROR;
   int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
@@ -111,7 +147,7 @@ HFILE _lcreat(const char* path, int) {
 UINT _lread(HFILE h, void* buffer, UINT count) {
   OpenFile* file = Lookup(h);
   if (!file || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
-  long n = ReadFully(file->fd, buffer, count);
+  long n = ReadFully(file, buffer, count);
   return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
@@ -119,7 +155,7 @@ UINT _lread(HFILE h, void* buffer, UINT count) {
 LONG _hread(HFILE h, void* buffer, LONG count) {
   OpenFile* file = Lookup(h);
   if (!file || count < 0 || (!buffer && count)) return HFILE_ERROR;
-  long n = ReadFully(file->fd, buffer, static_cast<size_t>(count));
+  long n = ReadFully(file, buffer, static_cast<size_t>(count));
   return n < 0 ? HFILE_ERROR : static_cast<LONG>(n);
 }
 
@@ -132,6 +168,7 @@ UINT _lwrite(HFILE h, const void* buffer, UINT count) {
 LONG _hwrite(HFILE h, const void* buffer, LONG count) {
   OpenFile* file = Lookup(h);
   if (!file || count < 0 || (!buffer && count)) return HFILE_ERROR;
+  if (file->fd < 0) return HFILE_ERROR;
   if (count == 0) {
     off_t here = lseek(file->fd, 0, SEEK_CUR);
     if (here < 0 || ftruncate(file->fd, here) != 0) file->failed = true;
@@ -144,6 +181,10 @@ LONG _hwrite(HFILE h, const void* buffer, LONG count) {
 LONG _llseek(HFILE h, LONG offset, int origin) {
   OpenFile* file = Lookup(h);
   if (!file || origin < 0 || origin > 2) return HFILE_ERROR;
+  if (file->fd < 0) {
+    long pos = SeekMember(file, offset, origin);
+    return pos < 0 || pos > INT32_MAX ? HFILE_ERROR : static_cast<LONG>(pos);
+  }
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   off_t pos = lseek(file->fd, offset, kWhence[origin]);
   if (pos < 0 || pos > INT32_MAX) return HFILE_ERROR;
@@ -155,6 +196,7 @@ HFILE _lclose(HFILE h) {
   std::unique_ptr<OpenFile> file =
       h > 0 && h <= 0xFFFF ? Files().Remove(static_cast<uint16_t>(h)) : nullptr;
   if (!file) return HFILE_ERROR;
+  if (file->fd < 0) return 0;
   bool ok = !file->failed;
   if (!file->temporary.empty() && ok && fsync(file->fd) != 0) ok = false;
   if (close(file->fd) != 0) ok = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive_files.h"
 #include "host.h"
 #include "kernel.h"
 
@@ -71,6 +72,7 @@ bool ResolvePath(const char* path, std::string& hostPath) {
     if (component.empty()) continue;
     std::string candidate = result + "/" + component;
     if (resolving && !Exists(candidate)) {
+      if (archives::IsArchiveFile(result)) return false;  // a member has no host path
       std::string found;
       if (component != "." && component != ".." && FindEntry(result, component, found))
         candidate = result + "/" + found;
