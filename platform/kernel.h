@@ -155,13 +155,13 @@ int findnext(ffblk* block);
 // byte order. -1 when path is no archive or has no members; findnext goes on.
 int findmembers(const char* path, ffblk* block);
 // ArchiveOfPath: when path is an archive or lies inside one, the archive's
-// own path (as path spells it) into out (MAX_PATH_BYTES) and its length;
-// else 0.
+// own path (as path spells it) into out (MAX_PATH_BYTES, or null) and its
+// length; else 0.
 int ArchiveOfPath(const char* path, char* out);
-// ArchiveMemberProblem: why the member path names cannot be read (a short
-// English reason into out, size bytes): 1 when there is a problem, 0 when
-// the member reads or path lies in no archive.
-int ArchiveMemberProblem(const char* path, char* out, int size);
+// ArchiveProblem: why the archive or the member path names cannot be read,
+// a short English reason into out (size bytes): 1 when there is a problem,
+// 0 when it reads or path lies in no archive.
+int ArchiveProblem(const char* path, char* out, int size);
 
 // ---- Profile (INI) files ---------------------------------------------------------
 // A profile named without a directory, or beside the running program, is the

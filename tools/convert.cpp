@@ -39,6 +39,13 @@ int Refuse(std::string* reason, const char* text) {
   return 0;
 }
 
+// A file that could not be opened: a member of an archive says why.
+int RefuseUnopened(const char* path, std::string* reason) {
+  char problem[128];
+  if (ArchiveProblem(path, problem, sizeof problem)) return Refuse(reason, problem);
+  return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
+}
+
 const char* FinalComponent(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
@@ -340,7 +347,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
+    if (!ReadWholeFile(path, bytes)) return RefuseUnopened(path, reason);
     if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
@@ -348,6 +355,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {
     image.bitmap = 0;
+    if (error == ImageError::kCannotOpen) return RefuseUnopened(path, reason);
     return Refuse(reason,
                   error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
   }
@@ -382,6 +390,8 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if ((kind == FileKind::kBmp || kind == FileKind::kPng) && (texts.author || texts.comment))
     return Refuse(reason, "BMP and PNG files hold no author or comment");
+  char archive[MAX_PATH_BYTES];
+  if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
     case FileKind::kPi: return WritePi(path, picture, texts, reason);

@@ -45,5 +45,7 @@ class SaveDialog : public KDialog {
 
 // Command 102: asks for the name, author and memo and writes w.current as
 // MAG (".mag") or Pi (".pi"); any other extension, or a writer's failure,
-// shows "保存出来ませんでした". What is shown does not change.
+// shows "保存出来ませんでした". A picture from an archive is proposed for the
+// folder holding the archive; a name inside an archive is refused with a
+// message saying so. What is shown does not change.
 void SaveImage(ViewerWindow& w);

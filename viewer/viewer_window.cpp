@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "archive_start.h"
 #include "brisa.h"
 #include "command_table.h"
 #include "image_view.h"
@@ -291,6 +292,8 @@ void ViewerWindow::EmptySlots(bool keepShown) {
 void ViewerWindow::OpenPath(const char* p) {
   if (p != path) lstrcpyn(path, p, MAX_PATH_BYTES);
   if (!path[0]) return;
+  // An archive opens as the folder of its first picture.
+  FirstPictureInArchive(path, path);
   char pattern[MAX_PATH_BYTES];
   MYMAKEPATH(pattern, path, nullptr, nullptr, "*", nullptr);
   if (lstrcmp(pattern, listPattern) != 0) {

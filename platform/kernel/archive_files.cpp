@@ -469,20 +469,19 @@ bool ExtractToCache(const Location& where, std::string& hostPath) {
 // ArchiveOfPath
 int ArchiveOfPath(const char* path, char* out) {
   archives::Location where;
-  if (!out || !archives::Locate(path, where)) return 0;
-  std::memcpy(out, where.archive.c_str(), where.archive.size() + 1);
+  if (!archives::Locate(path, where)) return 0;
+  if (out) std::memcpy(out, where.archive.c_str(), where.archive.size() + 1);
   return static_cast<int>(where.archive.size());
 }
 
-// ArchiveMemberProblem
-int ArchiveMemberProblem(const char* path, char* out, int size) {
+// ArchiveProblem
+int ArchiveProblem(const char* path, char* out, int size) {
   archives::Location where;
   std::vector<BYTE> bytes;
   std::string reason;
   if (!archives::Locate(path, where)) return 0;
-  if (where.member.empty())
-    reason = "an archive, not a member";
-  else if (archives::ReadMember(where, bytes, &reason))
+  if (where.member.empty() ? archives::ListMembers(where.host, &reason) != nullptr
+                           : archives::ReadMember(where, bytes, &reason))
     return 0;
   if (out && size > 0) lstrcpyn(out, reason.c_str(), size);
   return 1;
