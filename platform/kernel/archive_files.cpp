@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -352,17 +352,17 @@ bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYT
   }
 }
 
-// The user's cache folder for dragged members, made when missing.
+// The user's cache folder for dragged members.
 bool DragFolder(std::string& folder) {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
-  std::string base = cache && cache[0] == '/' ? cache : home && home[0] ? std::string(home) + "/.cache" : "";
-  if (base.empty()) return false;
-  folder = base;
-  for (const char* part : {"/kova", "/drag"}) {
-    folder += part;
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
+  if (cache && cache[0] == '/')
+    folder = cache;
+  else if (home && home[0])
+    folder = std::string(home) + "/.cache";
+  else
+    return false;
+  folder += "/kova/drag";
   return true;
 }
 
@@ -450,15 +450,10 @@ bool ExtractToCache(const Location& where, std::string& hostPath) {
       !ReadData(where.host, *found, bytes, nullptr))
     return false;
   // One folder per archive, the member's own folders inside it.
-  std::string path = folder + "/" + archiveName;
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  size_t start = 0;
-  for (size_t next = member.find('/'); next != std::string::npos; next = member.find('/', start)) {
-    path += "/" + member.substr(start, next - start);
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    start = next + 1;
-  }
-  path += "/" + member.substr(start);
+  std::string path = folder + "/" + archiveName + "/" + member;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) return false;
   if (!WriteFile(path, bytes)) return false;
   hostPath = path;
   return true;
