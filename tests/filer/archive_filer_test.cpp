@@ -1,0 +1,59 @@
+// The filer on an archive: its pictures as thumbnails through the real
+// plug-ins, which read the members through the platform's file calls.
+#include <algorithm>
+#include <filesystem>
+
+#include "archive_maker.h"
+#include "filer_fixture.h"
+#include "image_loader.h"
+#include "thumbnail_decoder.h"
+
+using filertest::FilerTest;
+
+namespace {
+
+TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
+  Setting("DecKovaPath", KOVA_DECKOVA);
+  std::vector<test::ZipMember> members = {{"readme.txt", {'h', 'i'}}};
+  std::vector<std::string> mags;
+  for (const auto& e : std::filesystem::directory_iterator(KOVA_SAMPLES_DIR)) {
+    std::string name = e.path().filename().string();
+    if (e.path().extension() == ".mag") mags.push_back(name);
+    if (e.path().extension() == ".mag" || e.path().extension() == ".pi")
+      members.push_back({name, test::ReadBytes(e.path().string())});
+  }
+  std::sort(mags.begin(), mags.end());
+  std::string archive = dir + "/pics.zip";
+  test::WriteZip(archive, members);
+  FilerWindow& w = Open(archive);
+  EXPECT_EQ(std::string(w.pattern), filertest::Lower(archive) + "/*.mag");
+  ASSERT_EQ(w.list.count, static_cast<int>(mags.size()));
+  HDC wing = WinGCreateDC();
+  for (int p = 0; p < w.list.count; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(std::string(w.FullPath(p)), filertest::Lower(archive + "/" + mags[p]));
+    ThumbnailEntry* entry = EntryAt(w.list, p);
+    if (entry->thumbnail == 0) {
+      ASSERT_EQ(DecodeThumbnail(w, p), 1);
+    }
+    DibImage picture{};
+    ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
+    int tw, th;
+    ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
+    BITMAP bm = {};
+    GetObject(entry->thumbnail, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, tw);
+    EXPECT_EQ(bm.bmHeight, th);
+    // The top left pixel is the picture's.
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, entry->thumbnail);
+    const RGBQUAD& q = picture.colors[picture.bits[0]];
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture.bitmap);
+  }
+  DeleteDC(wing);
+}
+
+}  // namespace
