@@ -288,14 +288,19 @@ std::shared_ptr<const std::vector<Member>> MakeListing(const std::string& hostPa
   return members;
 }
 
-// The one listing kept: the archive it belongs to as its path, modification
-// time and size stood when it was made.
+// The one listing kept: the archive it belongs to as its path, file,
+// modification times and size stood when it was made.
 struct Cache {
   std::string hostPath;
-  timespec modified{};
-  off_t size = -1;
+  struct stat st {};
   std::shared_ptr<const std::vector<Member>> members;
 };
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 Cache& TheCache() {
   static Cache cache;
@@ -419,12 +424,10 @@ std::shared_ptr<const std::vector<Member>> ListMembers(const std::string& hostPa
     return nullptr;
   }
   Cache& cache = TheCache();
-  if (cache.members && cache.hostPath == hostPath && cache.size == st.st_size &&
-      cache.modified.tv_sec == st.st_mtim.tv_sec && cache.modified.tv_nsec == st.st_mtim.tv_nsec)
-    return cache.members;
+  if (cache.members && cache.hostPath == hostPath && SameFile(cache.st, st)) return cache.members;
   std::shared_ptr<const std::vector<Member>> members = MakeListing(hostPath, reason);
   if (!members) return nullptr;
-  cache = {hostPath, st.st_mtim, st.st_size, members};
+  cache = {hostPath, st, members};
   return members;
 }
 

@@ -48,7 +48,7 @@ bool Locate(const char* path, Location& where);
 
 // The members of the archive at hostPath, files only, in the archive's
 // order. The last listing is kept and used again while the file keeps its
-// modification time and size. Null with the reason when the archive is
+// inode, modification times and size. Null with the reason when the archive is
 // damaged or too large.
 std::shared_ptr<const std::vector<Member>> ListMembers(const std::string& hostPath,
                                                        std::string* reason);
