@@ -79,11 +79,14 @@ class Utf8Locale {
 // go through a one-byte character set, which every byte survives).
 enum class Names { kCp932, kAsStored };
 
+// A libarchive reader, and the file it reads when it was handed one.
 struct Reader {
   struct archive* a = nullptr;
+  int fd = -1;
   Utf8Locale locale;
   ~Reader() {
     if (a) archive_read_free(a);
+    if (fd >= 0) close(fd);
   }
 };
 
@@ -162,6 +165,7 @@ struct Entry {
   std::optional<std::string> name;  // CP932; none when it could not be read this way
   LONG size = 0;
   bool file = false;
+  int64_t offset = 0;
 };
 
 // Reads every header; false when the archive ends in damage or has too many
@@ -198,6 +202,7 @@ bool ReadHeaders(const std::string& hostPath, Names names, std::vector<Entry>& e
     la_int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     entry.size = static_cast<LONG>(size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size);
     entry.file = archive_entry_filetype(e) == AE_IFREG;
+    entry.offset = archive_read_header_position(r.a);
     entries.push_back(std::move(entry));
   }
 }
@@ -283,7 +288,7 @@ std::shared_ptr<const std::vector<Member>> MakeListing(const std::string& hostPa
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].file || !entries[i].name) continue;
     std::string path = Unique(SafePath(*entries[i].name), taken);
-    members->push_back({std::move(path), entries[i].size, static_cast<int>(i)});
+    members->push_back({std::move(path), entries[i].size, static_cast<int>(i), entries[i].offset});
   }
   return members;
 }
@@ -320,7 +325,28 @@ const Member* FindMember(const std::vector<Member>& members, const std::string& 
   return folded;
 }
 
-// The data of entry index, at most kMaxMemberBytes of it.
+// Opens the archive at member's header: an LZH member's header and data
+// stand on their own, so the reader starts right there; a ZIP reader walks
+// its central directory, which costs no reading of the data before it.
+bool OpenAtMember(Reader& r, const std::string& hostPath, const Member& member) {
+  if (KindOfName(hostPath) != Kind::kLzh) {
+    if (!Open(r, hostPath, Names::kAsStored)) return false;
+    archive_entry* e = nullptr;
+    for (int i = 0; i <= member.index; ++i)
+      if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return false;
+    return true;
+  }
+  r.fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  r.a = archive_read_new();
+  if (r.fd < 0 || !r.a || lseek(r.fd, member.offset, SEEK_SET) != member.offset) return false;
+  archive_read_support_format_lha(r.a);
+  archive_entry* e = nullptr;
+  return archive_read_set_options(r.a, "lha:hdrcharset=ISO-8859-1") == ARCHIVE_OK &&
+         archive_read_open_fd(r.a, r.fd, kReadBlockBytes) == ARCHIVE_OK &&
+         archive_read_next_header(r.a, &e) >= ARCHIVE_WARN && archive_entry_size(e) == member.size;
+}
+
+// The data of the member, at most kMaxMemberBytes of it.
 bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYTE>& bytes,
               std::string* reason) {
   if (member.size > kMaxMemberBytes) {
@@ -328,16 +354,9 @@ bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYT
     return false;
   }
   Reader r;
-  if (!Open(r, hostPath, Names::kAsStored)) {
-    if (reason) *reason = "not a readable archive";
+  if (!OpenAtMember(r, hostPath, member)) {
+    if (reason) *reason = "damaged archive";
     return false;
-  }
-  archive_entry* e = nullptr;
-  for (int i = 0; i <= member.index; ++i) {
-    if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) {
-      if (reason) *reason = "damaged archive";
-      return false;
-    }
   }
   bytes.clear();
   bytes.reserve(static_cast<size_t>(member.size));

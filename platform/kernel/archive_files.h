@@ -30,6 +30,7 @@ struct Member {
   std::string path;  // CP932, components joined by "/", never "..", never absolute
   LONG size;         // the size the archive claims (at most INT32_MAX)
   int index;         // the entry's position in the archive
+  int64_t offset;    // where its header starts in the archive file
 };
 
 // A CP932 path that runs into an archive: the archive file and the rest.
