@@ -1,6 +1,7 @@
 // The viewer on pictures inside an archive: an archive opens as the folder
-// of its first picture, next and previous step through its members, and
-// the save command never writes into it.
+// of its first picture, next and previous step through its members, its
+// companion documents show in the information, and the save command never
+// writes into it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "archive_maker.h"
 #include "command_ids.h"
+#include "image_information.h"
 #include "shown_picture_fixture.h"
 
 namespace {
@@ -45,6 +47,9 @@ TEST_F(ArchiveViewerTest, AnArchiveShowsItsFirstPictureAndStepsThroughItsFolder)
   EXPECT_EQ(Title(), "Kova - " + Lower(archive + "/a.mag"));
   EXPECT_EQ(Width(), 64);
   EXPECT_EQ(TheViewerState().documentPresent, 1) << "a.txt beside it in the archive";
+  std::vector<char> text(kInfoTextBytes);
+  BuildInformationText(window->path, window->current, 0, text.data());
+  EXPECT_NE(std::string(text.data()).find("】\r\nhi\r\n[EOF]"), std::string::npos) << text.data();
   struct Step {
     WORD command;
     const char* shown;
