@@ -1,6 +1,7 @@
 // Archives as read-only folders, read with libarchive. The listing of an
 // archive is made once and kept for the last archive asked about; opening a
-// member walks the archive's headers to it and reads its data into memory.
+// member starts at its own header (LZH) or goes through the central
+// directory (ZIP) and reads its data into memory.
 //
 // libarchive converts names from the archive's character set to the
 // current locale's. Its calls run under a C.UTF-8 locale of their own, so

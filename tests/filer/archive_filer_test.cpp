@@ -1,11 +1,16 @@
 // The filer on an archive: its pictures as thumbnails through the real
-// plug-ins, which read the members through the platform's file calls.
+// plug-ins, which read the members through the platform's file calls, and a
+// member dragged out as a real file in the user's cache folder.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "archive_maker.h"
 #include "filer_fixture.h"
 #include "image_loader.h"
+#include "shell.h"
+#include "user/null_driver.h"
 #include "thumbnail_decoder.h"
 
 using filertest::FilerTest;
@@ -54,6 +59,41 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
     DeleteObject(picture.bitmap);
   }
   DeleteDC(wing);
+}
+
+TEST_F(FilerTest, ADraggedMemberArrivesAsAFileInTheCacheFolder) {
+  std::string cache = dir + "/cache";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  std::string fake = "FAKE 64 48 bands\n";
+  std::string archive = dir + "/pics.lzh";
+  test::WriteBytes(archive, test::StoredLzh({{"a.mag", test::Bytes(fake.begin(), fake.end())},
+                                             {"b.mag", test::Bytes(fake.begin(), fake.end())}}));
+  const test::Bytes before = test::ReadBytes(archive);
+  FilerWindow& w = Open(archive);
+  SetClient(300, 200);
+  KWindow target(nullptr, "target");
+  target.exStyle = WS_EX_ACCEPTFILES;
+  target.x = 600;
+  target.y = 300;
+  target.Create(SW_SHOW);
+  POINT pt = {10, 20};
+  ClientToScreen(target.hwnd, &pt);
+  SetCursorPos(pt.x, pt.y);
+  // A press on the second cell, then the first move with the button held.
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, true);
+  SendMessage(w.hwnd, WM_LBUTTONDOWN, 0, CellPoint(1));
+  SendMessage(w.hwnd, WM_MOUSEMOVE, 0, CellPoint(1));
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, target.hwnd, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+  char dropped[MAX_PATH_BYTES] = "";
+  DragQueryFile(msg.wParam, 0, dropped, sizeof dropped);
+  DragFinish(msg.wParam);
+  EXPECT_EQ(std::string(dropped), cache + "/kova/drag/pics.lzh/b.mag");
+  EXPECT_EQ(test::ReadBytes(dropped), test::Bytes(fake.begin(), fake.end()));
+  EXPECT_EQ(test::ReadBytes(archive), before);
+  target.Destroy();
+  unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
