@@ -9,6 +9,9 @@
 // the DOS one over whole CP932 characters: '*' any run of characters, '?'
 // exactly one character of one or two bytes, ASCII letters without regard
 // to case.
+//
+// A folder inside an LZH or ZIP archive (archive_files.h) is listed from the
+// archive's members, which are all read-only.
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -3,6 +3,8 @@
 // exist under its exact name is therefore found without regard to ASCII
 // case, as DOS did. (In UTF-8 every byte of a non-ASCII character is 0x80 or
 // above, so folding ASCII bytes never touches a double-byte character.)
+// A path that runs on into an archive file names a member, which has no
+// host path: it does not resolve, so nothing can be created inside one.
 #include <dirent.h>
 #include <sys/stat.h>
 
