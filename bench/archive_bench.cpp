@@ -5,8 +5,8 @@
 //                 archive's listing must be read (two archives taken in turn);
 //   List/kept     the same on the listing kept from the last search;
 //   Open/first, Open/last
-//                 _lopen, reading and closing member 1 and member 1,000 (the
-//                 headers before a member are walked to reach it);
+//                 _lopen, reading and closing member 1 and the last member
+//                 that holds the same picture (near member 1,000);
 //   Next/prefetched, Next/decoded
 //                 the viewer's "next" command to the painted picture inside
 //                 the archive, as in kova_viewer_bench.
@@ -60,6 +60,11 @@ bool Jlha(const std::string& folder, std::vector<std::string> words) {
          WEXITSTATUS(status) == 0;
 }
 
+int& PictureCount() {
+  static int count = 0;
+  return count;
+}
+
 // The scratch folder with pics.lzh and its copy other.lzh; empty when the
 // archive could not be made.
 const std::string& Folder() {
@@ -79,6 +84,7 @@ const std::string& Folder() {
       fs::copy_file(pictures[i % pictures.size()], files + "/" + MemberName(i));
       words.push_back(MemberName(i));
     }
+    PictureCount() = static_cast<int>(pictures.size());
     if (pictures.empty() || !Jlha(files, words)) return std::string();
     fs::copy_file(dir + "/pics.lzh", dir + "/other.lzh");
     fs::remove_all(files);
@@ -109,8 +115,9 @@ void List(benchmark::State& state, bool anew) {
   }
 }
 
-void Open(benchmark::State& state, int member) {
+void Open(benchmark::State& state, bool last) {
   if (!Ready(state)) return;
+  int member = last ? (kMembers - 1) / PictureCount() * PictureCount() : 0;
   std::string path = Folder() + "/pics.lzh/" + MemberName(member);
   std::vector<BYTE> bytes(1 << 20);
   for (auto _ : state) {
@@ -153,8 +160,8 @@ void Next(benchmark::State& state, bool prefetched) {
 
 BENCHMARK_CAPTURE(List, anew, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(List, kept, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, first, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, last, kMembers - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, first, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, last, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Next, prefetched, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Next, decoded, false)->Unit(benchmark::kMillisecond);
 
