@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git   # the build
-  qt6-base-dev libpng-dev                             # the desktop layer, PNG for the converter
+  qt6-base-dev libxcb1-dev libpng-dev                 # the desktop layer (X11 for frames), PNG for the converter
   libarchive-dev                                      # LZH and ZIP archives read as folders
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   jlha-utils                                          # the tests' LZH archives
@@ -16,6 +16,9 @@ packages=(
   fonts-noto-cjk                                      # Japanese text: the gothic glyphs
   qt6-translations-l10n                               # Qt's dialogs in Japanese
   xvfb xauth                                          # a virtual display: run.sh, screenshots
+  openbox xdotool                                     # tests under a window manager
+  libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin          # the GdkPixbuf loader and its cache tool
+  shared-mime-info desktop-file-utils                 # tests of the MIME types and menu entries
 )
 
 missing=()

@@ -5,6 +5,7 @@
 // file is complete.
 #include "convert.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,11 +52,13 @@ const char* FinalComponent(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes) {
+// The whole file; false when it cannot be read, with *why (when given) saying
+// whether it could not be opened or is too large.
+bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes, ImageError* why = nullptr) {
   HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return false;
+  if (file == HFILE_ERROR) return Fail(why, ImageError::kCannotOpen);
   LONG size = FileLength(file);
-  bool ok = size >= 0;
+  bool ok = size >= 0 || Fail(why, ImageError::kTooLarge);
   if (ok) {
     bytes.resize(static_cast<size_t>(size));
     ok = size == 0 || _hread(file, bytes.data(), size) == size;
@@ -76,10 +79,10 @@ bool WriteWholeFile(const char* path, const std::vector<BYTE>& bytes) {
 const char* EncoderReason(ImageError error, FileKind kind) {
   bool mag = kind == FileKind::kMag;
   switch (error) {
-    case ImageError::kTooManyColors:
-      return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
+    case ImageError::kTooManyColors:  // MAG takes 256 colours: only Pi refuses them
+      return "more than 16 colours for Pi";
     case ImageError::kBadWidth:
-      return mag ? "width not a multiple of 8 for MAG" : "width the format cannot store";
+      return mag ? "width not a multiple of 8 (256 colours: 4) for MAG" : "width the format cannot store";
     case ImageError::kNone: return "cannot write the file";
     default: return ImageErrorText(error);
   }
@@ -322,6 +325,14 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   AppendPalette(text, picture.image, picture.colorCount);
 }
 
+// Whether path names an existing file this process may not write: saving
+// never replaces such a file, and the converter says why.
+bool IsReadOnlyFile(const char* path) {
+  std::string hostPath;
+  return host::Utf8FromCp932(path, hostPath) && access(hostPath.c_str(), F_OK) == 0 &&
+         faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 }  // namespace
 
 FileKind KindOfPath(const char* path) {
@@ -340,15 +351,21 @@ FileKind KindOfPath(const char* path) {
   return FileKind::kUnknown;
 }
 
-int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason) {
+int MaxColoursOf(FileKind kind) { return kind == FileKind::kPi ? 16 : 256; }
+
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason,
+                const ColourReduction& reduction) {
   picture->kind = KindOfPath(path);
   DibImage& image = picture->image;
   if (picture->kind == FileKind::kUnknown)
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) return RefuseUnopened(path, reason);
-    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason)) return 0;
+    ImageError error = ImageError::kNone;
+    if (!ReadWholeFile(path, bytes, &error))
+      return error == ImageError::kCannotOpen ? RefuseUnopened(path, reason)
+                                              : Refuse(reason, ImageErrorText(error));
+    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
   }
@@ -392,6 +409,7 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
     return Refuse(reason, "BMP and PNG files hold no author or comment");
   char archive[MAX_PATH_BYTES];
   if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
+  if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
     case FileKind::kPi: return WritePi(path, picture, texts, reason);

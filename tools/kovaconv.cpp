@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
+#include "thumbnail.h"
 
 namespace {
 
@@ -17,23 +21,38 @@ constexpr char kHelp[] =
     "Usage: kovaconv [options] INPUT OUTPUT\n"
     "       kovaconv [options] -o DIR [-t EXT] INPUT...\n"
     "       kovaconv --info FILE...\n"
+    "       kovaconv --thumbnail SIZE INPUT OUTPUT.png\n"
     "\n"
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
     "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
     "the viewer's own loaders, so the result is exactly the picture the viewer\n"
-    "shows; MAG and Pi files are written by its own encoders, which write\n"
-    "16-colour pictures only (MAG: width a multiple of 8). No colours are\n"
-    "reduced: a picture a format cannot hold is refused.\n"
+    "shows; MAG and Pi files are written by its own encoders: MAG of 16 colours\n"
+    "(width a multiple of 8) or 256 (width a multiple of 4), Pi of 16 colours.\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
+    "kept exactly when they have at most as many colours as the output takes\n"
+    "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
+    "Other pictures are never reduced: one a format cannot hold is refused.\n"
     "\n"
     "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
+    "  --jobs N      with -o, convert N files at a time (default: one for each\n"
+    "                processor); the output is the same as one at a time\n"
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
+    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --dither      reduce with Floyd-Steinberg error diffusion\n"
+    "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
+    "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
     "                MAG and Pi, its header fields and palette\n"
+    "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
+    "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
+    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
+    "  --version     the version\n"
     "\n"
     "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
     "and memo; other conversions write the default identification text and no\n"
@@ -53,13 +72,57 @@ constexpr char kHelp[] =
 
 struct Options {
   bool help = false;
+  bool version = false;
+  const char* thumbnail = nullptr;  // SIZE, as given
   bool info = false;
   const char* author = nullptr;  // UTF-8, as given
   const char* comment = nullptr;
   const char* outDir = nullptr;
   const char* outExt = nullptr;
+  const char* colours = nullptr;  // as given; checked into reduction
+  const char* background = nullptr;
+  ColourReduction reduction;      // colours 0: what the output takes
+  const char* jobs = nullptr;     // as given
   std::vector<const char*> files;
 };
+
+// "16" or "256"; "RRGGBB" in hexadecimal.
+bool ParseReduction(Options& options) {
+  options.reduction.colours = 0;
+  if (options.colours) {
+    std::string n = options.colours;
+    if (n != "16" && n != "256") {
+      std::fprintf(stderr, "kovaconv: --colours takes 16 or 256 (see --help)\n");
+      return false;
+    }
+    options.reduction.colours = std::stoi(n);
+  }
+  if (options.background) {
+    char* end = nullptr;
+    unsigned long rgb = std::strtoul(options.background, &end, 16);
+    if (std::strlen(options.background) != 6 || *end || !std::isxdigit(static_cast<unsigned char>(options.background[0]))) {
+      std::fprintf(stderr, "kovaconv: --background takes RRGGBB in hexadecimal (see --help)\n");
+      return false;
+    }
+    options.reduction.background = static_cast<uint32_t>(rgb);
+  }
+  return true;
+}
+
+// The value of --jobs: 1 to kMaxJobs, else 0.
+constexpr long kMaxJobs = 1024;
+int JobCount(const char* text) {
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  return end != text && *end == 0 && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
+}
+
+// The SIZE of --thumbnail, or 0 when it is not a whole number 1..4096.
+int ThumbnailSize(const char* text) {
+  char* end = nullptr;
+  long size = std::strtol(text, &end, 10);
+  return *text && !*end && size >= 1 && size <= 4096 ? static_cast<int>(size) : 0;
+}
 
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
@@ -75,16 +138,28 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       optionsEnd = true;
     else if (arg == "--help" || arg == "-h")
       options.help = true;
+    else if (arg == "--version")
+      options.version = true;
+    else if (arg == "--thumbnail")
+      value = &options.thumbnail;
     else if (arg == "--info")
       options.info = true;
     else if (arg == "--author")
       value = &options.author;
     else if (arg == "--comment")
       value = &options.comment;
+    else if (arg == "--colours")
+      value = &options.colours;
+    else if (arg == "--background")
+      value = &options.background;
+    else if (arg == "--dither")
+      options.reduction.dither = true;
     else if (arg == "-o")
       value = &options.outDir;
     else if (arg == "-t")
       value = &options.outExt;
+    else if (arg == "--jobs")
+      value = &options.jobs;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -97,16 +172,32 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       *value = argv[i];
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   const char* problem = nullptr;
-  if (options.info && (options.outDir || options.outExt || options.author || options.comment))
+  if (!ParseReduction(options)) return false;
+  if (options.thumbnail && (options.info || options.outDir || options.outExt || options.author ||
+                            options.comment || options.colours || options.background ||
+                            options.reduction.dither || options.jobs))
+    problem = "--thumbnail takes no other options";
+  else if (options.thumbnail && options.files.size() != 2)
+    problem = "--thumbnail needs SIZE, INPUT and OUTPUT";
+  else if (options.thumbnail && ThumbnailSize(options.thumbnail) == 0)
+    problem = "--thumbnail takes a SIZE of 1 to 4096 pixels";
+  else if (options.info && (options.outDir || options.outExt || options.author || options.comment ||
+                       options.colours || options.background || options.reduction.dither))
     problem = "--info takes no other options";
   else if (options.info && options.files.empty())
     problem = "--info needs a FILE";
+  else if (options.thumbnail)
+    ;
   else if (!options.info && options.outDir && options.files.empty())
     problem = "-o needs at least one INPUT";
   else if (!options.info && !options.outDir && options.outExt)
     problem = "-t goes with -o";
+  else if (options.jobs && !options.outDir)
+    problem = "--jobs goes with -o";
+  else if (options.jobs && JobCount(options.jobs) == 0)
+    problem = "--jobs needs a number from 1 to 1024";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -116,14 +207,28 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return true;
 }
 
-// CP932 text for the terminal: valid text as it is, anything else character
-// by character with '?' for what cannot be shown.
+// Whether the single byte c is a control character that would act on a
+// terminal (ESC starts its commands; 0x80 becomes the C1 control U+0080).
+// Line breaks and tabs are text.
+bool IsControl(BYTE c) {
+  return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c == 0x80;
+}
+
+// CP932 text for the terminal, character by character: control characters
+// of a file's texts as \xNN, CR LF as a line break, '?' for what has no
+// UTF-8 form.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
-  if (host::Utf8FromCp932(text, out)) return out;
-  out.clear();
   for (size_t i = 0; i < text.size(); ++i) {
-    size_t length = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    BYTE c = static_cast<BYTE>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (IsControl(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+      continue;
+    }
+    size_t length = IsDBCSLeadByte(c) && i + 1 < text.size() ? 2 : 1;
     std::string piece;
     out += host::Utf8FromCp932(text.substr(i, length), piece) ? piece : "?";
     i += length - 1;
@@ -178,10 +283,12 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
 
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
-             const std::string& output, HDC hdc, const TextOverrides& texts, std::string* failure) {
+             const std::string& output, HDC hdc, const TextOverrides& texts,
+             ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason)) {
+  if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -225,7 +332,9 @@ int RunConvert(const Options& options, HDC hdc) {
     if (!ToCp932(options.files[0], input, "the name") ||
         !ToCp932(options.files[1], output, "the name"))
       return 1;
-    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, &failure)) return 0;
+    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
+                &failure))
+      return 0;
     std::fprintf(stderr, "kovaconv: %s\n", failure.c_str());
     return 1;
   }
@@ -241,33 +350,50 @@ int RunConvert(const Options& options, HDC hdc) {
     std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
     return 1;
   }
-  bool progress = isatty(STDERR_FILENO);
+  // Names and duplicates are settled here, in order; the conversions then
+  // run in parallel. An archive stands for its picture members.
   int failures = 0;
-  std::vector<std::string> inputs = ExpandArchives(options.files, failures);
-  int total = static_cast<int>(inputs.size());
-  int converted = 0;
+  const std::vector<std::string> inputs = ExpandArchives(options.files, failures);
+  const int total = static_cast<int>(inputs.size());
+  struct Item {
+    std::string outputName, input, output, failure;  // failure: refused before converting
+  };
+  std::vector<Item> items(total);
   std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
   for (int i = 0; i < total; ++i) {
     const char* name = inputs[i].c_str();
-    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", i + 1, total, name);
-    std::string outputName = OutputName(options.outDir, name, ext);
-    std::string input, output, failure;
-    bool ok = false;
-    if (!host::Cp932FromUtf8(name, input) || !host::Cp932FromUtf8(outputName, output)) {
-      failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
-    } else {
-      bool duplicate = false;
-      for (const std::string& earlier : written)
-        duplicate |= lstrcmpi(earlier.c_str(), output.c_str()) == 0;
-      if (duplicate)
-        failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
-      else
-        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, &failure);
-      written.push_back(output);
+    Item& item = items[i];
+    item.outputName = OutputName(options.outDir, name, ext);
+    if (!host::Cp932FromUtf8(name, item.input) || !host::Cp932FromUtf8(item.outputName, item.output)) {
+      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+      continue;
     }
-    if (!ok) std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "", failure.c_str());
-    converted += ok;
+    for (const std::string& earlier : written)
+      if (lstrcmpi(earlier.c_str(), item.output.c_str()) == 0)
+        item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
+    written.push_back(item.output);
   }
+  const bool progress = isatty(STDERR_FILENO);
+  int converted = 0, done = 0;
+  auto work = [&](int i, std::string* failure) {
+    const Item& item = items[i];
+    if (!item.failure.empty()) {
+      *failure = item.failure;
+      return false;
+    }
+    return Convert(inputs[i].c_str(), item.input, item.outputName.c_str(), item.output, hdc, texts,
+                   options.reduction, failure);
+  };
+  auto report = [&](int i, bool ok, const std::string& failure) {
+    ++done;
+    converted += ok;
+    if (!ok)
+      std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "",
+                   failure.empty() ? (inputs[i] + ": its worker process stopped").c_str()
+                                   : failure.c_str());
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, inputs[i].c_str());
+  };
+  RunJobs(total, options.jobs ? JobCount(options.jobs) : ProcessorCount(), work, report);
   if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
   return converted == total && failures == 0 ? 0 : 1;
 }
@@ -280,6 +406,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(kHelp, stdout);
     return 0;
+  }
+  if (options.version) return std::puts("kovaconv " KOVA_VERSION) < 0;
+  if (options.thumbnail) {
+    std::string reason;
+    if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))
+      return 0;
+    std::fprintf(stderr, "kovaconv: %s: %s\n", options.files[0], reason.c_str());
+    return 1;
   }
   HDC hdc = WinGCreateDC();
   int status = options.info ? RunInfo(options, hdc) : RunConvert(options, hdc);

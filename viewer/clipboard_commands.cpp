@@ -59,7 +59,7 @@ void PasteImage(ViewerWindow& w) {
     return;
   }
   HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-  int ok = DibImageFromPackedDib(block, w.wingDC, &w.current);
+  int ok = DibImageFromClipboardDib(block, w.wingDC, &w.current);
   CloseClipboard();
   if (ok) {
     // Slot 1 held the picture shown until now; it holds the pasted one.
@@ -67,6 +67,7 @@ void PasteImage(ViewerWindow& w) {
     if (slot.bitmap) DeleteObject(slot.bitmap);
     w.SlotIndex(1) = -1;
     slot = w.current;
+    w.ShownFacts() = PictureFacts{};  // a pasted picture came from no file
     char named[MAX_PATH_BYTES];
     if (MYMAKEPATH(named, w.path, nullptr, nullptr, kPastedName, nullptr)[0])
       std::strcpy(w.path, named);

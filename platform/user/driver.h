@@ -24,9 +24,11 @@
 namespace user {
 
 // Non-client sizes the host draws, in pixels.
+// A frame's top border above the caption is as thick as its sides (as a
+// window manager draws it); only the bottom may differ.
 struct FrameMetrics {
-  int frameX;        // sizing-frame border, left and right (SM_CXFRAME)
-  int frameY;        // sizing-frame border, top and bottom (SM_CYFRAME)
+  int frameX;        // sizing frame (WS_THICKFRAME): left, right and top (SM_CXFRAME)
+  int frameY;        // sizing frame: bottom (SM_CYFRAME)
   int borderX;       // thin border of a non-sizing frame (SM_CXBORDER)
   int borderY;       // (SM_CYBORDER)
   int caption;       // caption bar height (SM_CYCAPTION)
@@ -34,6 +36,8 @@ struct FrameMetrics {
   int vscrollWidth;  // vertical scroll bar (SM_CXVSCROLL)
   int hscrollHeight; // horizontal scroll bar (SM_CYHSCROLL)
   int doubleClickMs; // longest interval of a double click
+  int dlgFrameX;     // fixed frame (WS_DLGFRAME alone): left, right and top (SM_CXDLGFRAME)
+  int dlgFrameY;     // fixed frame: bottom (SM_CYDLGFRAME)
 };
 
 // What kind of native window to make.
@@ -127,6 +131,9 @@ class UserDriver {
   // Runs menu as a popup at a screen point until the user chooses or
   // dismisses it, processing host events meanwhile; the chosen id, or 0.
   virtual UINT RunPopupMenu(HWND owner, HMENU menu, POINT screen) = 0;
+  // Opens the first popup of the window's menu bar for the keyboard (F10);
+  // the host then runs the bar as it does for a click on it.
+  virtual void OpenMenuBar(HWND hwnd) = 0;
 
   // ---- Scroll bars of a window (SB_HORZ, SB_VERT) ----
   virtual void SetScrollBar(HWND hwnd, int bar, const ScrollBarState& state) = 0;
@@ -175,6 +182,9 @@ enum class MouseAction {
 // press of a double click; the core makes it WM_*DBLCLK only for CS_DBLCLKS
 // classes. Posted as input to the capture window, else to hwnd.
 void OnMouse(HWND hwnd, MouseAction action, int x, int y, WPARAM keys);
+// The wheel turned over hwnd (its client or its bars): delta as
+// WM_MOUSEWHEEL's, positive away from the user. Posted as input to hwnd.
+void OnWheel(HWND hwnd, int delta);
 // A key pressed or released while hwnd's top-level window is active; ch is
 // the CP932 character it types (0: none; a double-byte character as lead
 // byte << 8 | trail byte). system: with Alt held. Posted to the focus window.

@@ -71,8 +71,8 @@ RECT ScreenFrame(const Window& w);
 // Non-client thicknesses of w: left/top of the client inside the frame.
 struct NonClient {
   int left, top, right, bottom;  // frame border + caption + menu bar + bars
-  int border;                    // frame border alone, left and right
-  int borderY;                   // frame border alone, top and bottom
+  int border;                    // frame border alone, left, right and top
+  int borderY;                   // frame border alone, bottom
   int caption;
   int menuBar;
 };
@@ -107,6 +107,9 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- Input ----
 void ForgetWindowInput(HWND hwnd);
 void SendCancelMode(HWND hwnd);
+// F10 (SC_KEYMENU without a character): the top-level window's menu bar
+// opens for the keyboard; a window without one shows its system menu.
+void OnMenuBarKey(HWND hwnd);
 
 // ---- Menus ----
 struct MenuEntry {
