@@ -462,6 +462,16 @@ bool ReadMember(const Location& where, std::vector<BYTE>& bytes, std::string* re
   return ReadData(where.host, *member, bytes, reason);
 }
 
+DWORD MemberAttributes(const Location& where) {
+  std::shared_ptr<const std::vector<Member>> members = ListMembers(where.host, nullptr);
+  if (!members) return INVALID_FILE_ATTRIBUTES;
+  if (FindMember(*members, where.member)) return FILE_ATTRIBUTE_NORMAL;
+  std::string folder = Folded(where.member) + "/";
+  for (const Member& m : *members)
+    if (Folded(m.path).compare(0, folder.size(), folder) == 0) return FILE_ATTRIBUTE_DIRECTORY;
+  return INVALID_FILE_ATTRIBUTES;
+}
+
 bool ExtractToCache(const Location& where, std::string& hostPath) {
   std::vector<BYTE> bytes;
   std::string folder, archiveName, member;

@@ -58,6 +58,11 @@ std::shared_ptr<const std::vector<Member>> ListMembers(const std::string& hostPa
 // case), read wholly into bytes; false with the reason.
 bool ReadMember(const Location& where, std::vector<BYTE>& bytes, std::string* reason);
 
+// What where.member names inside the archive: a member file
+// (FILE_ATTRIBUTE_NORMAL), a folder that holds members
+// (FILE_ATTRIBUTE_DIRECTORY) or nothing (INVALID_FILE_ATTRIBUTES).
+DWORD MemberAttributes(const Location& where);
+
 // Writes the member where.member to the user's cache folder
 // ($XDG_CACHE_HOME/kova/drag/ARCHIVE/MEMBER, by default under ~/.cache) and
 // gives that file's host path; false when it cannot be read or written.

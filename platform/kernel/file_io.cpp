@@ -135,8 +135,11 @@ HFILE _lopen(const char* path, int mode) {
   return Register(std::move(file));
 }
 
-// GetFileAttributes
+// GetFileAttributes: inside an archive, its members and their folders.
 DWORD GetFileAttributes(const char* path) {
+  archives::Location where;
+  if (archives::Locate(path, where) && !where.member.empty())
+    return archives::MemberAttributes(where);
   std::string hostPath;
   struct stat st;
   if (!path || !host::ResolvePath(path, hostPath) || stat(hostPath.c_str(), &st) != 0)

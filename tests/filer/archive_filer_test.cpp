@@ -61,6 +61,18 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
   DeleteDC(wing);
 }
 
+TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
+  std::string fake = "FAKE 64 48 bands\n";
+  test::Bytes picture(fake.begin(), fake.end());
+  std::string archive = dir + "/pics.lzh";
+  test::WriteBytes(archive, test::StoredLzh({{"top.mag", picture},
+                                             {"sub/a.mag", picture},
+                                             {"sub/b.mag", picture}}));
+  FilerWindow& w = Open(archive + "/sub");
+  EXPECT_EQ(std::string(w.pattern), filertest::Lower(archive) + "/sub/*.mag");
+  EXPECT_EQ(w.list.count, 2);
+}
+
 TEST_F(FilerTest, ADraggedMemberArrivesAsAFileInTheCacheFolder) {
   std::string cache = dir + "/cache";
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);

@@ -261,6 +261,25 @@ TEST_F(ArchiveTest, OnlyAFileWithTheSignatureIsAnArchive) {
   EXPECT_EQ(findmembers(File("fake.zip").c_str(), nullptr), -1);
 }
 
+TEST_F(ArchiveTest, AttributesTellMembersFromTheFoldersThatHoldThem) {
+  std::string archive = File("pics.zip");
+  test::WriteZip(archive, {{"a.mag", Text("a")}, {"Sub/Deep/b.mag", Text("b")}});
+  struct Case {
+    const char* path;
+    DWORD attributes;
+  } cases[] = {
+      {"", FILE_ATTRIBUTE_NORMAL},  // the archive itself is a file
+      {"/a.mag", FILE_ATTRIBUTE_NORMAL},
+      {"/sub", FILE_ATTRIBUTE_DIRECTORY},
+      {"/sub/deep/", FILE_ATTRIBUTE_DIRECTORY},
+      {"/SUB/DEEP/B.MAG", FILE_ATTRIBUTE_NORMAL},
+      {"/su", INVALID_FILE_ATTRIBUTES},
+      {"/none.mag", INVALID_FILE_ATTRIBUTES},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetFileAttributes((archive + c.path).c_str()), c.attributes) << c.path;
+}
+
 TEST_F(ArchiveTest, TheListingFollowsAChangedArchive) {
   std::string archive = File("pics.zip");
   test::WriteZip(archive, {{"a.mag", Text("one")}});
