@@ -17,7 +17,8 @@ bool Cp932FromUtf8(const std::string& text, std::string& out);
 // exist under its exact name is looked up without regard to ASCII case
 // (DOS semantics over a case-sensitive file system). A path that names no
 // existing file still resolves: its existing leading components as found,
-// the rest as given. false when the path cannot be converted or is too long.
+// the rest as given. false when the path cannot be converted or is too long,
+// or runs on into an archive file (archive_files.h).
 bool ResolvePath(const char* path, std::string& hostPath);
 
 // The user's own settings file called name (CP932) as a host path: the file

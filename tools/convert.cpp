@@ -40,6 +40,13 @@ int Refuse(std::string* reason, const char* text) {
   return 0;
 }
 
+// A file that could not be opened: a member of an archive says why.
+int RefuseUnopened(const char* path, std::string* reason) {
+  char problem[128];
+  if (ArchiveProblem(path, problem, sizeof problem)) return Refuse(reason, problem);
+  return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
+}
+
 const char* FinalComponent(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
@@ -355,7 +362,9 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
     ImageError error = ImageError::kNone;
-    if (!ReadWholeFile(path, bytes, &error)) return Refuse(reason, ImageErrorText(error));
+    if (!ReadWholeFile(path, bytes, &error))
+      return error == ImageError::kCannotOpen ? RefuseUnopened(path, reason)
+                                              : Refuse(reason, ImageErrorText(error));
     if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
@@ -363,6 +372,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {
     image.bitmap = 0;
+    if (error == ImageError::kCannotOpen) return RefuseUnopened(path, reason);
     return Refuse(reason,
                   error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
   }
@@ -397,6 +407,8 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if ((kind == FileKind::kBmp || kind == FileKind::kPng) && (texts.author || texts.comment))
     return Refuse(reason, "BMP and PNG files hold no author or comment");
+  char archive[MAX_PATH_BYTES];
+  if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
   if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);

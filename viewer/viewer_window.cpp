@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "archive_start.h"
 #include "brisa.h"
 #include "command_table.h"
 #include "continuous_display.h"
@@ -363,6 +364,8 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   DropDotParts(wanted);
   if (!wanted[0]) return 0;
+  // An archive opens as the folder of its first picture.
+  FirstPictureInArchive(wanted, wanted);
   if (IsFolder(wanted)) {
     if (report) ReportFailure(wanted, kIsFolder);
     return 0;

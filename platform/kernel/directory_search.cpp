@@ -9,6 +9,9 @@
 // the DOS one over whole CP932 characters: '*' any run of characters, '?'
 // exactly one character of one or two bytes, ASCII letters without regard
 // to case.
+//
+// A folder inside an LZH or ZIP archive (archive_files.h) is listed from the
+// archive's members, which are all read-only.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_files.h"
 #include "host.h"
 #include "kernel.h"
 
@@ -92,6 +96,32 @@ std::vector<Found> ListMatches(const std::string& dir, const std::string& patter
   return found;
 }
 
+// The members of folder where.member of an archive matching pattern; with
+// every, the members of all its folders, named by their paths inside it.
+std::vector<Found> ListArchiveMatches(const archives::Location& where, const std::string& pattern,
+                                      bool every) {
+  std::vector<Found> found;
+  auto members = archives::ListMembers(where.host, nullptr);
+  if (!members) return found;
+  std::string lowerPattern = pattern, folder = where.member;
+  AnsiLower(lowerPattern.data());
+  AnsiLower(folder.data());
+  if (!folder.empty()) folder += '/';
+  for (const archives::Member& m : *members) {
+    std::string lowerPath = m.path;
+    AnsiLower(lowerPath.data());
+    size_t start = every ? 0 : folder.size();
+    if (m.path.size() >= sizeof(ffblk::ff_name) ||
+        (!every && (lowerPath.compare(0, folder.size(), folder) != 0 ||
+                    lowerPath.find('/', start) != std::string::npos)) ||
+        !Matches(lowerPattern.c_str(), lowerPath.c_str() + start))
+      continue;
+    found.push_back({m.path.substr(start), m.size, static_cast<BYTE>(kArchive | kReadOnly)});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
+  return found;
+}
+
 }  // namespace
 
 struct FindState {
@@ -126,9 +156,26 @@ int findfirst(const char* pattern, ffblk* block, int) {
   // '/' (0x2F) is never a trail byte, so the last one ends the directory.
   const char* slash = std::strrchr(pattern, '/');
   std::string dir = !slash ? "." : slash == pattern ? "/" : std::string(pattern, slash);
+  archives::Location where;
+  if (archives::Locate(dir.c_str(), where)) {
+    block->state = std::make_unique<FindState>();
+    block->state->files = ListArchiveMatches(where, slash + 1, false);
+    return findnext(block);
+  }
   std::string hostDir;
   if (!host::ResolvePath(dir.c_str(), hostDir)) return -1;
   block->state = std::make_unique<FindState>();
   block->state->files = ListMatches(hostDir, slash ? slash + 1 : pattern);
+  return findnext(block);
+}
+
+// findmembers: every member of the archive itself, at any depth.
+int findmembers(const char* path, ffblk* block) {
+  if (!block) return -1;
+  block->state.reset();
+  archives::Location where;
+  if (!archives::Locate(path, where) || !where.member.empty()) return -1;
+  block->state = std::make_unique<FindState>();
+  block->state->files = ListArchiveMatches(where, "*", true);
   return findnext(block);
 }

@@ -3,12 +3,15 @@
 // exist under its exact name is therefore found without regard to ASCII
 // case, as DOS did. (In UTF-8 every byte of a non-ASCII character is 0x80 or
 // above, so folding ASCII bytes never touches a double-byte character.)
+// A path that runs on into an archive file names a member, which has no
+// host path: it does not resolve, so nothing can be created inside one.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 
+#include "archive_files.h"
 #include "host.h"
 #include "kernel.h"
 
@@ -71,6 +74,7 @@ bool ResolvePath(const char* path, std::string& hostPath) {
     if (component.empty()) continue;
     std::string candidate = result + "/" + component;
     if (resolving && !Exists(candidate)) {
+      if (archives::IsArchiveFile(result)) return false;  // a member has no host path
       std::string found;
       if (component != "." && component != ".." && FindEntry(result, component, found))
         candidate = result + "/" + found;
