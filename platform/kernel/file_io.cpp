@@ -86,7 +86,9 @@ HFILE _lopen(const char* path, int mode) {
 // _lcreat: creates (or, at close, replaces) a file.
 HFILE _lcreat(const char* path, int) {
   std::string target;
-  if (!host::ResolvePath(path, target) || target.empty() || target.back() == '/')
+  // The exact name given: never another file that differs only in case.
+  if (!host::ResolvePath(path, target, host::PathUse::kCreate) || target.empty() ||
+      target.back() == '/')
     return HFILE_ERROR;
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
