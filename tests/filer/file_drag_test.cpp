@@ -11,7 +11,6 @@
 #include "user/null_driver.h"
 
 using filertest::FilerTest;
-using filertest::Lower;
 
 namespace {
 
@@ -23,7 +22,7 @@ TEST(ViewerCommand, StartsKovaBesideTheSettingsFileWithTheQuotedPath) {
   };
   const Case cases[] = {
       {"/opt/kova/kova.ini", "/pics/a.mag", "\"/opt/kova/kova\" \"/pics/a.mag\""},
-      {"/opt/My Kova/kova.ini", "/my pics/a b.mag", "\"/opt/my kova/kova\" \"/my pics/a b.mag\""},
+      {"/opt/My Kova/kova.ini", "/my pics/a b.mag", "\"/opt/My Kova/kova\" \"/my pics/a b.mag\""},
       {"/opt/kova/kova.ini", "/pics/a\"b.mag", nullptr},  // a quote cannot be passed on
   };
   for (const Case& c : cases) {
@@ -101,7 +100,7 @@ TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
   Mouse(WM_LBUTTONDOWN, 0);
   Mouse(WM_LBUTTONUP, 0);
   Mouse(WM_LBUTTONDBLCLK, 1);
-  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/b.mag\n");
+  EXPECT_EQ(ViewerArgs(), dir + "/b.mag\n");
   EXPECT_EQ(w.hotCell, 0);
 }
 
@@ -175,7 +174,7 @@ TEST_F(FileDragTest, InSingleClickModeHoverHighlightsAndAPressOpens) {
   EXPECT_EQ(w.hotCell, -1);
   EXPECT_EQ(GetCapture(), 0);
   Mouse(WM_LBUTTONDOWN, 2);
-  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/c.mag\n");
+  EXPECT_EQ(ViewerArgs(), dir + "/c.mag\n");
 }
 
 }  // namespace
