@@ -148,8 +148,11 @@ int SaveMag(const char* path, HDC hdc, const DibImage* image, const char* idText
   if (CountColors(image->bits, h, w, image->stride) > kColorCount)
     return Fail(error, ImageError::kTooManyColors);
 
+  // A name that already ends in ".mag", in any case, is written as given.
   char outPath[MAX_PATH_BYTES];
-  MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr, kMagExtension);
+  MYMAKEPATH(outPath, path, "", "", "", nullptr);
+  MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr,
+             lstrcmpi(outPath, kMagExtension) == 0 ? nullptr : kMagExtension);
   if (!outPath[0]) return Fail(error, ImageError::kCannotOpen);
 
   const DWORD pixels = static_cast<DWORD>(w) * static_cast<DWORD>(h);

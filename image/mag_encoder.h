@@ -11,8 +11,8 @@ constexpr char kKovaMagIdText[] = "MAKI02  KOVA >謎<";
 // Longest comment written (and kept from a loaded file), without its 0.
 constexpr int kMagCommentMax = 448;
 
-// Writes image as a MAG file named path with the extension ".mag" (lower
-// case), with the identification text idText (its first 32 bytes) and the
+// Writes image as a MAG file named path, its extension made ".mag" unless it
+// is that already in some case (then the name is kept as given), with the identification text idText (its first 32 bytes) and the
 // comment (at most kMagCommentMax bytes). 1 on success; 0 with the reason in
 // *error, the target untouched.
 int SaveMag(const char* path, HDC hdc, const DibImage* image, const char* idText,

@@ -14,7 +14,7 @@ namespace {
 
 constexpr DialogItemResource kSaveItems[] = {
     LText("ﾌｧｲﾙ名", -1, 8, 9, 30, 10),
-    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_AUTOHSCROLL),  // keeps capitals
     LText("作者", -1, 8, 25, 30, 10),
     EditText(kSaveAuthorEdit, 40, 23, 90, 12),
     LText("メモ", -1, 8, 41, 30, 10),
@@ -42,9 +42,9 @@ const char* AuthorOf(const char* idText) {
 int WritePicture(ViewerWindow& w, const char* fileName) {
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, fileName, "", "", "", nullptr);
-  if (std::strcmp(ext, ".mag") == 0)
+  if (lstrcmpi(ext, ".mag") == 0)
     return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment);
-  if (std::strcmp(ext, ".pi") == 0) {
+  if (lstrcmpi(ext, ".pi") == 0) {
     char text[kPiCommentBytes];
     wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
     const char* commentText = text;

@@ -318,7 +318,7 @@ void ViewerWindow::ShowEntry(int i) {
     if (s != -1 && s != k) std::swap(images.slot[s], images.slot[k]);
   }
   if (SlotIndex(1) != i) LoadImageFile(1, i, images);
-  MakePath(path, path, NameOf(list, i), nullptr);
+  MakePath(path, path, NameOf(list, i), "");
   current = Slot(1);
   AfterLoad();
   MESSAGEGETATTARAYARE();

@@ -10,7 +10,6 @@
 #include "user/dialog_host.h"
 
 using filertest::FilerTest;
-using filertest::Lower;
 
 namespace {
 
@@ -22,7 +21,7 @@ TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
   FilerWindow& w = Open(dir + "/c.pi");
   EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
   ASSERT_EQ(w.list.count, 3);
-  EXPECT_STREQ(EntryAt(w.list, 0)->name, "a.pi");
+  EXPECT_STREQ(EntryAt(w.list, 0)->name, "A.PI");  // as on disk, sorted by byte order
   EXPECT_STREQ(EntryAt(w.list, 1)->name, "b.pi");
   EXPECT_STREQ(EntryAt(w.list, 2)->name, "c.pi");
   char title[MAX_PATH_BYTES];
@@ -254,7 +253,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   // Cancelled: nothing changes.
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
   EXPECT_EQ(host.seen.title, "ディレクトリー");
-  EXPECT_EQ(host.seen.initialDir, Lower(dir));  // the directory shown
+  EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
   ASSERT_EQ(host.seen.filters.size(), 4u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
   EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
@@ -264,7 +263,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   // A chosen file: its directory with its extension.
   host.answer = other + "/x.pi";
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
-  EXPECT_EQ(std::string(w.pattern), Lower(other) + "/*.pi");
+  EXPECT_EQ(std::string(w.pattern), other + "/*.pi");
   EXPECT_EQ(w.list.count, 1);
 
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysAbout, 0);
@@ -349,7 +348,7 @@ TEST_F(FilerTest, TheListHoldsAtMost4096Files) {
   }
   EXPECT_EQ(AddToThumbnailList(list, "more.mag"), 0);
   EXPECT_EQ(list.count, kThumbnailListMax);
-  EXPECT_STREQ(EntryAt(list, 4095)->name, "f4095.mag");
+  EXPECT_STREQ(EntryAt(list, 4095)->name, "F4095.MAG");
   EXPECT_EQ(EntryAt(list, 4096), nullptr);
   ClearThumbnailList(list);
   EXPECT_EQ(list.count, 0);

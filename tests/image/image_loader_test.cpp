@@ -29,7 +29,7 @@ class ImageLoaderTest : public ::testing::Test {
   }
 
   std::string dir_;
-  const char* names_[2] = {"ship", "pict"};
+  const char* names_[2] = {"ship.mag", "pict.gif"};  // as typed: found whatever their case
   ImageLoader loader_;
 };
 

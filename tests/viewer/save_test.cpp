@@ -63,11 +63,11 @@ TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothi
                offered[0] = ItemText(dialog, kSaveFileNameEdit);
                offered[1] = ItemText(dialog, kSaveAuthorEdit);
                offered[2] = ItemText(dialog, kSaveMemoEdit);
-               // Typed letters become lower case.
+               // Typed capitals stay, and the file gets the name as typed.
                Type(dialog, kSaveFileNameEdit, (dir + "/NEW.MAG").c_str());
                Type(dialog, kSaveAuthorEdit, "ABC");
                Type(dialog, kSaveMemoEdit, "hello");
-               EXPECT_EQ(ItemText(dialog, kSaveFileNameEdit), Lower(dir + "/new.mag"));
+               EXPECT_EQ(ItemText(dialog, kSaveFileNameEdit), dir + "/NEW.MAG");
                Click(GetDlgItem(dialog, IDOK));
              }});
   EXPECT_EQ(offered[0], path);
@@ -75,7 +75,8 @@ TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothi
   EXPECT_EQ(offered[2], "");
   EXPECT_TRUE(TakeMessages().empty());
 
-  const std::string saved = Lower(dir + "/new.mag");
+  const std::string saved = dir + "/NEW.MAG";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new.mag"));
   MagHeader header;
   char id[kIdTextBytes + 1], memo[kCommentBytes];
   ASSERT_NE(LoadMagHeader(saved.c_str(), &header, id, memo, kCommentBytes - 1), 0);
@@ -106,7 +107,7 @@ TEST_F(SaveCommandTest, PiGetsTheUserLineAndTheMemo) {
   Open(picture);
   Save(dir + "/new.pi", "ABC", "hello");
   EXPECT_TRUE(TakeMessages().empty());
-  const std::string saved = Lower(dir + "/new.pi");
+  const std::string saved = dir + "/new.pi";
   char author[20], memo[kCommentBytes];
   ReadPiComment(saved.c_str(), author, memo, kCommentBytes - 1);
   EXPECT_STREQ(author, " ABC");
@@ -127,7 +128,7 @@ TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
   Save(dir + "/short.mag", "ABC", nullptr);
   MagHeader header;
   char id[kIdTextBytes + 1];
-  ASSERT_NE(LoadMagHeader(Lower(dir + "/short.mag").c_str(), &header, id, nullptr, 0), 0);
+  ASSERT_NE(LoadMagHeader((dir + "/short.mag").c_str(), &header, id, nullptr, 0), 0);
   EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
 }
 

@@ -122,11 +122,11 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   Open(File("b.mag"));
   EXPECT_EQ(window->list.count, 3);
   EXPECT_EQ(window->currentIndex, 1);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
 
   Command(kCmdNext);
   EXPECT_EQ(window->currentIndex, 2);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("d.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("d.mag"));
   Command(kCmdNext);
   EXPECT_EQ(window->currentIndex, 2);
   Command(kCmdFirst);
@@ -246,7 +246,7 @@ TEST_F(ViewerTest, AFileThatCannotBeDecodedShowsNoFile) {
   char text[512];
   GetWindowText(window->statusLine->hwnd, text, sizeof text);
   EXPECT_NE(std::string(text).find("no file !"), std::string::npos);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("bad.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("bad.mag"));
 }
 
 TEST_F(ViewerTest, CompanionDocumentsLightTheInformationButton) {
@@ -350,7 +350,7 @@ TEST_F(ViewerTest, QuittingStoresPositionAndLastFileForTheNextStart) {
   Command(kCmdExit);
   EXPECT_EQ(Ini("AttrX"), "40");
   EXPECT_EQ(Ini("AttrY"), "30");
-  EXPECT_EQ(Ini("LastView"), Lower(File("b.mag")));
+  EXPECT_EQ(Ini("LastView"), File("b.mag"));
   Close();
 
   Open();
@@ -383,7 +383,7 @@ TEST_F(ViewerTest, DroppedFilesOpenInTurnAndTheLastOneStays) {
   for (char c : names) block.push_back(static_cast<uint8_t>(c));
   HGLOBAL drop = GlobalBlock(block);
   SendMessage(window->hwnd, WM_DROPFILES, drop, 0);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
   EXPECT_EQ(window->sequenceActive, 0);
   EXPECT_EQ(GlobalSize(drop), 0u);  // the viewer released the drop
 }
@@ -403,7 +403,7 @@ TEST_F(ViewerTest, TheGridCommandStartsTheFilerBesideTheProgramOnTheShownFile) {
     usleep(10000);
     got = ReadBytes(noted);
   }
-  EXPECT_EQ(std::string(got.begin(), got.end()), Lower(File("a.mag")) + "\n");
+  EXPECT_EQ(std::string(got.begin(), got.end()), File("a.mag") + "\n");
 }
 
 TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
