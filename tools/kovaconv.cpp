@@ -220,12 +220,15 @@ int RunConvert(const Options& options, HDC hdc) {
     std::string outputName = OutputName(options.outDir, name, ext);
     std::string input, output, failure;
     bool ok = false;
-    if (!host::Cp932FromUtf8(name, input) || !host::Cp932FromUtf8(outputName, output)) {
+    // An input CP932 cannot name is read under its stand-in.
+    if ((!host::Cp932FromUtf8(name, input) && !host::Cp932PathFromHost(name, input)) ||
+        !host::Cp932FromUtf8(outputName, output)) {
       failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
     } else {
       bool duplicate = false;
+      // Names that differ in case only are different files.
       for (const std::string& earlier : written)
-        duplicate |= lstrcmpi(earlier.c_str(), output.c_str()) == 0;
+        duplicate |= lstrcmp(earlier.c_str(), output.c_str()) == 0;
       if (duplicate)
         failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
       else
