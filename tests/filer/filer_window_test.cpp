@@ -7,6 +7,7 @@
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
+#include "thumbnail_decoder.h"
 #include "user/dialog_host.h"
 
 using filertest::FilerTest;
@@ -171,6 +172,32 @@ TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
     }
     // The visible cells came first.
     for (int p = 0; p < 4; ++p) EXPECT_NE(EntryAt(w.list, p)->thumbnail, 0);
+  }
+}
+
+TEST_F(FilerTest, NamesThatDifferInCaseOnlyAreCellsOfTheirOwn) {
+  Setting("BackRead", "1");
+  // Each picture's size tells its thumbnail apart.
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"PIC.mag", 64, 32}, {"Pic.MAG", 64, 64}, {"pic.mag", 32, 64}};  // byte order
+  for (const Case& c : cases) Picture(c.name, c.width, c.height);
+  FilerWindow& w = Open(dir + "/pic.mag");
+  ASSERT_EQ(w.list.count, 3);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  for (int p = 0; p < 3; ++p) {
+    const Case& c = cases[p];
+    const ThumbnailEntry* entry = EntryAt(w.list, p);
+    EXPECT_STREQ(entry->name, c.name);
+    ASSERT_NE(entry->thumbnail, 0) << c.name;
+    BITMAP bm{};
+    ASSERT_NE(GetObject(entry->thumbnail, sizeof bm, &bm), 0);
+    int tw = 0, th = 0;
+    ASSERT_EQ(ThumbnailSize(c.width, c.height, &tw, &th), 1);
+    EXPECT_EQ(bm.bmWidth, tw) << c.name;
+    EXPECT_EQ(bm.bmHeight, th) << c.name;
+    EXPECT_EQ(std::string(w.FullPath(p)), dir + "/" + c.name);
   }
 }
 

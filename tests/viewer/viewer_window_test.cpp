@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dib_exchange.h"
@@ -143,6 +144,40 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_FALSE(IsLiveBitmap(shown));
   EXPECT_EQ(window->SlotIndex(0), -1);
   EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
+  // Each file's width tells it apart.
+  struct Case {
+    const char* name;
+    int width;
+  } cases[] = {{"PIC.mag", 24}, {"Pic.MAG", 32}, {"pic.mag", 16}};  // list order: byte order
+  for (const Case& c : cases) WriteMag(File(c.name), c.width, 8);
+  std::filesystem::create_directories(File("Pics"));
+  std::filesystem::create_directories(File("pics"));
+  WriteMag(File("Pics/a.mag"), 40, 8);
+  WriteMag(File("pics/a.mag"), 48, 8);
+  for (const Case& c : cases) {
+    Open(File(c.name));
+    EXPECT_EQ(window->list.count, 3) << c.name;
+    EXPECT_EQ(window->current.width, c.width) << c.name;
+    EXPECT_EQ(Title(), "Kova - " + File(c.name));
+  }
+  Command(kCmdFirst);
+  for (const Case& c : cases) {
+    EXPECT_EQ(window->current.width, c.width) << c.name;
+    EXPECT_EQ(std::string(window->path), File(c.name));
+    Command(kCmdNext);
+  }
+  Open(File("Pics/a.mag"));
+  EXPECT_EQ(window->current.width, 40);
+  Open(File("pics/a.mag"));
+  EXPECT_EQ(window->current.width, 48);
+  // Typed in another case, with no exact name: the file that differs only
+  // in case ("Pics" comes first in byte order), its name as the list has it.
+  Open(File("PICS/A.MAG"));
+  EXPECT_EQ(window->current.width, 40);
+  EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
