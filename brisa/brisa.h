@@ -117,7 +117,7 @@ int MESSAGEGETATTARAYARE();
 // library and are filled anew by every call.
 // MYSETOPENFILENAME: clears ofn and prepares it for either file dialog: the
 // name and extension of path as the file name, its drive and directory
-// (without the trailing separator, lower-cased) as the initial directory,
+// (without the trailing separator) as the initial directory,
 // filter, title, nFilterIndex 1, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
 // OFN_FILEMUSTEXIST and the default extension "*".
 void MYSETOPENFILENAME(OPENFILENAME& ofn, HWND owner, const char* title, const char* path,

@@ -132,22 +132,38 @@ bool RealNameOf(const std::string& dir, const std::string& standIn, std::string&
   return false;
 }
 
+// The real name of the stand-in word at position i of text (a title), in the
+// folder the text names before it: the current folder when the word follows
+// a blank or starts the text, else the path up to its "/", from the start or
+// from a blank on, the longest that names a folder holding it.
+bool RealNameAt(const std::string& text, size_t i, const std::string& word, std::string& real) {
+  if (i == 0 || text[i - 1] == ' ') return RealNameOf(".", word, real);
+  for (size_t s = 0; s < i; ++s) {
+    if (s != 0 && text[s - 1] != ' ') continue;
+    std::string folder = s + 1 == i ? "/" : text.substr(s, i - 1 - s);
+    std::string hostFolder;
+    if (ResolvePath(folder.c_str(), hostFolder) && RealNameOf(hostFolder, word, real)) return true;
+  }
+  return false;
+}
+
 // The names of dir that component may mean besides itself, best first: the
 // real name of a stand-in; for reading, the names equal to it without regard
 // to ASCII case, in byte order so that the choice is stable.
 std::vector<std::string> Alternatives(const std::string& dir, const std::string& component,
                                       PathUse use) {
-  std::vector<std::string> names;
-  std::string real;
-  if (IsStandIn(component) && RealNameOf(dir, component, real)) names.push_back(real);
-  if (use != PathUse::kRead) return names;
-  std::vector<std::string> variants;
-  for (const FolderEntry& e : ListFolder(dir))
-    if (e.hostName != component && SameIgnoringAsciiCase(e.hostName, component))
+  bool standIn = IsStandIn(component);
+  if (!standIn && use != PathUse::kRead) return {};
+  std::vector<std::string> real, variants;
+  for (const FolderEntry& e : ListFolder(dir)) {
+    if (standIn && e.cp932Name == component) real.push_back(e.hostName);
+    if (use == PathUse::kRead && e.hostName != component &&
+        SameIgnoringAsciiCase(e.hostName, component))
       variants.push_back(e.hostName);
+  }
   std::sort(variants.begin(), variants.end());
-  names.insert(names.end(), variants.begin(), variants.end());
-  return names;
+  real.insert(real.end(), variants.begin(), variants.end());
+  return real;
 }
 
 // Resolves parts[i..] below the existing host folder dir into out: the exact
@@ -262,39 +278,18 @@ bool DisplayTextFromCp932(const std::string& text, std::string& utf8) {
     out += piece;
     return true;
   };
-  // A stand-in begins the text or follows "/" or a blank, and ends the text
-  // or is followed by one of them. Its folder is the path before its "/":
-  // the longest one, from the start or from a blank on, that resolves.
-  size_t i = 0;
-  while (i < text.size()) {
-    char previous = i ? text[i - 1] : ' ';
-    size_t end = text.find_first_of("/ ", i);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(i, end - i);
-    std::string real;
-    if ((previous == ' ' || previous == '/') && IsStandIn(word)) {
-      std::vector<size_t> starts;
-      if (previous == ' ')
-        starts.push_back(i);
-      else
-        for (size_t s = 0; s < i; ++s)
-          if (s == 0 || text[s - 1] == ' ') starts.push_back(s);
-      for (size_t s : starts) {
-        std::string folder = previous == ' ' ? "." : text.substr(s, i - 1 - s);
-        std::string hostFolder;
-        if (folder.empty()) folder = "/";
-        if (ResolvePath(folder.c_str(), hostFolder) && RealNameOf(hostFolder, word, real)) break;
-        real.clear();
-      }
-    }
-    if (!real.empty()) {
-      if (!flush(i)) return false;
-      out += real;
-      done = end;
-    }
-    // On to the next character that may start a name ('/' and ' ' are
-    // never trail bytes, so the scan may step over whole characters).
-    i = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? i + 2 : i + 1;
+  // A stand-in starts the text or follows "/" or a blank, and ends at one of
+  // them or at the end. ('/' and ' ' are never trail bytes, so the scan may
+  // step over whole characters.)
+  for (size_t i = 0; i < text.size();
+       i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1) {
+    if (i != 0 && text[i - 1] != ' ' && text[i - 1] != '/') continue;
+    size_t end = std::min(text.find_first_of("/ ", i), text.size());
+    std::string word = text.substr(i, end - i), real;
+    if (!IsStandIn(word) || !RealNameAt(text, i, word, real)) continue;
+    if (!flush(i)) return false;
+    out += real;
+    done = end;
   }
   if (!flush(text.size())) return false;
   utf8 = std::move(out);

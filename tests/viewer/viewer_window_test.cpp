@@ -7,6 +7,7 @@
 
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
+#include "host.h"
 #include "image_view.h"
 #include "status_line.h"
 #include "toolbar.h"
@@ -178,6 +179,25 @@ TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
   Open(File("PICS/A.MAG"));
   EXPECT_EQ(window->current.width, 40);
   EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
+}
+
+TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
+  WriteMag(File("plain.mag"), 16, 8);
+  WriteMag(File("other.mag"), 24, 8);
+  const std::string real = File(reinterpret_cast<const char*>(u8"café.mag"));
+  std::filesystem::rename(File("other.mag"), real);
+  std::string standIn;
+  ASSERT_TRUE(host::Cp932PathFromHost(real, standIn));
+  Open(standIn);
+  EXPECT_EQ(window->list.count, 2);
+  EXPECT_EQ(window->current.width, 24);
+  // The program keeps the CP932 path; the desktop's title shows the real
+  // name (the Qt driver's test).
+  EXPECT_EQ(Title(), "Kova - " + standIn);
+  Command(kCmdFirst);
+  EXPECT_EQ(window->current.width, 16);
+  Command(kCmdNext);
+  EXPECT_EQ(window->current.width, 24);
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
