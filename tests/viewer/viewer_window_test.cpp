@@ -158,8 +158,9 @@ TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
   std::filesystem::create_directories(File("pics"));
   WriteMag(File("Pics/a.mag"), 40, 8);
   WriteMag(File("pics/a.mag"), 48, 8);
+  Open();
   for (const Case& c : cases) {
-    Open(File(c.name));
+    window->OpenPath(File(c.name).c_str());
     EXPECT_EQ(window->list.count, 3) << c.name;
     EXPECT_EQ(window->current.width, c.width) << c.name;
     EXPECT_EQ(Title(), "Kova - " + File(c.name));
@@ -170,13 +171,13 @@ TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
     EXPECT_EQ(std::string(window->path), File(c.name));
     Command(kCmdNext);
   }
-  Open(File("Pics/a.mag"));
+  window->OpenPath(File("Pics/a.mag").c_str());
   EXPECT_EQ(window->current.width, 40);
-  Open(File("pics/a.mag"));
+  window->OpenPath(File("pics/a.mag").c_str());
   EXPECT_EQ(window->current.width, 48);
   // Typed in another case, with no exact name: the file that differs only
   // in case ("Pics" comes first in byte order), its name as the list has it.
-  Open(File("PICS/A.MAG"));
+  window->OpenPath(File("PICS/A.MAG").c_str());
   EXPECT_EQ(window->current.width, 40);
   EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
 }
