@@ -7,5 +7,6 @@ setup:
 run: setup
 	scripts/run.sh
 
-test: setup
+test:
+	KOVA_WERROR=ON scripts/setup.sh
 	scripts/test.sh

@@ -21,11 +21,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
+#include "plugin_decode.h"
 
 namespace {
 
@@ -239,32 +242,6 @@ int DecodePng(const Bytes& file, BYTE* out, png_bytep* rows) {
 // ---- Benchmarks -------------------------------------------------------------------
 using Loader = int (*)(const char*, HDC, DibImage*, ImageError*);
 
-void BenchLoad(benchmark::State& state, Loader load, std::string path, size_t bytes) {
-  for (auto _ : state) {
-    DibImage image{};
-    if (!load(path.c_str(), dc, &image, nullptr)) {
-      state.SkipWithError(("cannot decode " + path).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(image.bits);
-    ReleaseDibImage(&image);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-
-void BenchPng(benchmark::State& state, const Picture* p) {
-  Bytes out(p->PixelBytes());
-  std::vector<png_bytep> rows(p->image.height);
-  for (auto _ : state) {
-    if (!DecodePng(p->png, out.data(), rows.data())) {
-      state.SkipWithError("libpng failed");
-      break;
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p->PixelBytes()));
-}
-
 void BenchMemcpy(benchmark::State& state, size_t bytes) {
   Bytes from(bytes, 1), to(bytes);
   for (auto _ : state) {
@@ -312,11 +289,114 @@ void Register(const std::string& operation, const std::string& picture,
       ->Unit(benchmark::kMicrosecond);
 }
 
+// ---- Interleaved mode ---------------------------------------------------------
+// One call of one codec on one picture; every call the repeated mode times
+// once per benchmark is also one of these.
+struct Call {
+  std::string picture, operation;
+  std::function<bool()> run;
+};
+std::vector<Call> calls;
+
+bool LoadOnce(Loader load, const std::string& path) {
+  DibImage image{};
+  if (!load(path.c_str(), dc, &image, nullptr)) return false;
+  benchmark::DoNotOptimize(image.bits);
+  ReleaseDibImage(&image);
+  return true;
+}
+
+int IgnoreBand(int, int, int, int, int, char* data) {
+  benchmark::DoNotOptimize(data);
+  return 0;
+}
+
+// The plug-in path: the thumbnail decode the filer asks a plug-in for.
+bool PluginOnce(PluginFormat format, const std::string& path) {
+  return DecodeImageFile(format, 0, path.c_str(), kDecodeImage, reinterpret_cast<void*>(IgnoreBand)) == 0;
+}
+
+bool PngOnce(const Picture* p, BYTE* out, png_bytep* rows) { return DecodePng(p->png, out, rows) == 1; }
+
+// The expanded flags and pixel data of a MAG file held in memory, for the
+// unit decoders alone.
+struct MagUnits {
+  bool colors256 = false;
+  DWORD rows = 0, unitsPerRow = 0;
+  Bytes flags, pixels, out;
+};
+
+Bytes ReadFile(const std::string& path) {
+  Bytes bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    BYTE block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+std::shared_ptr<MagUnits> MagUnitsOf(const std::string& path) {
+  MagHeader h;
+  if (!LoadMagHeader(path.c_str(), &h, nullptr, nullptr, 0)) return nullptr;
+  const Bytes file = ReadFile(path);
+  auto u = std::make_shared<MagUnits>();
+  u->colors256 = (h.screenMode & kScreenMode256) != 0;
+  const DWORD align = u->colors256 ? 4 : 8;
+  const DWORD width = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
+  u->rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
+  u->unitsPerRow = width / (u->colors256 ? 2 : 4);
+  if (h.bFlgOff < h.aFlgOff || h.bFlgOff + h.bFlgSize > file.size() || h.pixelOff + h.pixelSize > file.size())
+    return nullptr;
+  u->flags.resize(static_cast<size_t>(u->unitsPerRow / 2) * u->rows);
+  if (!ExpandMagFlags(file.data() + h.bFlgOff, h.bFlgSize, file.data() + h.aFlgOff, h.bFlgOff - h.aFlgOff,
+                      u->flags.data(), u->rows, u->unitsPerRow))
+    return nullptr;
+  u->pixels.assign(file.begin() + h.pixelOff, file.begin() + h.pixelOff + h.pixelSize);
+  u->out.resize(static_cast<size_t>(width) * u->rows);
+  return u;
+}
+
+bool MagUnitsOnce(MagUnitPath path, MagUnits* u) {
+  return DecodeMagUnits(path, u->colors256, u->flags.data(), u->pixels.data(), static_cast<DWORD>(u->pixels.size()),
+                        u->out.data(), u->rows, u->unitsPerRow,
+                        static_cast<LONG>(u->unitsPerRow) * (u->colors256 ? 2 : 4)) == 1;
+}
+
+void BenchCall(benchmark::State& state, const std::function<bool()>& run, size_t bytes) {
+  for (auto _ : state)
+    if (!run()) {
+      state.SkipWithError("decoding failed");
+      break;
+    }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// A call for both modes: registered with Google Benchmark and kept for the
+// interleaved rounds.
+void AddCall(const Picture* p, const std::string& operation, std::function<bool()> run) {
+  const std::string name = operation + "/" + p->name;
+  if (figures.count(name)) return;
+  calls.push_back({p->name, operation, run});
+  const size_t bytes = p->PixelBytes();
+  Register(operation, p->name, [run, bytes](benchmark::State& s) { BenchCall(s, run, bytes); });
+}
+
 void RegisterPicture(const Picture* p, const std::string& decodeOperation, Loader load, const std::string& file) {
   const size_t bytes = p->PixelBytes();
-  Register(decodeOperation, p->name, [=](benchmark::State& s) { BenchLoad(s, load, file, bytes); });
-  Register("png_decode", p->name, [=](benchmark::State& s) { BenchPng(s, p); });
+  AddCall(p, decodeOperation, [=] { return LoadOnce(load, file); });
+  auto out = std::make_shared<Bytes>(bytes);
+  auto rows = std::make_shared<std::vector<png_bytep>>(p->image.height);
+  AddCall(p, "png_decode", [=] { return PngOnce(p, out->data(), rows->data()); });
   Register("memcpy", std::to_string(bytes), [=](benchmark::State& s) { BenchMemcpy(s, bytes); });
+  const PluginFormat format = load == LoadMag ? PluginFormat::kMag : load == LoadPi ? PluginFormat::kPi : PluginFormat::kBmp;
+  const char* formatName = load == LoadMag ? "mag" : load == LoadPi ? "pi" : "bmp";
+  AddCall(p, std::string(formatName) + "_plugin", [=] { return PluginOnce(format, file); });
+  if (load != LoadMag) return;
+  if (std::shared_ptr<MagUnits> units = MagUnitsOf(file))
+    for (MagUnitPath path : kMagUnitPaths)
+      if (MagUnitPathAvailable(path))
+        AddCall(p, std::string("mag_units_") + MagUnitPathName(path), [=] { return MagUnitsOnce(path, units.get()); });
 }
 
 void RegisterEncoders(const Picture* p) {
@@ -422,7 +502,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!p) continue;
       double memcpyRate = figures["memcpy/" + std::to_string(p->PixelBytes())].bytesPerSecond;
       double pngRate = figures["png_decode/" + f.picture].bytesPerSecond;
-      bool decoder = f.operation.find("decode") != std::string::npos || f.operation == "bmp_load";
+      bool decoder = f.operation != "mag_encode" && f.operation != "pi_encode";
       std::fprintf(out, "%-16s %-16s %10.1f %10.4f", f.operation.c_str(), f.picture.c_str(), f.bytesPerSecond / 1e6,
                    memcpyRate > 0 ? f.bytesPerSecond / memcpyRate : 0.0);
       if (decoder && pngRate > 0 && f.operation != "png_decode")
@@ -432,9 +512,110 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// ---- Interleaved rounds ----------------------------------------------------------
+// Every call once per round, all in a new random order each round, so that
+// neither the caches nor the branch predictor settle on one picture. Each
+// call's time is compared with libpng's on the same picture in the same
+// round (the pair shares the machine's load of that moment); a run reports
+// the median of those ratios over its rounds, and the runs their median and
+// spread.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string FirstLineOf(const char* path, const char* key) {
+  std::string line;
+  if (FILE* f = std::fopen(path, "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f))
+      if (std::strncmp(buffer, key, std::strlen(key)) == 0) {
+        line = buffer;
+        break;
+      }
+    std::fclose(f);
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  const size_t colon = line.find(": ");
+  return colon == std::string::npos ? line : line.substr(colon + 2);
+}
+
+int RunInterleaved(int runs, int rounds) {
+  const size_t n = calls.size();
+  std::vector<size_t> callOrder(n), pngOf(n, n);
+  for (size_t i = 0; i < n; ++i) {
+    callOrder[i] = i;
+    for (size_t j = 0; j < n; ++j)
+      if (calls[j].operation == "png_decode" && calls[j].picture == calls[i].picture) pngOf[i] = j;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!calls[i].run()) {
+      std::fprintf(stderr, "kova_bench: %s failed on %s\n", calls[i].operation.c_str(), calls[i].picture.c_str());
+      return 1;
+    }
+  const std::string loadBefore = FirstLineOf("/proc/loadavg", "");
+  std::mt19937 random(std::random_device{}());
+  std::vector<double> ns(n * static_cast<size_t>(rounds));
+  std::vector<std::vector<double>> runTime(n), runRatio(n);
+  for (int run = 0; run < runs; ++run) {
+    for (int round = 0; round < rounds; ++round) {
+      std::shuffle(callOrder.begin(), callOrder.end(), random);
+      for (size_t i : callOrder) {
+        const auto start = std::chrono::steady_clock::now();
+        calls[i].run();
+        ns[i * rounds + round] = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const double* mine = &ns[i * rounds];
+      runTime[i].push_back(Median(std::vector<double>(mine, mine + rounds)));
+      if (pngOf[i] == n || pngOf[i] == i) continue;
+      const double* png = &ns[pngOf[i] * rounds];
+      std::vector<double> ratios(rounds);
+      for (int r = 0; r < rounds; ++r) ratios[r] = png[r] / mine[r];
+      runRatio[i].push_back(Median(ratios));
+    }
+  }
+  std::printf("interleaved: %d runs of %d rounds, %zu calls a round in a new random order each\n", runs, rounds, n);
+  std::printf("processor: %s, %ld processors; load average before %s, after %s\n",
+              FirstLineOf("/proc/cpuinfo", "model name").c_str(), sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(),
+              FirstLineOf("/proc/loadavg", "").c_str());
+  std::printf("\n| picture | operation | us (median) | x libpng (median) | spread over runs |\n|---|---|---:|---:|---|\n");
+  for (size_t i = 0; i < n; ++i) {
+    std::printf("| %s | %s | %.1f |", calls[i].picture.c_str(), calls[i].operation.c_str(), Median(runTime[i]) / 1e3);
+    if (runRatio[i].empty()) {
+      std::printf(" | |\n");
+      continue;
+    }
+    const auto [low, high] = std::minmax_element(runRatio[i].begin(), runRatio[i].end());
+    std::printf(" %.2f | %.2f - %.2f |\n", Median(runRatio[i]), *low, *high);
+  }
+  return 0;
+}
+
+// Takes "--NAME" or "--NAME=VALUE" out of argv; returns whether it was there.
+bool TakeOption(int* argc, char** argv, const char* name, int* value) {
+  const size_t length = std::strlen(name);
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], name, length) != 0 || (argv[i][length] != 0 && argv[i][length] != '=')) continue;
+    if (argv[i][length] == '=') *value = std::atoi(argv[i] + length + 1);
+    std::copy(argv + i + 1, argv + *argc, argv + i);
+    --*argc;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  int runs = 5, rounds = 200, unused = 0;
+  const bool interleaved = TakeOption(&argc, argv, "--interleaved", &unused);
+  TakeOption(&argc, argv, "--runs", &runs);
+  TakeOption(&argc, argv, "--rounds", &rounds);
+  runs = std::max(runs, 1);
+  rounds = std::max(rounds, 1);
   benchmark::Initialize(&argc, argv);
   struct stat st;
   scratch = std::string(stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp") +
@@ -450,10 +631,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) folders.push_back(argv[i]);
     if (folders.empty()) folders = {KOVA_SAMPLES_DIR, KOVA_CORPUS_DIR};
     for (const std::string& folder : folders) AddFolder(folder);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (interleaved) {
+      rc = RunInterleaved(runs, rounds);
+    } else {
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      rc = 0;
+    }
     benchmark::Shutdown();
-    rc = 0;
   }
   for (auto& p : pictures) ReleaseDibImage(&p->image);
   DeleteDC(dc);

@@ -5,7 +5,7 @@
 
 #include "image_decode.h"
 
-// Which of the system's loaders a plug-in reads its files with; the file's
+// Which of the system's decoders a plug-in reads its files with; the file's
 // extension plays no part.
 enum class PluginFormat { kMag, kPi, kBmp };
 

@@ -51,18 +51,35 @@ void CopyRows(int x, int y, int width, int lines, int stride, const char* data) 
 // Other sizes: every thumbnail pixel whose source pixel lies in the band
 // takes it. The first and last thumbnail rows and columns take the first
 // and last picture rows and columns; a dimension of 1 takes row (column) 0.
+// Thumbnail column j takes picture column j * (iw - 1) / (tw - 1): a table
+// of their places in the band's rows, stepped without a division, turns
+// each thumbnail row into a run of 3-byte copies; the rows start at the
+// first one whose picture row lies in the band.
 void ScaleRows(int x, int y, int width, int lines, int stride, const char* data) {
   const DecodeState& d = g_decode;
-  for (int i = 0; i < d.th; ++i) {
-    int64_t sy = d.th == 1 ? 0 : int64_t{d.ih - 1} * i / (d.th - 1);
-    if (sy < y || sy >= int64_t{y} + lines) continue;
-    const char* src = data + (sy - y) * stride;
-    BYTE* out = ThumbnailRow(i);
-    for (int j = 0; j < d.tw; ++j) {
-      int64_t sx = d.tw == 1 ? 0 : int64_t{d.iw - 1} * j / (d.tw - 1);
-      if (sx < x || sx >= int64_t{x} + width) continue;
-      std::memcpy(out + j * kPixelBytes, src + (sx - x) * kPixelBytes, kPixelBytes);
+  const int columns = std::min<int>(d.tw, kThumbBoxWidth);
+  int64_t from[kThumbBoxWidth];  // byte offset in a band row, or -1: not in the band
+  const int64_t columnSpan = d.tw == 1 ? 1 : d.tw - 1;
+  const int64_t step = (int64_t{d.iw} - 1) / columnSpan, carry = (int64_t{d.iw} - 1) % columnSpan;
+  for (int64_t j = 0, sx = 0, rest = 0; j < columns; ++j) {
+    from[j] = sx >= x && sx < int64_t{x} + width ? (sx - x) * kPixelBytes : -1;
+    sx += step;
+    rest += carry;
+    if (rest >= columnSpan) {
+      ++sx;
+      rest -= columnSpan;
     }
+  }
+  const int64_t rowSpan = d.th == 1 ? 1 : d.th - 1;
+  const int64_t firstRow = y <= 0 || d.ih == 1 ? 0 : (int64_t{y} * rowSpan + d.ih - 2) / (d.ih - 1);
+  for (int64_t i = firstRow; i < d.th; ++i) {
+    const int64_t sy = d.th == 1 ? 0 : int64_t{d.ih - 1} * i / rowSpan;
+    if (sy >= int64_t{y} + lines) break;
+    if (sy < y) continue;
+    const char* src = data + (sy - y) * stride;
+    BYTE* out = ThumbnailRow(static_cast<int>(i));
+    for (int j = 0; j < columns; ++j)
+      if (from[j] >= 0) std::memcpy(out + j * kPixelBytes, src + from[j], kPixelBytes);
   }
 }
 

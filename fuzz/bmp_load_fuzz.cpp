@@ -1,5 +1,5 @@
-// The BMP path on arbitrary contents: LoadBmpFile on the input as a file, and
-// DibImageFromPackedDib on a global block holding the input as a packed DIB
+// The BMP path on arbitrary contents: the in-memory decoder on the input as
+// a file, and DibImageFromPackedDib on a global block holding the input as a packed DIB
 // (without its 14-byte file header when it starts with "BM"). Seeds: 8-bit
 // and 4-bit BMP files of pictures made by BuildClipboardDib.
 #include <cstring>
@@ -18,9 +18,9 @@ std::vector<BYTE> BmpFile(const BYTE* dib, size_t size) {
   const auto* ih = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
   DWORD entries = ih->biClrUsed ? ih->biClrUsed : 1u << ih->biBitCount;
   fh.bfOffBits = static_cast<DWORD>(kFileHeaderBytes + kInfoHeaderBytes + 4 * entries);
-  std::vector<BYTE> file(kFileHeaderBytes);
+  std::vector<BYTE> file(kFileHeaderBytes + size);
   std::memcpy(file.data(), &fh, kFileHeaderBytes);
-  file.insert(file.end(), dib, dib + size);
+  std::memcpy(file.data() + kFileHeaderBytes, dib, size);
   return file;
 }
 
@@ -72,8 +72,7 @@ void WriteSeeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWriteSeeds(WriteSeeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::LoadOnce(data, size, ".bmp",
-                 [](const char* path, HDC dc, DibImage* image) { return LoadBmpFile(path, dc, image); });
+  fuzz::DecodeOnce(data, size, KOVA_FORMAT_BMP);
   // The same bytes as a packed DIB, as the clipboard hands one over (the file
   // header, if any, left out).
   size_t skip = size >= kFileHeaderBytes && data[0] == 'B' && data[1] == 'M' ? kFileHeaderBytes : 0;

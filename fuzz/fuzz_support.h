@@ -19,6 +19,7 @@
 #include "dib_image.h"
 #include "gdi.h"
 #include "kernel.h"
+#include "kova_codec.h"
 
 namespace fuzz {
 
@@ -37,7 +38,7 @@ inline std::string& ScratchFolder() {
 inline void RemoveScratch() {
   const std::string& folder = ScratchFolder();
   if (folder.empty()) return;
-  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp"}) unlink((folder + name).c_str());
+  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp", "/input.dib"}) unlink((folder + name).c_str());
   rmdir(folder.c_str());
 }
 
@@ -151,6 +152,24 @@ void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
   ReleaseDibImage(&image);
   DeleteDC(dc);
   CheckNoHandleLeak(path);
+}
+
+// The in-memory decoding every loader target shares: decode the input as
+// format through the C interface, touch every pixel so that a wrong size
+// shows, and check that the probe reports the same size.
+inline void DecodeOnce(const uint8_t* data, size_t size, KovaFormat format) {
+  KovaImage image;
+  KovaError error;
+  if (kova_decode(data, size, format, &image, &error)) {
+    volatile uint8_t sink = 0;
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
+      sink = sink + image.pixels[i];
+    int32_t w = 0, h = 0, colors = 0;
+    if (!kova_probe(data, size, format, &w, &h, &colors, &error) || w != image.width ||
+        h != image.height || colors != image.colors)
+      std::abort();
+  }
+  kova_image_free(&image);
 }
 
 // LLVMFuzzerInitialize of every target: with KOVA_FUZZ_SEEDS set, write the

@@ -1,6 +1,6 @@
-// LoadMag on arbitrary file contents. Seeds: 16-colour pictures written by
-// SaveMag, the same with the 200-line bit set, and a 256-colour file made of
-// literal units (the system writes no 256-colour MAG).
+// The MAG decoder on arbitrary file contents, in memory. Seeds: 16- and
+// 256-colour pictures written by SaveMag, the 16-colour ones also with the
+// 200-line bit set, and a 256-colour file made of literal units.
 #include <cstring>
 #include <vector>
 
@@ -71,6 +71,11 @@ void WriteSeeds() {
     file[at + kScreenModeField] |= kScreenMode200Line;
     fuzz::WriteSeed(name + "_200.mag", file.data(), file.size());
   }
+  DibImage image{};
+  if (!fuzz::DrawSeedPicture(dc, &image, 32, 24, 256)) std::exit(1);
+  std::string path = std::string(fuzz::SeedFolder()) + "/mag256_32x24.mag";
+  if (!SaveMag(path.c_str(), dc, &image, "MAKI02  FUZZ", "seed")) std::exit(1);
+  ReleaseDibImage(&image);
   std::vector<BYTE> mag256 = Mag256Literal(16, 8);
   fuzz::WriteSeed("mag256_16x8.mag", mag256.data(), mag256.size());
   DeleteDC(dc);
@@ -81,7 +86,6 @@ void WriteSeeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWriteSeeds(WriteSeeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::LoadOnce(data, size, ".mag",
-                 [](const char* path, HDC dc, DibImage* image) { return LoadMag(path, dc, image); });
+  fuzz::DecodeOnce(data, size, KOVA_FORMAT_MAG);
   return 0;
 }

@@ -1,4 +1,4 @@
-// LoadPi on arbitrary file contents. Seeds: 16-colour pictures written by
+// The Pi decoder on arbitrary file contents, in memory. Seeds: 16-colour pictures written by
 // SavePi, with and without a comment.
 #include "fuzz_support.h"
 #include "pi_decoder.h"
@@ -25,7 +25,6 @@ void WriteSeeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWriteSeeds(WriteSeeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::LoadOnce(data, size, ".pi",
-                 [](const char* path, HDC dc, DibImage* image) { return LoadPi(path, dc, image); });
+  fuzz::DecodeOnce(data, size, KOVA_FORMAT_PI);
   return 0;
 }

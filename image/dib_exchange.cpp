@@ -1,138 +1,95 @@
-// Packed DIBs to and from DibImage.
-//
-// A packed DIB is what follows the 14-byte file header in a BMP file, and
-// what the clipboard carries as CF_DIB:
-//
-//   header        BITMAPINFOHEADER (biSize >= 40) or BITMAPCOREHEADER (12)
-//   colour table  RGBQUAD[t] (core: RGBTRIPLE[t]); t = biClrUsed, or 2^bits
-//   rows          bottom row first (biHeight > 0) or top row first (< 0),
-//                 each padded to 4 bytes; or an RLE8 / RLE4 stream:
-//
-//   RLE           n > 0, v   n pixels of v (RLE4: alternating nibbles of v)
-//                 0, 0       end of row          0, 1   end of picture
-//                 0, 2, dx, dy  move right and up 0, n >= 3  n literal
-//                 pixels (RLE4: n nibbles), padded to an even byte count
-//
-// Only 4- and 8-bit pictures are read. Pixels keep their indexes: the
-// image's colour table is the source's, and the transfer matches colours
-// index by index.
+// Packed DIBs (BMP file contents, the clipboard's CF_DIB) to and from
+// DibImage; the format and its decoding are in bmp_decoder.cpp.
 #include "dib_exchange.h"
 
 #include <cstring>
+
 #include <vector>
 
+#include "bmp_decoder.h"
 #include "brisa.h"
+#include "colour_quantiser.h"
 #include "large_buffer.h"
 
 namespace {
 
-constexpr DWORD kCoreHeaderBytes = 12;
-constexpr int kMaxDibSide = 32767;  // sides pass through 16-bit arithmetic
 constexpr BYTE kUnusedColourByte = 0xE0;  // entries beyond the table: light grey
+constexpr DWORD kInfoHeaderBytes = 40;
+constexpr DWORD kBitFields = 3;           // biCompression: colour masks after the header
+constexpr DWORD kBitFieldBytes = 12;      // red, green and blue masks
+constexpr DWORD kRedMask = 0x00FF0000, kGreenMask = 0x0000FF00, kBlueMask = 0x000000FF;
+constexpr int kMaxDibSide = 32767;
 
-// The source picture, checked against the block it lies in.
-struct PackedDib {
-  LONG width = 0, height = 0;  // height < 0: top-down
-  int bitCount = 0;
-  DWORD compression = BI_RGB;
-  int tableSize = 0;
-  RGBQUAD table[256] = {};
-  const BYTE* data = nullptr;  // rows or RLE stream
-  DWORD dataBytes = 0;
-};
+DWORD Le32At(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 
-ImageError ParsePackedDib(const BYTE* p, DWORD size, PackedDib& dib) {
-  if (size < kCoreHeaderBytes) return ImageError::kNotBmp;
-  DWORD headerBytes;
-  std::memcpy(&headerBytes, p, 4);
-  int planes, entryBytes;
-  if (headerBytes == kCoreHeaderBytes) {
-    BITMAPCOREHEADER core;
-    std::memcpy(&core, p, sizeof core);
-    dib.width = core.bcWidth;
-    dib.height = core.bcHeight;
-    planes = core.bcPlanes;
-    dib.bitCount = core.bcBitCount;
-    entryBytes = 3;
-  } else if (headerBytes >= sizeof(BITMAPINFOHEADER) && headerBytes <= size) {
-    BITMAPINFOHEADER info;
-    std::memcpy(&info, p, sizeof info);
-    dib.width = info.biWidth;
-    dib.height = info.biHeight;
-    planes = info.biPlanes;
-    dib.bitCount = info.biBitCount;
-    dib.compression = info.biCompression;
-    dib.tableSize = static_cast<int>(info.biClrUsed > 256 ? 257 : info.biClrUsed);
-    entryBytes = 4;
-  } else {
-    return ImageError::kNotBmp;
-  }
-  if (planes != 1 || (dib.bitCount != 4 && dib.bitCount != 8)) return ImageError::kUnsupported;
-  int n = MYPOW(2, dib.bitCount);
-  if (dib.tableSize == 0) dib.tableSize = n;
-  if (dib.tableSize > 256) return ImageError::kBadHeader;
-  bool rle = dib.compression == BI_RLE8 || dib.compression == BI_RLE4;
-  if (dib.compression != BI_RGB &&
-      !(dib.compression == (dib.bitCount == 8 ? BI_RLE8 : BI_RLE4)))
+// A packed DIB of 24 or 32 bits per pixel (uncompressed, or with the
+// standard 8-bit colour masks; the fourth byte of a 32-bit pixel unused) as
+// rows of red, green, blue, top row first.
+ImageError ReadTrueColourDib(const BYTE* p, DWORD size, std::vector<BYTE>* rgb, LONG* width,
+                             LONG* height) {
+  if (size < kInfoHeaderBytes) return ImageError::kNotBmp;
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, p, sizeof info);
+  if (info.biSize < kInfoHeaderBytes || info.biSize > size) return ImageError::kNotBmp;
+  const int bytesPerPixel = info.biBitCount / 8;
+  if (info.biPlanes != 1 || (info.biBitCount != 24 && info.biBitCount != 32))
     return ImageError::kUnsupported;
-  int64_t side = dib.height < 0 ? -static_cast<int64_t>(dib.height) : dib.height;
-  if (dib.width < 1 || side < 1 || dib.width > kMaxDibSide || side > kMaxDibSide ||
-      (rle && dib.height < 0))
-    return ImageError::kBadHeader;
-  if (static_cast<uint64_t>(dib.width) * static_cast<uint64_t>(side) > kMaxImagePixels)
-    return ImageError::kTooLarge;
-
-  uint64_t tableEnd = headerBytes + static_cast<uint64_t>(dib.tableSize) * entryBytes;
-  if (tableEnd > size) return ImageError::kTruncated;
-  for (int i = 0; i < dib.tableSize; ++i) {
-    const BYTE* e = p + headerBytes + static_cast<size_t>(i) * entryBytes;
-    dib.table[i] = {e[0], e[1], e[2], 0};
+  uint64_t offset = info.biSize;
+  if (info.biCompression == kBitFields && info.biBitCount == 32) {
+    // Masks follow a plain header, or are its next fields in a larger one.
+    if (offset + kBitFieldBytes > size) return ImageError::kTruncated;
+    const BYTE* masks = p + kInfoHeaderBytes;
+    if (Le32At(masks) != kRedMask || Le32At(masks + 4) != kGreenMask || Le32At(masks + 8) != kBlueMask)
+      return ImageError::kUnsupported;
+    if (info.biSize == kInfoHeaderBytes) offset += kBitFieldBytes;
+  } else if (info.biCompression != BI_RGB) {
+    return ImageError::kUnsupported;
   }
-  dib.data = p + tableEnd;
-  dib.dataBytes = size - static_cast<DWORD>(tableEnd);
-  if (!rle) {
-    uint64_t rowBytes = (static_cast<uint64_t>(dib.width) * dib.bitCount + 31) / 32 * 4;
-    if (rowBytes * static_cast<uint64_t>(side) > dib.dataBytes) return ImageError::kTruncated;
+  offset += uint64_t{info.biClrUsed} * 4;  // a colour table a true-colour DIB may carry
+  const int64_t h = info.biHeight < 0 ? -static_cast<int64_t>(info.biHeight) : info.biHeight;
+  if (info.biWidth < 1 || h < 1 || info.biWidth > kMaxDibSide || h > kMaxDibSide)
+    return ImageError::kBadHeader;
+  if (static_cast<uint64_t>(info.biWidth) * static_cast<uint64_t>(h) > kMaxImagePixels)
+    return ImageError::kTooLarge;
+  const size_t rowBytes = (static_cast<size_t>(info.biWidth) * bytesPerPixel + 3) & ~size_t{3};
+  if (offset > size || rowBytes * static_cast<uint64_t>(h) > size - offset) return ImageError::kTruncated;
+  *width = info.biWidth;
+  *height = static_cast<LONG>(h);
+  rgb->resize(static_cast<size_t>(*width) * 3 * static_cast<size_t>(h));
+  BYTE* out = rgb->data();
+  for (int64_t y = 0; y < h; ++y) {
+    const BYTE* row = p + offset + rowBytes * static_cast<size_t>(info.biHeight < 0 ? y : h - 1 - y);
+    for (LONG x = 0; x < *width; ++x, row += bytesPerPixel, out += 3) {
+      out[0] = row[2];
+      out[1] = row[1];
+      out[2] = row[0];
+    }
   }
   return ImageError::kNone;
 }
 
-// Expands an RLE8 / RLE4 stream into bottom-up 8-bit rows of rowBytes.
-// Pixels the stream skips or leaves out stay 0; pixels beyond a row's end
-// are dropped; a stream without its end mark ends where its data ends.
-void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
-  const BYTE* s = dib.data;
-  const BYTE* end = dib.data + dib.dataBytes;
-  bool four = dib.compression == BI_RLE4;
-  LONG x = 0, y = 0;
-  auto put = [&](BYTE v) {
-    if (x < dib.width && y < dib.height) rows[static_cast<size_t>(y) * rowBytes + x] = v;
-    ++x;
-  };
-  while (end - s >= 2 && y < dib.height) {
-    BYTE count = s[0], value = s[1];
-    s += 2;
-    if (count > 0) {
-      for (int i = 0; i < count; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? value & 0x0F : value >> 4) : value);
-    } else if (value == 0) {
-      x = 0;
-      ++y;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      if (end - s < 2) break;
-      x += s[0];
-      y += s[1];
-      s += 2;
-    } else {
-      size_t bytes = four ? (value + 1u) / 2 : value;
-      if (static_cast<size_t>(end - s) < bytes) break;
-      for (int i = 0; i < value; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? s[i / 2] & 0x0F : s[i / 2] >> 4) : s[i]);
-      s += (bytes + 1) & ~static_cast<size_t>(1);
-    }
-  }
+// True-colour rows as a new image of at most 256 colours: exact when the
+// picture has no more, else reduced.
+int DibImageFromTrueColour(const std::vector<BYTE>& rgb, LONG width, LONG height, HDC hdc,
+                           DibImage* image, ImageError* error) {
+  std::vector<BYTE> indexes(static_cast<size_t>(width) * static_cast<size_t>(height));
+  BYTE palette[256][3] = {};
+  const TrueColourPicture picture{rgb.data(), 3 * static_cast<ptrdiff_t>(width), width, height};
+  const int entries = QuantiseColours(picture, 256, false, palette, indexes.data(), width);
+  if (!entries) return Fail(error, ImageError::kOutOfMemory);
+  std::memset(image->colors, kUnusedColourByte, sizeof image->colors);
+  for (int i = 0; i < entries; ++i) image->colors[i] = RGBQUAD{palette[i][2], palette[i][1], palette[i][0], 0};
+  if (!CreateDibImage(hdc, image, width, height, 0)) return Fail(error, ImageError::kOutOfMemory);
+  for (LONG y = 0; y < height; ++y)
+    std::memcpy(image->bits + static_cast<size_t>(y) * image->stride,
+                indexes.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width));
+  image->header.biClrUsed = 256;
+  image->header.biClrImportant = entries > 16 ? 256 : 16;
+  return 1;
 }
 
 }  // namespace
@@ -140,57 +97,38 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
 int DibImageFromPackedDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* error) {
   const BYTE* p = static_cast<const BYTE*>(GlobalLock(dib));
   if (!p) return Fail(error, ImageError::kNotBmp);
-  PackedDib source;
-  ImageError parsed = ParsePackedDib(p, GlobalSize(dib), source);
-  if (parsed != ImageError::kNone) {
-    GlobalUnlock(dib);
-    return Fail(error, parsed);
+  PictureFacts facts;
+  DibImageTarget target{hdc, image, kUnusedColourByte, false};
+  int ok = DecodePackedDib(p, GlobalSize(dib), &facts, ToPixelTarget(&target), error);
+  GlobalUnlock(dib);
+  if (!ok) {
+    if (target.created) ReleaseDibImage(image);
+    return 0;
   }
-
-  // What the transfer reads: a BITMAPINFOHEADER with RGBQUADs, and rows.
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = source.width;
-  info.header.biHeight = source.height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = static_cast<WORD>(source.bitCount);
-  info.header.biClrUsed = static_cast<DWORD>(source.tableSize);
-  std::memcpy(info.colors, source.table, sizeof info.colors);
-  const BYTE* rows = source.data;
-  std::vector<BYTE> expanded;
-  if (source.compression != BI_RGB) {
-    size_t rowBytes = RoundRowBytes(static_cast<uint16_t>(source.width));
-    expanded.assign(rowBytes * static_cast<size_t>(source.height), 0);
-    ExpandRle(source, expanded.data(), rowBytes);
-    info.header.biBitCount = 8;
-    rows = expanded.data();
-  }
-
-  std::memset(image->colors, kUnusedColourByte, sizeof image->colors);
-  for (int i = 0; i < source.tableSize; ++i) {
-    image->colors[i].rgbBlue = source.table[i].rgbBlue;
-    image->colors[i].rgbGreen = source.table[i].rgbGreen;
-    image->colors[i].rgbRed = source.table[i].rgbRed;
-  }
-  LONG w = source.width;
-  LONG h = source.height < 0 ? -source.height : source.height;
-  if (!CreateDibImage(hdc, image, w, h, 0)) {
-    GlobalUnlock(dib);
-    return Fail(error, ImageError::kOutOfMemory);
-  }
-  HGDIOBJ previous = SelectObject(hdc, image->bitmap);
-  StretchDIBits(hdc, 0, 0, w, h, 0, 0, w, h, rows, reinterpret_cast<const BITMAPINFO*>(&info),
-                DIB_RGB_COLORS, SRCCOPY);
-  SelectObject(hdc, previous);
-
   image->header.biClrUsed = 256;
   bool high = HIWORD(CountColors(image->bits, image->height, image->width, image->stride)) != 0;
   image->header.biClrImportant = high ? 256 : 16;
-  GlobalUnlock(dib);
   return 1;
+}
+
+int DibImageFromClipboardDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* error) {
+  const BYTE* p = static_cast<const BYTE*>(GlobalLock(dib));
+  if (!p) return Fail(error, ImageError::kNotBmp);
+  BITMAPINFOHEADER info{};
+  const DWORD size = GlobalSize(dib);
+  if (size >= kInfoHeaderBytes) std::memcpy(&info, p, sizeof info);
+  const bool trueColour = size >= kInfoHeaderBytes && info.biSize >= kInfoHeaderBytes &&
+                          (info.biBitCount == 24 || info.biBitCount == 32);
+  if (!trueColour) {
+    GlobalUnlock(dib);
+    return DibImageFromPackedDib(dib, hdc, image, error);
+  }
+  std::vector<BYTE> rgb;
+  LONG width = 0, height = 0;
+  ImageError read = ReadTrueColourDib(p, size, &rgb, &width, &height);
+  GlobalUnlock(dib);
+  if (read != ImageError::kNone) return Fail(error, read);
+  return DibImageFromTrueColour(rgb, width, height, hdc, image, error);
 }
 
 int LoadBmpFile(const char* path, HDC hdc, DibImage* image, ImageError* error) {

@@ -84,3 +84,31 @@ void ReleaseDibImage(DibImage* image) {
   image->bitmap = 0;
   image->bits = nullptr;
 }
+
+namespace {
+
+BYTE* DibImageRows(void* context, const PictureFacts& facts, ptrdiff_t* stride) {
+  auto* target = static_cast<DibImageTarget*>(context);
+  DibImage* image = target->image;
+  if (target->unusedColour != kKeepUnusedColours)
+    std::memset(image->colors, target->unusedColour, sizeof image->colors);
+  for (int i = 0; i < facts.paletteEntries && i < 256; ++i) {
+    const uint8_t* rgb = facts.image.palette[i];
+    // Reserved bytes keep the fill (0, or a BMP's light grey); unfilled, 0.
+    image->colors[i].rgbBlue = rgb[2];
+    image->colors[i].rgbGreen = rgb[1];
+    image->colors[i].rgbRed = rgb[0];
+    if (target->unusedColour == kKeepUnusedColours) image->colors[i].rgbReserved = 0;
+  }
+  LONG width = facts.image.width;
+  if (target->wholeRows) width = RoundRowBytes(static_cast<uint16_t>(width));
+  // The bitmap's memory starts as 0: the added columns need no clearing.
+  if (!CreateDibImage(target->hdc, image, width, facts.image.height, 0)) return nullptr;
+  target->created = true;
+  *stride = image->stride;
+  return image->bits;
+}
+
+}  // namespace
+
+PixelTarget ToPixelTarget(DibImageTarget* target) { return {DibImageRows, target}; }

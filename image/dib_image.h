@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi.h"
+#include "picture_facts.h"
 
 // Largest picture the system decodes or creates, in pixels (width x height).
 constexpr uint32_t kMaxImagePixels = 1u << 26;
@@ -40,3 +41,18 @@ DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride);
 
 // Deletes the image's bitmap (if any) and marks the record empty.
 void ReleaseDibImage(DibImage* image);
+
+// Decoding into a new image: the colour table from the facts' palette (the
+// entries past the file's all unusedColour bytes, or left as they were for
+// kKeepUnusedColours), then the bitmap, created with hdc, receives the rows
+// (wholeRows: the image is RoundRowBytes(width) wide, its added columns 0).
+// When decoding fails after that (created), the caller releases the image.
+constexpr int kKeepUnusedColours = -1;
+struct DibImageTarget {
+  HDC hdc;
+  DibImage* image;
+  int unusedColour;
+  bool wholeRows;
+  bool created = false;
+};
+PixelTarget ToPixelTarget(DibImageTarget* target);

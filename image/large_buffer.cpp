@@ -1,12 +1,9 @@
-// Whole-buffer primitives. Memory is flat, so fills and copies are plain
-// library calls and file ranges move in one transfer.
+// Whole-buffer primitives. Memory is flat, so copies are plain library
+// calls and file ranges move in one transfer.
 #include "large_buffer.h"
 
+#include <algorithm>
 #include <cstring>
-
-void FillBytes(void* dest, BYTE value, DWORD count) { std::memset(dest, value, count); }
-
-void CopyBytes(void* dest, const void* src, DWORD count) { std::memmove(dest, src, count); }
 
 void CopyToTiled(void* dest, const void* src, DWORD count) { std::memcpy(dest, src, count); }
 
@@ -27,27 +24,34 @@ BOOL WriteFileRange(HFILE file, const void* src, DWORD count) {
   return TRUE;
 }
 
-HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {};
-  uint64_t rows = (static_cast<uint64_t>(size) + 127) >> 7;
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = 128;
-  info.header.biHeight = -static_cast<LONG>(rows ? rows : 1);
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  void* memory = nullptr;
-  HBITMAP bitmap = WinGCreateBitmap(hdc, reinterpret_cast<const BITMAPINFO*>(&info), &memory);
-  if (bits) *bits = bitmap ? static_cast<BYTE*>(memory) : nullptr;
-  return bitmap;
-}
-
 LONG FileLength(HFILE file) {
   LONG here = _llseek(file, 0, 1);
   if (here < 0) return -1;
   LONG end = _llseek(file, 0, 2);
   _llseek(file, here, 0);
   return end;
+}
+
+int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, ImageError* error,
+                  size_t extra) {
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+  LONG length = FileLength(file);
+  bool ok = length >= 0;
+  if (ok) {
+    LONG count = static_cast<LONG>(std::min<size_t>(static_cast<size_t>(length), limit));
+    bytes->assign(static_cast<size_t>(count) + extra, 0);
+    ok = count == 0 || ReadFileRange(file, bytes->data(), 0, count) == count;
+  }
+  _lclose(file);
+  return ok ? 1 : Fail(error, ImageError::kTruncated);
+}
+
+int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error) {
+  HFILE file = _lcreat(path, 0);
+  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+  // A failed write makes _lclose drop the new file, leaving the target as it was.
+  bool written = WriteFileRange(file, bytes.data(), static_cast<DWORD>(bytes.size()));
+  bool closed = _lclose(file) != HFILE_ERROR;
+  return written && closed ? 1 : Fail(error, ImageError::kWriteFailed);
 }

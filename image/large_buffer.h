@@ -1,12 +1,14 @@
-// Whole-buffer primitives shared by the codecs and the clipboard conversion:
-// fills, copies, file transfers and work buffers. Memory is flat, so a
-// "large" or "tiled" pointer is a plain pointer.
+// Whole-buffer primitives shared by the file fronts of the codecs and the
+// clipboard conversion: copies and file transfers. Memory is flat, so a
+// "tiled" pointer is a plain pointer.
 #pragma once
 
-#include "gdi.h"
+#include <cstddef>
+#include <vector>
 
-void FillBytes(void* dest, BYTE value, DWORD count);
-void CopyBytes(void* dest, const void* src, DWORD count);
+#include "gdi.h"
+#include "image_error.h"
+
 void CopyToTiled(void* dest, const void* src, DWORD count);
 
 // Reads count bytes at fileOffset into dest. Returns the number of bytes
@@ -17,9 +19,14 @@ LONG ReadFileRange(HFILE file, void* dest, LONG fileOffset, LONG count);
 // fell short.
 BOOL WriteFileRange(HFILE file, const void* src, DWORD count);
 
-// A WinG bitmap used as linear memory: 128 pixels wide, top-down, enough rows
-// for size bytes. Returns the bitmap (0 on failure) and its memory in *bits.
-HBITMAP CreateWorkBuffer(HDC hdc, DWORD size, BYTE** bits);
-
 // The file's length in bytes (its position is kept), or -1 on error.
 LONG FileLength(HFILE file);
+
+// Reads the file at path, at most limit bytes of it, into bytes (extra more
+// bytes of 0 behind them). 0 when it cannot be opened (kCannotOpen) or read
+// (kTruncated).
+int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, ImageError* error,
+                  size_t extra = 0);
+// Creates path with the given bytes; 0 (kCannotOpen, kWriteFailed) when it
+// cannot, an earlier file of that name then left as it was.
+int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error);

@@ -29,11 +29,11 @@
 // flag A, one bit per flag byte (most significant first; 1 = nonzero), and
 // flag B, the nonzero flag bytes in order.
 //
-// Loading runs three passes: flag expansion, one pass over the units straight
-// into the image memory, and row doubling for 200-line files. Every offset and
-// size is checked against the file before anything is allocated; a flag
-// stream is checked against the data it consumes once per flag A byte and
-// once per row.
+// Decoding works on the file's bytes in memory and runs three passes: flag
+// expansion, one pass over the units straight into the picture's rows, and
+// row doubling for 200-line files. Every offset and size is checked against
+// the file before anything is allocated; a flag stream is checked against
+// the data it consumes once per flag A byte and once per row.
 #include "mag_decoder.h"
 
 #include <algorithm>
@@ -41,15 +41,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 
-#include "large_buffer.h"
+#include "mag_units.h"
 
 namespace {
 
 constexpr BYTE kCommentEnd = 0x1A;
 constexpr BYTE kHeaderStart = 0x00;
 constexpr LONG kMaxHeaderOffset = 32767;  // the header offset is a signed 16-bit value
-constexpr UINT kScanBlockBytes = 512;
 constexpr DWORD kPaletteEntryBytes = 3;   // green, red, blue
 
 constexpr DWORD kPixelBytesPerUnit = 2;
@@ -58,10 +59,6 @@ constexpr LONG kUnitBytes256 = 2;  // a 256-colour unit: 2 pixels
 constexpr DWORD kSpanAlign16 = 8;  // pixels per flag byte
 constexpr DWORD kSpanAlign256 = 4;
 constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
-// From this row on every copy source lies inside the picture: no position
-// goes more than 16 rows up, and 4 units to the left (a row has at least 2)
-// stay within the two rows above.
-constexpr DWORD kRowsWithCopyChecks = 16;
 
 static_assert(std::endian::native == std::endian::little,
               "units are assembled as little-endian 32-bit words");
@@ -70,55 +67,9 @@ WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 DWORD Le32(const BYTE* p) { return Le16(p) | (static_cast<DWORD>(Le16(p + 2)) << 16); }
 
-// Identification text, comment and header of an open file; see ReadMagHeader.
-int ReadHeaderFrom(HFILE file, BYTE header[32], char* idText, char* comment, int commentMax,
-                   ImageError* error) {
-  BYTE block[kScanBlockBytes];
-  UINT got = _lread(file, block, kScanBlockBytes);
-  if (got > kScanBlockBytes) got = 0;
-  if (got < static_cast<UINT>(kMagSignatureBytes) ||
-      std::memcmp(block, kMagSignature, kMagSignatureBytes) != 0)
-    return Fail(error, ImageError::kNotMag);
-  if (idText) {
-    std::memset(idText, ' ', kMagIdBytes);
-    idText[kMagIdBytes] = 0;
-    for (UINT i = 0; i < got && i < static_cast<UINT>(kMagIdBytes) && block[i] != kCommentEnd; ++i)
-      idText[i] = static_cast<char>(block[i]);
-  }
-  bool collecting = comment != nullptr;
-  if (comment) comment[0] = 0;
-  int collected = 0;
-  LONG headerOffset = -1;
-  for (LONG blockOffset = 0;;) {
-    for (UINT i = 0; i < got && headerOffset < 0; ++i) {
-      BYTE b = block[i];
-      if (collecting && blockOffset + static_cast<LONG>(i) >= kMagIdBytes) {
-        if (b == kCommentEnd || collected >= commentMax) {
-          comment[collected] = 0;
-          collecting = false;
-        } else {
-          comment[collected++] = static_cast<char>(b);
-          collecting = b != 0;  // a 0 ends the string by itself
-        }
-      }
-      if (b == kHeaderStart) headerOffset = blockOffset + static_cast<LONG>(i);
-    }
-    if (headerOffset > kMaxHeaderOffset ||
-        (headerOffset < 0 && blockOffset + static_cast<LONG>(got) > kMaxHeaderOffset))
-      return Fail(error, ImageError::kBadHeader);
-    if (headerOffset >= 0) break;
-    if (got < kScanBlockBytes) return Fail(error, ImageError::kNotMag);  // no header at all
-    blockOffset += static_cast<LONG>(got);
-    got = _lread(file, block, kScanBlockBytes);
-    if (got > kScanBlockBytes) got = 0;
-  }
-  if (_llseek(file, headerOffset, 0) != headerOffset ||
-      _lread(file, header, kMagHeaderBytes) != static_cast<UINT>(kMagHeaderBytes))
-    return Fail(error, ImageError::kTruncated);
-  return headerOffset;
-}
+}  // namespace
 
-void ParseHeader(const BYTE raw[32], int headerOffset, MagHeader* h) {
+void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* h) {
   h->headerStart = raw[0];
   h->machineCode = raw[1];
   h->machineFlag = raw[2];
@@ -138,13 +89,7 @@ void ParseHeader(const BYTE raw[32], int headerOffset, MagHeader* h) {
   h->paletteOffset = static_cast<WORD>(headerOffset + kMagHeaderBytes);
 }
 
-int LoadHeaderFrom(HFILE file, MagHeader* header, char* idText, char* comment, int commentMax,
-                   ImageError* error) {
-  BYTE raw[kMagHeaderBytes];
-  int offset = ReadHeaderFrom(file, raw, idText, comment, commentMax, error);
-  if (offset) ParseHeader(raw, offset, header);
-  return offset;
-}
+namespace {
 
 // A header offset field as a file offset, without the 32-bit wrap.
 uint64_t FileOffset(DWORD loaded, const MagHeader& h) {
@@ -165,15 +110,9 @@ struct MagPlan {
 int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* error) {
   plan->colors256 = (h.screenMode & kScreenMode256) != 0;
   plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
-  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
-    return Fail(error, ImageError::kBadHeader);
-  DWORD align = plan->colors256 ? kSpanAlign256 : kSpanAlign16;
-  plan->width = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
-  plan->height = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
-  if (plan->width < kMinSide || plan->height < kMinSide) return Fail(error, ImageError::kBadHeader);
-  uint64_t rows = plan->lines200 ? 2 * static_cast<uint64_t>(plan->height) : plan->height;
-  if (plan->width > 65532 || plan->width * rows > kMaxImagePixels)
-    return Fail(error, ImageError::kTooLarge);
+  DWORD imageRows;
+  if (!MagImageSize(h, &plan->width, &imageRows, error)) return 0;
+  plan->height = plan->lines200 ? imageRows / 2 : imageRows;
   plan->unitsPerRow = plan->width / static_cast<DWORD>(plan->colors256 ? kUnitBytes256 : kUnitBytes16);
   plan->flagTotal = plan->unitsPerRow / 2 * plan->height;
   plan->colorCount = plan->colors256 ? 256 : 16;
@@ -193,68 +132,6 @@ int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* 
   plan->pixelOffset = static_cast<DWORD>(p);
   plan->pixelBytes = static_cast<DWORD>(std::min<uint64_t>(h.pixelSize, fileLength - p));
   return 1;
-}
-
-bool ReadExactly(HFILE file, BYTE* dest, DWORD offset, DWORD count) {
-  return count == 0 || ReadFileRange(file, dest, static_cast<LONG>(offset), static_cast<LONG>(count)) ==
-                           static_cast<LONG>(count);
-}
-
-// Flags and pixel data of a checked plan, decoded into a new image. The first
-// scratchBytes of the work buffer hold the raw flags and later the pixel data,
-// the expanded flags follow them.
-int DecodeWithWork(HFILE file, HDC hdc, const MagPlan& plan, const BYTE* palette, BYTE* work,
-                   DWORD scratchBytes, DibImage* image, ImageError* error) {
-  BYTE* flagA = work;
-  BYTE* flagB = work + plan.flagABytes;
-  BYTE* flags = work + scratchBytes;
-  if (!ReadExactly(file, flagA, plan.flagAOffset, plan.flagABytes) ||
-      !ReadExactly(file, flagB, plan.flagBOffset, plan.flagBBytes))
-    return Fail(error, ImageError::kTruncated);
-  if (!ExpandMagFlags(flagB, plan.flagBBytes, flagA, plan.flagABytes, flags, plan.height,
-                      plan.unitsPerRow, error))
-    return 0;
-  if (!ReadExactly(file, work, plan.pixelOffset, plan.pixelBytes))
-    return Fail(error, ImageError::kTruncated);
-  for (DWORD i = 0; i < plan.colorCount; ++i) {
-    const BYTE* grb = palette + kPaletteEntryBytes * i;
-    image->colors[i] = RGBQUAD{grb[2], grb[0], grb[1], 0};
-  }
-  DWORD rows = plan.lines200 ? 2 * plan.height : plan.height;
-  if (!CreateDibImage(hdc, image, static_cast<LONG>(plan.width), static_cast<LONG>(rows), 0))
-    return Fail(error, ImageError::kOutOfMemory);
-  image->header.biClrImportant = plan.colorCount;
-  int ok = plan.colors256 ? DecodeMag256(flags, work, plan.pixelBytes, image->bits, plan.height,
-                                         plan.unitsPerRow, image->stride, error)
-                          : DecodeMag16(flags, work, plan.pixelBytes, image->bits, plan.height,
-                                        plan.unitsPerRow, image->stride, error);
-  if (!ok) {
-    ReleaseDibImage(image);
-    return 0;
-  }
-  if (plan.lines200) DoubleRows(image->bits, plan.height, image->stride);
-  return 1;
-}
-
-int DecodePlan(HFILE file, HDC hdc, const MagHeader& h, const MagPlan& plan, DibImage* image,
-               ImageError* error) {
-  BYTE palette[256 * kPaletteEntryBytes] = {};
-  if (!ReadExactly(file, palette, h.paletteOffset, kPaletteEntryBytes * plan.colorCount))
-    return Fail(error, ImageError::kTruncated);
-  DWORD scratchBytes = std::max(plan.flagABytes + plan.flagBBytes, plan.pixelBytes);
-  BYTE* work = nullptr;
-  HBITMAP workBitmap = CreateWorkBuffer(hdc, plan.flagTotal + scratchBytes, &work);
-  if (!workBitmap) return Fail(error, ImageError::kOutOfMemory);
-  int ok = DecodeWithWork(file, hdc, plan, palette, work, scratchBytes, image, error);
-  DeleteObject(workBitmap);
-  return ok;
-}
-
-// 2 bytes of pixel data for every flag 0 of one row of flag bytes.
-DWORD RowPixelDemand(const BYTE* flags, DWORD flagBytes) {
-  DWORD units = 0;
-  for (DWORD i = 0; i < flagBytes; ++i) units += ((flags[i] & 0xF0) == 0) + ((flags[i] & 0x0F) == 0);
-  return units * kPixelBytesPerUnit;
 }
 
 constexpr std::array<uint16_t, 256> MakeNibblePairs() {
@@ -360,9 +237,12 @@ bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t p
   return true;
 }
 
+// Rows of units, through the vector decoder fast where it is given: it
+// decodes runs of rows that need no checks beyond its own, and this loop
+// takes each row it leaves (the end of the pixel data, or a copy it refused).
 template <LONG kUnitBytes>
 int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                DWORD unitsPerRow, LONG stride, ImageError* error) {
+                DWORD unitsPerRow, LONG stride, MagRowsDecoder fast, ImageError* error) {
   LONG offsets[16], loadOffsets[16];
   BuildCopyOffsets(stride, kUnitBytes, offsets);
   std::memcpy(loadOffsets, offsets, sizeof offsets);
@@ -370,14 +250,21 @@ int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
   const DWORD flagBytes = unitsPerRow / 2;
   const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
   const BYTE* const pixelEnd = pixels + pixelSize;
+  const MagUnitRows run{flags, pixelEnd, dest, rows, unitsPerRow, stride};
   for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
+    if (fast) {
+      const DWORD done = fast(run, y, &pixels);
+      y += done;
+      flags += static_cast<size_t>(done) * flagBytes;
+      if (y == rows) break;
+    }
     const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
     const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
-    if (y >= kRowsWithCopyChecks && left >= rowMaxDemand) {
+    if (y >= kMagRowsWithCopyChecks && left >= rowMaxDemand) {
       DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
       continue;
     }
-    if (left < rowMaxDemand && RowPixelDemand(flags, flagBytes) > left)
+    if (left < rowMaxDemand && MagRowPixelDemand(flags, flagBytes) > left)
       return Fail(error, ImageError::kTruncated);
     if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
       return Fail(error, ImageError::kBadHeader);
@@ -431,34 +318,101 @@ inline uint64_t SpreadFlagBytes(uint64_t flagB, const FlagSpread& s) {
 
 }  // namespace
 
-int ReadMagHeader(const char* path, BYTE header[32], char* idText, char* comment, int commentMax) {
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return 0;
-  int offset = ReadHeaderFrom(file, header, idText, comment, commentMax, nullptr);
-  _lclose(file);
-  return offset;
+int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, char* comment,
+                  int commentMax, ImageError* error) {
+  if (size < static_cast<size_t>(kMagSignatureBytes) ||
+      std::memcmp(data, kMagSignature, kMagSignatureBytes) != 0)
+    return Fail(error, ImageError::kNotMag);
+  if (idText) {
+    std::memset(idText, ' ', kMagIdBytes);
+    idText[kMagIdBytes] = 0;
+    for (size_t i = 0; i < size && i < static_cast<size_t>(kMagIdBytes) && data[i] != kCommentEnd; ++i)
+      idText[i] = static_cast<char>(data[i]);
+  }
+  const size_t scanned = std::min<size_t>(size, kMaxHeaderOffset + 1);
+  const void* start = std::memchr(data, kHeaderStart, scanned);
+  if (!start) return Fail(error, size > kMaxHeaderOffset ? ImageError::kBadHeader : ImageError::kNotMag);
+  const size_t offset = static_cast<size_t>(static_cast<const BYTE*>(start) - data);
+  if (comment) {
+    // From the end of the identification text to a 0x1A or the header.
+    int n = 0;
+    for (size_t i = kMagIdBytes; i < offset && n < commentMax && data[i] != kCommentEnd; ++i)
+      comment[n++] = static_cast<char>(data[i]);
+    comment[n] = 0;
+  }
+  if (size - offset < static_cast<size_t>(kMagHeaderBytes)) return Fail(error, ImageError::kTruncated);
+  std::memcpy(header, data + offset, kMagHeaderBytes);
+  return static_cast<int>(offset);
 }
 
-int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comment, int commentMax) {
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return 0;
-  int offset = LoadHeaderFrom(file, header, idText, comment, commentMax, nullptr);
-  _lclose(file);
-  return offset;
-}
-
-int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error) {
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
-  MagHeader header;
+int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
+                   ImageError* error) {
+  std::memset(facts, 0, sizeof *facts);
+  KovaImage& k = facts->image;
+  BYTE raw[kMagHeaderBytes];
+  char idText[kMagIdBytes + 1];
+  int offset = ScanMagHeader(data, size, raw, idText, k.comment, sizeof k.comment - 1, error);
+  if (!offset) return 0;
+  MagHeader h;
+  ParseMagHeader(raw, offset, &h);
   MagPlan plan;
-  LONG length = FileLength(file);
-  int ok = LoadHeaderFrom(file, &header, nullptr, nullptr, 0, error) &&
-           (length >= 0 || Fail(error, ImageError::kTruncated)) &&
-           PlanMag(header, static_cast<uint64_t>(length), &plan, error) &&
-           DecodePlan(file, hdc, header, plan, image, error);
-  _lclose(file);
+  if (!PlanMag(h, size, &plan, error)) return 0;
+
+  const DWORD rows = plan.lines200 ? 2 * plan.height : plan.height;
+  k.width = static_cast<int32_t>(plan.width);
+  k.height = static_cast<int32_t>(rows);
+  k.colors = static_cast<int32_t>(plan.colorCount);
+  for (DWORD i = 0; i < plan.colorCount; ++i) {
+    const BYTE* grb = data + h.paletteOffset + kPaletteEntryBytes * i;
+    k.palette[i][0] = grb[1];
+    k.palette[i][1] = grb[0];
+    k.palette[i][2] = grb[2];
+  }
+  k.format = KOVA_FORMAT_MAG;
+  // The user name field, without the blanks that pad it.
+  int nameEnd = kMagIdBytes;
+  while (nameEnd > kMagUserNameStart && static_cast<BYTE>(idText[nameEnd - 1]) <= ' ') --nameEnd;
+  std::memcpy(k.author, idText + kMagUserNameStart, static_cast<size_t>(nameEnd - kMagUserNameStart));
+  k.display_left = h.displayLeft;
+  k.display_top = h.displayTop;
+  k.line200 = plan.lines200;
+  k.machine_code = h.machineCode;
+  k.machine_flag = h.machineFlag;
+  k.screen_mode = h.screenMode;
+  facts->paletteEntries = static_cast<int>(plan.colorCount);
+  if (!target.rows) return 1;
+
+  // Flag A, flag B and the pixel data are read where they lie.
+  std::unique_ptr<BYTE[]> flags(new (std::nothrow) BYTE[plan.flagTotal]);
+  if (!flags) return Fail(error, ImageError::kOutOfMemory);
+  if (!ExpandMagFlags(data + plan.flagBOffset, plan.flagBBytes, data + plan.flagAOffset,
+                      plan.flagABytes, flags.get(), plan.height, plan.unitsPerRow, error))
+    return 0;
+  ptrdiff_t stride = 0;
+  BYTE* out = target.rows(target.context, *facts, &stride);
+  if (!out) return Fail(error, ImageError::kOutOfMemory);
+  const BYTE* pixels = data + plan.pixelOffset;
+  const LONG rowStride = static_cast<LONG>(stride);
+  int ok = plan.colors256 ? DecodeMag256(flags.get(), pixels, plan.pixelBytes, out, plan.height,
+                                         plan.unitsPerRow, rowStride, error)
+                          : DecodeMag16(flags.get(), pixels, plan.pixelBytes, out, plan.height,
+                                        plan.unitsPerRow, rowStride, error);
+  if (ok && plan.lines200) DoubleRows(out, plan.height, rowStride);
   return ok;
+}
+
+int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* error) {
+  if (h.displayRight < h.displayLeft || h.displayBottom < h.displayTop)
+    return Fail(error, ImageError::kBadHeader);
+  const DWORD align = h.screenMode & kScreenMode256 ? kSpanAlign256 : kSpanAlign16;
+  const DWORD span = (h.displayRight & ~(align - 1)) + align - (h.displayLeft & ~(align - 1));
+  const DWORD rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
+  if (span < kMinSide || rows < kMinSide) return Fail(error, ImageError::kBadHeader);
+  const uint64_t imageRows = h.screenMode & kScreenMode200Line ? 2 * uint64_t{rows} : rows;
+  if (span > 65532 || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  *width = span;
+  *height = static_cast<DWORD>(imageRows);
+  return 1;
 }
 
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
@@ -466,15 +420,22 @@ void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
     offsets[p] = kCopyPositions[p].dy * stride + kCopyPositions[p].dx * unitBytes;
 }
 
-int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
-                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
   const DWORD rowBytes = unitsPerRow / 2;
   const DWORD n = rows * rowBytes;
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
   const BYTE* const flagBEnd = flagB + flagBSize;
+  // The AVX-512 path expands whole steps of flag bytes first, as far as
+  // flag B lasts, and combines them with the row above when rows are at
+  // least a step long; the rest is done below.
+  DWORD done = 0;
+  if (path == MagUnitPath::kAvx512) done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
+  const DWORD combined = rowBytes >= kMagAvx512FlagStep ? done : 0;
   // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
   // remain, a whole flag A byte is spread in three shift steps (kSpreads).
-  for (DWORD i = 0; i < n; i += 8) {
+  for (DWORD i = done; i < n; i += 8) {
     const DWORD count = std::min<DWORD>(8, n - i);
     unsigned bits = flagA[i / 8];
     BYTE* out = dest + i;
@@ -503,7 +464,7 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   }
   // Each row combined with the row above, which already holds its final
   // value: 8 bytes at a time where the rows are that far apart.
-  DWORD j = rowBytes;
+  DWORD j = std::max(rowBytes, combined);
   if (rowBytes >= 8) {
     for (; j + 8 <= n; j += 8) {
       uint64_t v, above;
@@ -517,20 +478,85 @@ int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD 
   return 1;
 }
 
+const char* MagUnitPathName(MagUnitPath path) {
+  switch (path) {
+    case MagUnitPath::kScalar: return "scalar";
+    case MagUnitPath::kAvx2: return "avx2";
+    case MagUnitPath::kAvx512: return "avx512";
+  }
+  return "?";
+}
+
+bool MagUnitPathAvailable(MagUnitPath path) {
+  __builtin_cpu_init();  // may run before the constructors that would do it
+  switch (path) {
+    case MagUnitPath::kScalar: return true;
+    case MagUnitPath::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+    case MagUnitPath::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  }
+  return false;
+}
+
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
+  const LONG unitBytes = colors256 ? kUnitBytes256 : kUnitBytes16;
+  // The vector decoders need rows without a gap and a whole step per row;
+  // other pictures (only very narrow ones) take the plain decoder.
+  MagRowsDecoder fast = nullptr;
+  if (stride == static_cast<LONG>(unitsPerRow) * unitBytes) {
+    if (path == MagUnitPath::kAvx512 && unitsPerRow >= kMagAvx512StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx512 : DecodeMagRows16Avx512;
+    if (path == MagUnitPath::kAvx2 && unitsPerRow >= kMagAvx2StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx2 : DecodeMagRows16Avx2;
+  }
+  return colors256 ? DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                 fast, error)
+                   : DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                fast, error);
+}
+
+namespace {
+
+// The fastest path of this processor, found once.
+MagUnitPath BestMagUnitPath() {
+  static const MagUnitPath best = MagUnitPathAvailable(MagUnitPath::kAvx512) ? MagUnitPath::kAvx512
+                                  : MagUnitPathAvailable(MagUnitPath::kAvx2) ? MagUnitPath::kAvx2
+                                                                             : MagUnitPath::kScalar;
+  return best;
+}
+
+}  // namespace
+
+int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
+                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  return ExpandMagFlagsWith(BestMagUnitPath(), flagB, flagBSize, flagA, flagASize, dest, rows, unitsPerRow,
+                            error);
+}
+
 int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                 DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), false, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
                  DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride, error);
+  return DecodeMagUnits(BestMagUnitPath(), true, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
 }
 
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride) {
   for (DWORD i = rows; i-- > 0;) {
     const BYTE* row = bits + static_cast<ptrdiff_t>(i) * stride;
-    CopyBytes(bits + static_cast<ptrdiff_t>(2 * i + 1) * stride, row, static_cast<DWORD>(stride));
-    if (i > 0) CopyBytes(bits + static_cast<ptrdiff_t>(2 * i) * stride, row, static_cast<DWORD>(stride));
+    std::memcpy(bits + static_cast<ptrdiff_t>(2 * i + 1) * stride, row, static_cast<size_t>(stride));
+    if (i > 0) std::memcpy(bits + static_cast<ptrdiff_t>(2 * i) * stride, row, static_cast<size_t>(stride));
   }
 }

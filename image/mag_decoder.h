@@ -1,15 +1,20 @@
-// MAG reading: the header reader, the loader and the whole-buffer routines
-// it is built from. The file layout is described in mag_decoder.cpp.
+// MAG reading: the header reader, the in-memory decoder and the
+// whole-buffer routines it is built from (mag_decoder.cpp, which describes
+// the file layout), and the file loaders over them (mag_file.cpp).
 #pragma once
+
+#include <cstddef>
 
 #include "dib_image.h"
 #include "image_error.h"
+#include "picture_facts.h"
 
 // The eight bytes every MAG file starts with.
 constexpr char kMagSignature[] = "MAKI02  ";
 constexpr int kMagSignatureBytes = 8;
 constexpr int kMagIdBytes = 32;      // identification block at file offset 0
 constexpr int kMagHeaderBytes = 32;  // header, at the file's first byte 0x00
+constexpr int kMagUserNameStart = 12;  // identification bytes 12..31: the user name
 
 // screenMode bits.
 constexpr BYTE kScreenMode256 = 0x80;     // bit 7: 256 colours, else 16
@@ -48,6 +53,27 @@ int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comme
 // nothing left allocated.
 int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
 
+// Bytes ReadMagHeader needs of a file's start: the header lies below 32768.
+constexpr size_t kMagHeaderScanBytes = 32768 + kMagHeaderBytes;
+
+// ReadMagHeader on the first size bytes of a file (the whole file, or at
+// least kMagHeaderScanBytes of it), with the reason of a failure.
+int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, char* comment,
+                  int commentMax, ImageError* error = nullptr);
+// The 32 header bytes at file offset headerOffset as a MagHeader.
+void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* header);
+// Decodes a whole MAG file held in memory: the facts (author: the user-name
+// field without its trailing blanks; width: the display rectangle widened to
+// whole flag bytes; height: rows as shown), then, unless target is
+// kProbeOnly, the pixels into target's rows. 1, or 0 with *error.
+int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
+                   ImageError* error = nullptr);
+
+// The size of the image LoadMag makes from a header: the display rectangle
+// widened to whole flag bytes, rows doubled for 200-line files. 0 (with the
+// reason) for a rectangle LoadMag refuses.
+int MagImageSize(const MagHeader& header, DWORD* width, DWORD* height, ImageError* error = nullptr);
+
 // offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);
 
@@ -63,5 +89,25 @@ int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* de
                 DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
 int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest,
                  DWORD rows, DWORD unitsPerRow, LONG stride, ImageError* error = nullptr);
+
+// The ways the unit decoding can run: the plain decoder (the reference) and
+// the vector decoders, which give the same bytes and the same refusals.
+// ExpandMagFlags, DecodeMag16 and DecodeMag256 take the fastest the
+// processor has.
+enum class MagUnitPath { kScalar, kAvx2, kAvx512 };
+constexpr MagUnitPath kMagUnitPaths[] = {MagUnitPath::kScalar, MagUnitPath::kAvx2, MagUnitPath::kAvx512};
+const char* MagUnitPathName(MagUnitPath path);
+// Whether this processor has the instructions of path.
+bool MagUnitPathAvailable(MagUnitPath path);
+// ExpandMagFlags through the given path; 0 (kUnsupported) when the
+// processor lacks its instructions.
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow,
+                       ImageError* error = nullptr);
+// DecodeMag256 (colors256) or DecodeMag16 through the given path; 0
+// (kUnsupported) when the processor lacks its instructions.
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error = nullptr);
 // Spreads rows 0..rows-1 over 2 x rows rows: row i becomes rows 2i and 2i+1.
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride);

@@ -50,6 +50,8 @@ WORD BigEndian16(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
 
 // Parses the header out of the first size bytes of a file: the whole file, or
 // at least its first kPiDataOffsetLimit bytes.
+}  // namespace
+
 int ParsePiHeader(const BYTE* file, size_t size, PiHeader* header, ImageError* error) {
   if (size < 2 || file[0] != kPiSignature[0] || file[1] != kPiSignature[1])
     return Fail(error, ImageError::kNotPi);
@@ -77,14 +79,7 @@ int ParsePiHeader(const BYTE* file, size_t size, PiHeader* header, ImageError* e
   return 1;
 }
 
-// Reads the first bytes of the file (at most limit, fewer for a shorter file).
-int ReadFileStart(HFILE file, size_t limit, std::vector<BYTE>* bytes, LONG* length) {
-  *length = FileLength(file);
-  if (*length < 0) return 0;
-  bytes->resize(std::min<size_t>(static_cast<size_t>(*length), limit));
-  LONG count = static_cast<LONG>(bytes->size());
-  return ReadFileRange(file, bytes->data(), 0, count) == count;
-}
+namespace {
 
 // Refuses what the decoder does not read, before anything is allocated.
 int CheckPicture(const PiHeader& header, ImageError* error) {
@@ -108,26 +103,6 @@ size_t MaxStreamBytes(const PiHeader& header) {
   constexpr size_t kExtraBits = 2 * kPiColorCodeMaxBits + kPiPositionCodeMaxBits + kLongLengthBits;
   size_t pairs = (static_cast<size_t>(header.Width) * header.Height + 1) / 2;
   return (pairs * kMaxPairBits + kExtraBits) / 8 + 1;
-}
-
-// Reads header, palette and stream (with kPiStreamPadding bytes behind it).
-int ReadPiFile(HFILE file, PiHeader* header, std::vector<BYTE>* bytes, size_t* streamStart,
-               ImageError* error) {
-  LONG length;
-  if (!ReadFileStart(file, kPiDataOffsetLimit, bytes, &length))
-    return Fail(error, ImageError::kTruncated);
-  if (!ParsePiHeader(bytes->data(), bytes->size(), header, error)) return 0;
-  if (!CheckPicture(*header, error)) return 0;
-  *streamStart = header->DataOffset + (size_t{3} << header->Plane);
-  if (*streamStart > static_cast<size_t>(length)) return Fail(error, ImageError::kTruncated);
-  size_t streamEnd = std::min(static_cast<size_t>(length), *streamStart + MaxStreamBytes(*header));
-  size_t have = bytes->size();
-  bytes->resize(streamEnd + kPiStreamPadding);
-  if (streamEnd <= have) return 1;
-  LONG count = static_cast<LONG>(streamEnd - have);
-  if (ReadFileRange(file, bytes->data() + have, static_cast<LONG>(have), count) != count)
-    return Fail(error, ImageError::kTruncated);
-  return 1;
 }
 
 // ---- Stream ------------------------------------------------------------------
@@ -415,17 +390,6 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
   return 1;
 }
 
-int ReadPiHeader(const char* path, PiHeader* header) {
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return 0;
-  std::vector<BYTE> bytes;
-  LONG length;
-  int ok = ReadFileStart(file, kPiDataOffsetLimit, &bytes, &length) &&
-           ParsePiHeader(bytes.data(), bytes.size(), header, nullptr);
-  _lclose(file);
-  return ok;
-}
-
 // ---- Comment -------------------------------------------------------------------
 
 namespace {
@@ -435,107 +399,83 @@ constexpr char kAuthorTag[] = "User:";
 constexpr size_t kAuthorTagBytes = sizeof kAuthorTag - 1;
 constexpr int kAuthorBytes = 18;  // the author's name, without the leading space
 constexpr BYTE kFirstText = 0x20;  // bytes below are control bytes
-constexpr UINT kCommentBlock = 80;
 
-// The file's bytes one at a time, read in blocks.
-struct ByteStream {
-  HFILE file;
-  BYTE block[kCommentBlock];
-  UINT size;
-  UINT next;
-};
+}  // namespace
 
-void ReadBlock(ByteStream* in) {
-  in->size = _lread(in->file, in->block, kCommentBlock);
-  if (in->size == static_cast<UINT>(HFILE_ERROR)) in->size = 0;
-  in->next = 0;
-}
-
-// The next byte, or -1 at the end of the file.
-int NextByte(ByteStream* in) {
-  if (in->next == in->size) ReadBlock(in);
-  return in->next < in->size ? in->block[in->next++] : -1;
-}
-
-void ReadCommentText(ByteStream* in, char* author, char* memo, int maxLength) {
+void ParsePiComment(const BYTE* data, size_t size, char* author, char* memo, int maxLength) {
+  std::memcpy(author, kUnknownAuthor, sizeof kUnknownAuthor);
+  memo[0] = 0;
+  if (size < 2 || data[0] != kPiSignature[0] || data[1] != kPiSignature[1]) return;
+  size_t next = 2;
+  // The next byte, or -1 at the end of the file.
+  auto nextByte = [&]() { return next < size ? static_cast<int>(data[next++]) : -1; };
   int c;
-  if (in->size >= 2 + kAuthorTagBytes &&
-      std::memcmp(in->block + 2, kAuthorTag, kAuthorTagBytes) == 0) {
+  if (size >= 2 + kAuthorTagBytes && std::memcmp(data + 2, kAuthorTag, kAuthorTagBytes) == 0) {
     // The author line: its first bytes are kept, the rest is skipped; the
     // memo starts at the control byte that ends it.
-    in->next = 2 + kAuthorTagBytes;
+    next = 2 + kAuthorTagBytes;
     int length = 0;
     author[length++] = ' ';
-    while ((c = NextByte(in)) >= kFirstText)
+    while ((c = nextByte()) >= kFirstText)
       if (length <= kAuthorBytes) author[length++] = static_cast<char>(c);
     author[length] = 0;
   } else {
-    c = NextByte(in);
+    c = nextByte();
   }
   int length = 0;
-  for (; c >= 0 && c != kPiCommentEnd && length < maxLength; c = NextByte(in))
+  for (; c >= 0 && c != kPiCommentEnd && length < maxLength; c = nextByte())
     if (c >= kFirstText) memo[length++] = static_cast<char>(c);
   memo[length] = 0;
 }
 
-}  // namespace
+// ---- Decoding ------------------------------------------------------------------
 
-void ReadPiComment(const char* path, char* author, char* memo, int maxLength) {
-  std::memcpy(author, kUnknownAuthor, sizeof kUnknownAuthor);
-  memo[0] = 0;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return;
-  ByteStream in{file, {}, 0, 0};
-  ReadBlock(&in);
-  if (in.size >= 2 && in.block[0] == kPiSignature[0] && in.block[1] == kPiSignature[1]) {
-    in.next = 2;
-    ReadCommentText(&in, author, memo, maxLength);
-  }
-  _lclose(file);
-}
-
-// ---- Loading -------------------------------------------------------------------
-
-int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error) {
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+int DecodePiBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
+                  ImageError* error) {
+  std::memset(facts, 0, sizeof *facts);
   PiHeader header;
-  std::vector<BYTE> bytes;
-  size_t streamStart;
-  int ok = ReadPiFile(file, &header, &bytes, &streamStart, error);
-  _lclose(file);
-  if (!ok) return 0;
+  if (!ParsePiHeader(data, size, &header, error) || !CheckPicture(header, error)) return 0;
+  const size_t streamStart = header.DataOffset + (size_t{3} << header.Plane);
+  if (streamStart > size) return Fail(error, ImageError::kTruncated);
 
+  KovaImage& k = facts->image;
   const WORD width = header.Width, height = header.Height;
-  std::memset(image->colors, 0, sizeof image->colors);
-  const BYTE* palette = bytes.data() + header.DataOffset;
-  for (int i = 0; i < (1 << header.Plane); ++i, palette += 3)
-    image->colors[i] = RGBQUAD{palette[2], palette[1], palette[0], 0};
-  // Rows are rounded up to 4 pixels. Pictures whose rows need no rounding
-  // are decoded in place; others beside the image, then moved into its rows,
-  // the added columns 0.
-  const WORD stride = RoundRowBytes(width);
-  if (!CreateDibImage(hdc, image, stride, height, 0)) return Fail(error, ImageError::kOutOfMemory);
+  k.width = width;
+  k.height = height;
+  k.colors = kPiColors;
+  facts->paletteEntries = 1 << header.Plane;
+  const BYTE* palette = data + header.DataOffset;
+  for (int i = 0; i < facts->paletteEntries; ++i, palette += 3)
+    std::memcpy(k.palette[i], palette, 3);
+  k.format = KOVA_FORMAT_PI;
+  char author[kAuthorBytes + 2];
+  ParsePiComment(data, size, author, k.comment, sizeof k.comment - 1);
+  if (std::strcmp(author, kUnknownAuthor) != 0) std::strcpy(k.author, author + 1);
+  k.pi_mode = header.mode;
+  k.pi_n = header.n;
+  k.pi_m = header.m;
+  std::memcpy(k.pi_saver, header.Saver, sizeof header.Saver);
+  if (!target.rows) return 1;
+
+  // The stream, with the readable bytes the bit reader may look at past its end.
+  const size_t streamBytes = std::min(size - streamStart, MaxStreamBytes(header));
+  std::vector<BYTE> stream(streamBytes + kPiStreamPadding);
+  std::memcpy(stream.data(), data + streamStart, streamBytes);
+  ptrdiff_t stride = 0;
+  BYTE* rows = target.rows(target.context, *facts, &stride);
+  if (!rows) return Fail(error, ImageError::kOutOfMemory);
+  // Rows that lie one after the other, with room for the final pair's second
+  // pixel, take the stream in place; others are decoded beside them and moved.
+  const size_t pixelBytes = PiPixelBytes(width, height);
+  const bool inPlace = stride == width && pixelBytes == size_t{width} * height;
   std::unique_ptr<BYTE, decltype(&std::free)> apart(nullptr, &std::free);
-  if (stride != width) {
-    apart.reset(static_cast<BYTE*>(std::malloc(PiPixelBytes(width, height))));
-    if (!apart) {
-      ReleaseDibImage(image);
-      return Fail(error, ImageError::kOutOfMemory);
-    }
+  if (!inPlace) {
+    apart.reset(static_cast<BYTE*>(std::malloc(pixelBytes)));
+    if (!apart) return Fail(error, ImageError::kOutOfMemory);
   }
-  BYTE* pixels = apart ? apart.get() : image->bits;
-  size_t streamBytes = bytes.size() - kPiStreamPadding - streamStart;
-  if (!DecodePiData(bytes.data() + streamStart, streamBytes, width, height, pixels, error)) {
-    ReleaseDibImage(image);
-    return 0;
-  }
-  if (apart) {
-    for (size_t y = 0; y < height; ++y) {
-      BYTE* row = image->bits + y * stride;
-      std::memcpy(row, pixels + y * width, width);
-      std::memset(row + width, 0, stride - width);
-    }
-  }
+  BYTE* pixels = inPlace ? rows : apart.get();
+  if (!DecodePiData(stream.data(), streamBytes, width, height, pixels, error)) return 0;
+  if (!inPlace)
+    for (size_t y = 0; y < height; ++y) std::memcpy(rows + y * stride, pixels + y * width, width);
   return 1;
 }

@@ -1,11 +1,13 @@
 // Reading Pi files: the header, the comment's author and memo, and the
-// decoding of the 16-colour pixel stream into a DibImage.
+// decoding of the 16-colour pixel stream, from bytes in memory
+// (pi_decoder.cpp) or from a file into a DibImage (pi_file.cpp).
 #pragma once
 
 #include <cstddef>
 
 #include "dib_image.h"
 #include "image_error.h"
+#include "picture_facts.h"
 
 struct PiHeader {
   BYTE mode, n, m, Plane;  // as in the file; Plane = bits per pixel
@@ -44,3 +46,14 @@ size_t PiPixelBytes(WORD width, WORD height);
 // for widths below 2).
 int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* pixels,
                  ImageError* error);
+
+// The header of a file's first size bytes (the whole file, or at least its
+// first kPiDataOffsetLimit bytes), with the reason of a failure.
+int ParsePiHeader(const BYTE* file, size_t size, PiHeader* header, ImageError* error);
+// ReadPiComment on a file's bytes in memory.
+void ParsePiComment(const BYTE* data, size_t size, char* author, char* memo, int maxLength);
+// Decodes a whole Pi file held in memory: the facts (colors 16; author: the
+// "User:" name, empty when there is none; comment: the memo), then, unless
+// target is kProbeOnly, the pixels into target's rows. 1, or 0 with *error.
+int DecodePiBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
+                  ImageError* error = nullptr);

@@ -5,10 +5,10 @@
 //   2       "Pi"
 //   any     the comment, without 0x1A bytes (which would end it)
 //   2       0x1A 0x00: end of the comment, and a dummy of the 0x00 alone
-//   4       mode 0, n 0, m 0, plane 4
-//   4       saver "Kova"
+//   4       mode, n, m (0 unless given), plane 4
+//   4       saver ("Kova" unless given)
 //   2       extension length 0
-//   2 + 2   width W = biWidth (the whole rows), height H = |biHeight|
+//   2 + 2   width W (the whole rows), height H
 //   48      palette: colour entries 0 .. 15 as red, green, blue
 //   rest    the pixel stream, ended by 32 zero bits
 //
@@ -33,14 +33,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <vector>
 
-#include "large_buffer.h"
 #include "pi_codes.h"
 
 namespace {
 
-constexpr BYTE kPiMode = 0, kPiN = 0, kPiM = 0;
 constexpr BYTE kEndMark = 0xFF;  // no pixel of a 16-colour picture
 constexpr size_t kEndMarkBytes = 6;
 constexpr size_t kCompareOverrun = 8;  // word compares read this far past the marks
@@ -57,20 +56,22 @@ void PutBigEndian16(std::vector<BYTE>* out, WORD value) {
 }
 
 // Everything in front of the stream.
-std::vector<BYTE> MakeHeader(const char* comment, const DibImage* image, WORD width, WORD height) {
+std::vector<BYTE> MakeHeader(const char* comment, const RGBQUAD* colors, const PiWriteFields& fields,
+                             WORD width, WORD height) {
   std::vector<BYTE> out(std::begin(kPiSignature), std::end(kPiSignature));
   for (const char* c = comment; c && *c && out.size() < 2 + kMaxCommentBytes; ++c)
     if (static_cast<BYTE>(*c) != kPiCommentEnd) out.push_back(static_cast<BYTE>(*c));
   out.push_back(kPiCommentEnd);
   out.push_back(kPiDummyEnd);
-  out.insert(out.end(), {kPiMode, kPiN, kPiM, kPiPlane16});
-  out.insert(out.end(), std::begin(kPiSaverName), std::end(kPiSaverName));
+  out.insert(out.end(), {fields.mode, fields.n, fields.m, kPiPlane16});
+  const bool saverGiven = fields.saver && fields.saver[0];
+  for (size_t i = 0; i < sizeof kPiSaverName; ++i)
+    out.push_back(static_cast<BYTE>(saverGiven ? fields.saver[i] : kPiSaverName[i]));
   PutBigEndian16(&out, 0);  // no extension
   PutBigEndian16(&out, width);
   PutBigEndian16(&out, height);
   for (int i = 0; i < kPiColors; ++i)
-    out.insert(out.end(), {image->colors[i].rgbRed, image->colors[i].rgbGreen,
-                           image->colors[i].rgbBlue});
+    out.insert(out.end(), {colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue});
   return out;
 }
 
@@ -79,10 +80,10 @@ std::vector<BYTE> MakeHeader(const char* comment, const DibImage* image, WORD wi
 // Builds the sequence the stream is made from (see the top). Pixels of 16
 // or more are refused within the image's width; in the padding columns
 // beyond it, whose contents carry no meaning, they are written as 0.
-int MakePixelSequence(const BYTE* bits, const DibImage* image, size_t w, size_t h,
+int MakePixelSequence(const BYTE* bits, size_t visible, size_t w, size_t h,
                       std::vector<BYTE>* pixels) {
   const size_t count = w * h;
-  const size_t visible = image->width < 0 ? 0 : std::min<size_t>(image->width, w);
+  visible = std::min(visible, w);
   pixels->assign(2 * w + count + 1 + kEndMarkBytes + kCompareOverrun, 0);
   BYTE* const picture = pixels->data() + 2 * w;
   BYTE* out = picture;
@@ -238,29 +239,27 @@ void EncodePiData(Encoder* e, size_t w, size_t h) {
 
 }  // namespace
 
-int SavePi(const char* const* commentRef, const BYTE* bits, const DibImage* image, const char* path,
-           ImageError* error) {
-  const LONG w = image->header.biWidth;
-  const LONG h = std::abs(image->header.biHeight);
-  if (!bits || w <= 0 || h == 0) return Fail(error, ImageError::kBadHeader);
+int EncodePiBytes(const BYTE* bits, LONG w, LONG h, LONG visibleWidth, const RGBQUAD* colors,
+                  const char* comment, const PiWriteFields& fields, std::vector<BYTE>* out,
+                  ImageError* error) {
+  if (!bits || w <= 0 || h <= 0) return Fail(error, ImageError::kBadHeader);
   if (w > kMaxSide || h > kMaxSide ||
       static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImagePixels)
     return Fail(error, ImageError::kTooLarge);
   // A one-pixel row would make position 3 a copy of the pixel itself.
   if (w < 2) return Fail(error, ImageError::kBadWidth);
-
-  Encoder encoder;
-  std::vector<BYTE> pixels;
-  if (!MakePixelSequence(bits, image, w, h, &pixels)) return Fail(error, ImageError::kTooManyColors);
-  encoder.pixels = pixels.data();
-  EncodePiData(&encoder, w, h);
-  std::vector<BYTE> header =
-      MakeHeader(commentRef ? *commentRef : nullptr, image, static_cast<WORD>(w), static_cast<WORD>(h));
-
-  HFILE file = _lcreat(path, 0);
-  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
-  bool written = WriteFileRange(file, header.data(), header.size()) &&
-                 WriteFileRange(file, encoder.out.bytes.data(), encoder.out.bytes.size());
-  if (_lclose(file) == HFILE_ERROR) written = false;
-  return written ? 1 : Fail(error, ImageError::kWriteFailed);
+  try {
+    Encoder encoder;
+    std::vector<BYTE> pixels;
+    if (!MakePixelSequence(bits, visibleWidth < 0 ? 0 : static_cast<size_t>(visibleWidth),
+                           static_cast<size_t>(w), static_cast<size_t>(h), &pixels))
+      return Fail(error, ImageError::kTooManyColors);
+    encoder.pixels = pixels.data();
+    EncodePiData(&encoder, static_cast<size_t>(w), static_cast<size_t>(h));
+    *out = MakeHeader(comment, colors, fields, static_cast<WORD>(w), static_cast<WORD>(h));
+    out->insert(out->end(), encoder.out.bytes.begin(), encoder.out.bytes.end());
+  } catch (const std::bad_alloc&) {
+    return Fail(error, ImageError::kOutOfMemory);
+  }
+  return 1;
 }

@@ -3,9 +3,10 @@
 # SECONDS, one after another, on a fresh corpus seeded with the files the
 # targets write themselves (through the system's encoders), the bundled
 # samples and the corpus of real pictures beside the checkout when present.
-# The inputs kept in fuzz/regressions/<target>/ are run first. Any crash,
-# leak, timeout or sanitizer report fails the script; the input that caused
-# it is left in build-fuzz/artifacts/<target>/.
+# The inputs kept in fuzz/regressions/<target>/ are run first (the unit
+# tests run them too). Any crash, leak, timeout or sanitizer report fails
+# the script; the input that caused it is left in build-fuzz/artifacts/
+# <target>/, to be kept in fuzz/regressions/<target>/ with the fix.
 #
 #   scripts/fuzz.sh SECONDS
 set -euo pipefail
@@ -50,7 +51,7 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load pi_load bmp_load header_read plugin_decode; do
+for target in mag_load mag_units pi_load bmp_load header_read plugin_decode; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -63,6 +64,7 @@ for target in mag_load pi_load bmp_load header_read plugin_decode; do
   # formats.
   case $target in
     mag_load) exts=(mag) ;;
+    mag_units) exts=(units) ;;  # frames it writes itself, not pictures
     pi_load) exts=(pi) ;;
     bmp_load) exts=(bmp) ;;
     header_read) exts=(mag pi) ;;

@@ -7,13 +7,14 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git   # the build
-  qt6-base-dev libpng-dev                             # the desktop layer, PNG for the converter
+  qt6-base-dev libxcb1-dev libpng-dev                 # the desktop layer (X11 for frames), PNG for the converter
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
   fonts-ipafont-gothic fonts-ipafont-mincho           # Japanese text: the cells, Mincho
   fonts-noto-cjk                                      # Japanese text: the gothic glyphs
   qt6-translations-l10n                               # Qt's dialogs in Japanese
-  xvfb xauth                                          # screenshots of the programs
+  xvfb xauth                                          # a virtual display: run.sh, screenshots
+  openbox xdotool                                     # tests under a window manager
 )
 
 missing=()
@@ -28,7 +29,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# KOVA_WERROR=ON (as `make test` sets it) makes warnings errors; unset, the
+# build keeps the setting it has.
+options=()
+if [ -n "${KOVA_WERROR:-}" ]; then options=(-DKOVA_WERROR="$KOVA_WERROR"); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)"
-# The filer's thumbnails: record where the decoder plug-ins are (DecKovaPath).
-build/bin/deckovas || echo "setup: thumbnails stay off until build/bin/deckovas succeeds" >&2

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# Both builds treat warnings as errors. The normal build, made by setup.sh,
-# is switched over here once: CMake keeps the setting in build/'s cache.
+# Both builds treat warnings as errors: `make test` has setup.sh build build/
+# with KOVA_WERROR=ON.
 echo "== unit tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -36,6 +36,8 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool CorpusPresent() { return std::filesystem::is_directory(KOVA_CORPUS_DIR); }
+
 std::string CorpusFile(const std::string& name) {
   std::string path = std::string(KOVA_CORPUS_DIR) + "/" + name;
   EXPECT_TRUE(std::filesystem::exists(path)) << "corpus file missing: " << path;

@@ -17,8 +17,12 @@ std::string ScratchDir(const std::string& name);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 // The whole file, or an empty vector when it cannot be read.
 Bytes ReadBytes(const std::string& path);
-// A file of the corpus of real pictures; the test fails when the corpus is
-// missing (it lives in ../shared/corpus beside the checkout).
+// The corpus of real pictures written by other programs lives beside the
+// checkout (../shared/corpus); a clone on its own has none. CorpusPresent
+// says whether the folder is there; tests that read it begin with
+// SKIP_WITHOUT_CORPUS(). CorpusFile names one of its files and fails the
+// test when the corpus is there without it.
+bool CorpusPresent();
 std::string CorpusFile(const std::string& name);
 // A moveable global block holding bytes, and the bytes of a block.
 uint16_t GlobalBlock(const Bytes& bytes);
@@ -29,3 +33,10 @@ void PutLE32(Bytes& b, uint32_t v);
 void PutBE16(Bytes& b, uint16_t v);
 
 }  // namespace test
+
+// Skips the running test, with the reason, when there is no corpus; in a
+// test body or in SetUp.
+#define SKIP_WITHOUT_CORPUS()      \
+  if (test::CorpusPresent()) {     \
+  } else                           \
+    GTEST_SKIP() << "no corpus of real pictures at " KOVA_CORPUS_DIR

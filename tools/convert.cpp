@@ -65,10 +65,10 @@ bool WriteWholeFile(const char* path, const std::vector<BYTE>& bytes) {
 const char* EncoderReason(ImageError error, FileKind kind) {
   bool mag = kind == FileKind::kMag;
   switch (error) {
-    case ImageError::kTooManyColors:
-      return mag ? "more than 16 colours for MAG" : "more than 16 colours for Pi";
+    case ImageError::kTooManyColors:  // MAG takes 256 colours: only Pi refuses them
+      return "more than 16 colours for Pi";
     case ImageError::kBadWidth:
-      return mag ? "width not a multiple of 8 for MAG" : "width the format cannot store";
+      return mag ? "width not a multiple of 8 (256 colours: 4) for MAG" : "width the format cannot store";
     case ImageError::kNone: return "cannot write the file";
     default: return ImageErrorText(error);
   }
@@ -302,7 +302,10 @@ FileKind KindOfPath(const char* path) {
   return FileKind::kUnknown;
 }
 
-int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason) {
+int MaxColoursOf(FileKind kind) { return kind == FileKind::kPi ? 16 : 256; }
+
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason,
+                const ColourReduction& reduction) {
   picture->kind = KindOfPath(path);
   DibImage& image = picture->image;
   if (picture->kind == FileKind::kUnknown)
@@ -310,7 +313,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
-    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason)) return 0;
+    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dib_image.h"
+#include "png_file.h"
 
 enum class FileKind { kUnknown, kMag, kPi, kBmp, kPng };
 
@@ -36,9 +37,14 @@ struct TextOverrides {
   const char* comment = nullptr;
 };
 
-// Reads path into picture (an empty record). 1 on success; 0 with a short
-// reason, nothing left allocated.
-int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason);
+// Reads path into picture (an empty record); a true-colour PNG is reduced
+// to a palette as reduction says. 1 on success; 0 with a short reason,
+// nothing left allocated.
+int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason,
+                const ColourReduction& reduction = {});
+
+// The most colours a file of kind holds: 16 for Pi, else 256.
+int MaxColoursOf(FileKind kind);
 
 // Writes picture to path in the format its extension names. The file
 // appears only when it is complete; a failure leaves any earlier file of

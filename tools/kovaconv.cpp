@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
 
@@ -21,16 +24,25 @@ constexpr char kHelp[] =
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
     "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
     "the viewer's own loaders, so the result is exactly the picture the viewer\n"
-    "shows; MAG and Pi files are written by its own encoders, which write\n"
-    "16-colour pictures only (MAG: width a multiple of 8). No colours are\n"
-    "reduced: a picture a format cannot hold is refused.\n"
+    "shows; MAG and Pi files are written by its own encoders: MAG of 16 colours\n"
+    "(width a multiple of 8) or 256 (width a multiple of 4), Pi of 16 colours.\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
+    "kept exactly when they have at most as many colours as the output takes\n"
+    "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
+    "Other pictures are never reduced: one a format cannot hold is refused.\n"
     "\n"
     "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
+    "  --jobs N      with -o, convert N files at a time (default: one for each\n"
+    "                processor); the output is the same as one at a time\n"
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
+    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --dither      reduce with Floyd-Steinberg error diffusion\n"
+    "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
+    "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
     "                MAG and Pi, its header fields and palette\n"
     "  --help        this text\n"
@@ -54,8 +66,43 @@ struct Options {
   const char* comment = nullptr;
   const char* outDir = nullptr;
   const char* outExt = nullptr;
+  const char* colours = nullptr;  // as given; checked into reduction
+  const char* background = nullptr;
+  ColourReduction reduction;      // colours 0: what the output takes
+  const char* jobs = nullptr;     // as given
   std::vector<const char*> files;
 };
+
+// "16" or "256"; "RRGGBB" in hexadecimal.
+bool ParseReduction(Options& options) {
+  options.reduction.colours = 0;
+  if (options.colours) {
+    std::string n = options.colours;
+    if (n != "16" && n != "256") {
+      std::fprintf(stderr, "kovaconv: --colours takes 16 or 256 (see --help)\n");
+      return false;
+    }
+    options.reduction.colours = std::stoi(n);
+  }
+  if (options.background) {
+    char* end = nullptr;
+    unsigned long rgb = std::strtoul(options.background, &end, 16);
+    if (std::strlen(options.background) != 6 || *end || !std::isxdigit(static_cast<unsigned char>(options.background[0]))) {
+      std::fprintf(stderr, "kovaconv: --background takes RRGGBB in hexadecimal (see --help)\n");
+      return false;
+    }
+    options.reduction.background = static_cast<uint32_t>(rgb);
+  }
+  return true;
+}
+
+// The value of --jobs: 1 to kMaxJobs, else 0.
+constexpr long kMaxJobs = 1024;
+int JobCount(const char* text) {
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  return end != text && *end == 0 && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
+}
 
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
@@ -77,10 +124,18 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.author;
     else if (arg == "--comment")
       value = &options.comment;
+    else if (arg == "--colours")
+      value = &options.colours;
+    else if (arg == "--background")
+      value = &options.background;
+    else if (arg == "--dither")
+      options.reduction.dither = true;
     else if (arg == "-o")
       value = &options.outDir;
     else if (arg == "-t")
       value = &options.outExt;
+    else if (arg == "--jobs")
+      value = &options.jobs;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -95,7 +150,9 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   }
   if (options.help) return true;
   const char* problem = nullptr;
-  if (options.info && (options.outDir || options.outExt || options.author || options.comment))
+  if (!ParseReduction(options)) return false;
+  if (options.info && (options.outDir || options.outExt || options.author || options.comment ||
+                       options.colours || options.background || options.reduction.dither))
     problem = "--info takes no other options";
   else if (options.info && options.files.empty())
     problem = "--info needs a FILE";
@@ -103,6 +160,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     problem = "-o needs at least one INPUT";
   else if (!options.info && !options.outDir && options.outExt)
     problem = "-t goes with -o";
+  else if (options.jobs && !options.outDir)
+    problem = "--jobs goes with -o";
+  else if (options.jobs && JobCount(options.jobs) == 0)
+    problem = "--jobs needs a number from 1 to 1024";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -147,10 +208,12 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
 
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
-             const std::string& output, HDC hdc, const TextOverrides& texts, std::string* failure) {
+             const std::string& output, HDC hdc, const TextOverrides& texts,
+             ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason)) {
+  if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -194,7 +257,9 @@ int RunConvert(const Options& options, HDC hdc) {
     if (!ToCp932(options.files[0], input, "the name") ||
         !ToCp932(options.files[1], output, "the name"))
       return 1;
-    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, &failure)) return 0;
+    if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
+                &failure))
+      return 0;
     std::fprintf(stderr, "kovaconv: %s\n", failure.c_str());
     return 1;
   }
@@ -210,34 +275,51 @@ int RunConvert(const Options& options, HDC hdc) {
     std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
     return 1;
   }
-  bool progress = isatty(STDERR_FILENO);
-  int total = static_cast<int>(options.files.size());
-  int converted = 0;
+  // Names and duplicates are settled here, in order; the conversions then
+  // run in parallel.
+  const int total = static_cast<int>(options.files.size());
+  struct Item {
+    std::string outputName, input, output, failure;  // failure: refused before converting
+  };
+  std::vector<Item> items(total);
   std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
   for (int i = 0; i < total; ++i) {
     const char* name = options.files[i];
-    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", i + 1, total, name);
-    std::string outputName = OutputName(options.outDir, name, ext);
-    std::string input, output, failure;
-    bool ok = false;
+    Item& item = items[i];
+    item.outputName = OutputName(options.outDir, name, ext);
     // An input CP932 cannot name is read under its stand-in.
-    if ((!host::Cp932FromUtf8(name, input) && !host::Cp932PathFromHost(name, input)) ||
-        !host::Cp932FromUtf8(outputName, output)) {
-      failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
-    } else {
-      bool duplicate = false;
-      // Names that differ in case only are different files.
-      for (const std::string& earlier : written)
-        duplicate |= lstrcmp(earlier.c_str(), output.c_str()) == 0;
-      if (duplicate)
-        failure = std::string(name) + ": an earlier INPUT already gave " + outputName;
-      else
-        ok = Convert(name, input, outputName.c_str(), output, hdc, texts, &failure);
-      written.push_back(output);
+    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
+        !host::Cp932FromUtf8(item.outputName, item.output)) {
+      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+      continue;
     }
-    if (!ok) std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "", failure.c_str());
-    converted += ok;
+    // Names that differ in case only are different files.
+    for (const std::string& earlier : written)
+      if (lstrcmp(earlier.c_str(), item.output.c_str()) == 0)
+        item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
+    written.push_back(item.output);
   }
+  const bool progress = isatty(STDERR_FILENO);
+  int converted = 0, done = 0;
+  auto work = [&](int i, std::string* failure) {
+    const Item& item = items[i];
+    if (!item.failure.empty()) {
+      *failure = item.failure;
+      return false;
+    }
+    return Convert(options.files[i], item.input, item.outputName.c_str(), item.output, hdc, texts,
+                   options.reduction, failure);
+  };
+  auto report = [&](int i, bool ok, const std::string& failure) {
+    ++done;
+    converted += ok;
+    if (!ok)
+      std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "",
+                   failure.empty() ? (std::string(options.files[i]) + ": its worker process stopped").c_str()
+                                   : failure.c_str());
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, options.files[i]);
+  };
+  RunJobs(total, options.jobs ? JobCount(options.jobs) : ProcessorCount(), work, report);
   if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
   return converted == total ? 0 : 1;
 }

@@ -6,8 +6,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "colour_quantiser.h"
 #include "image_error.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct PngStream {
   size_t pos = 0;
   std::vector<BYTE>* out = nullptr;  // writing: where the file grows
   char message[128] = {};            // libpng's reason for an error
+  BYTE* rgba = nullptr;              // reading a true-colour picture: its pixels (malloc)
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -49,30 +52,71 @@ int Refuse(std::string* reason, const char* text) {
   return 0;
 }
 
-// Why a PNG of this kind is not read, or null when it is.
-const char* UnreadableKind(int colorType, int depth, bool transparency, char* buffer,
-                           size_t bufferSize) {
-  if (colorType & PNG_COLOR_MASK_ALPHA) return "PNG has an alpha channel";
-  if (colorType == PNG_COLOR_TYPE_RGB) {
-    std::snprintf(buffer, bufferSize, "PNG is %d-bit", 3 * depth);
-    return buffer;
-  }
-  if (depth > 8) return "PNG is 16-bit";
-  if (transparency) return "PNG has transparency (tRNS)";
-  return nullptr;
+// Palette and grey images of up to 8 bits without transparency keep their
+// values; every other kind is read as true colour.
+bool KeepsItsValues(int colorType, int depth, bool transparency) {
+  return (colorType == PNG_COLOR_TYPE_PALETTE || colorType == PNG_COLOR_TYPE_GRAY) && depth <= 8 &&
+         !transparency;
 }
 
-int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, std::string* reason) {
+// Reads the picture as 8-bit red, green, blue, alpha into stream->rgba.
+int ReadTrueColour(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+                   PngStream* stream, std::string* reason) {
+  png_set_expand(png);  // palette, low-depth grey and tRNS to 8-bit channels and alpha
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque when there is no alpha
+  int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  stream->rgba = static_cast<BYTE*>(std::malloc(rowBytes * height));
+  if (!stream->rgba) return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, stream->rgba + y * rowBytes, nullptr);
+  return 1;
+}
+
+// The true-colour pixels at rgba (alpha composited on the background) as a
+// new palette image, their colours reduced as asked.
+int ReduceTrueColour(BYTE* rgba, LONG width, LONG height, const ColourReduction& reduction,
+                     HDC hdc, DibImage* image, std::string* reason) {
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const int background[3] = {static_cast<int>(reduction.background >> 16 & 0xFF),
+                             static_cast<int>(reduction.background >> 8 & 0xFF),
+                             static_cast<int>(reduction.background & 0xFF)};
+  // In place: pixel i's 3 bytes never pass the 4 read from it.
+  for (size_t i = 0; i < count; ++i) {
+    const int alpha = rgba[4 * i + 3];
+    for (int k = 0; k < 3; ++k)
+      rgba[3 * i + k] = static_cast<BYTE>((rgba[4 * i + k] * alpha + background[k] * (255 - alpha) + 127) / 255);
+  }
+  std::vector<BYTE> indexes(count);
+  BYTE palette[256][3] = {};
+  const TrueColourPicture picture{rgba, 3 * static_cast<ptrdiff_t>(width), width, height};
+  const int entries = QuantiseColours(picture, reduction.colours, reduction.dither, palette,
+                                      indexes.data(), width);
+  if (!entries) return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  std::memset(image->colors, 0, sizeof image->colors);
+  for (int i = 0; i < entries; ++i) image->colors[i] = RGBQUAD{palette[i][2], palette[i][1], palette[i][0], 0};
+  if (!CreateDibImage(hdc, image, width, height, 0))
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  for (LONG y = 0; y < height; ++y)
+    std::memcpy(image->bits + static_cast<size_t>(y) * image->stride,
+                indexes.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width));
+  image->header.biClrImportant = entries > 16 ? 256 : 16;
+  return 1;
+}
+
+int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream* stream,
+            std::string* reason) {
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colorType = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
-  char kind[40];
-  if (const char* why = UnreadableKind(colorType, depth, png_get_valid(png, info, PNG_INFO_tRNS),
-                                       kind, sizeof kind))
-    return Refuse(reason, why);
   if (width > 65532 || static_cast<uint64_t>(width) * height > kMaxImagePixels)
     return Refuse(reason, ImageErrorText(ImageError::kTooLarge));
+  if (!KeepsItsValues(colorType, depth, png_get_valid(png, info, PNG_INFO_tRNS)))
+    return ReadTrueColour(png, info, width, height, stream, reason);
 
   std::memset(image->colors, 0, sizeof image->colors);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -105,7 +149,13 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, std::stri
   return 1;
 }
 
+// zlib level 2: on the corpus pictures it writes a quarter of the time of
+// zlib's default (6), for files a third larger (8 pictures: 31 ms -> 8 ms,
+// 107 KB -> 142 KB); writing was most of a conversion's time.
+constexpr int kPngCompressionLevel = 2;
+
 void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize) {
+  png_set_compression_level(png, kPngCompressionLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -122,7 +172,8 @@ void WritePng(png_structp png, png_infop info, const DibImage& image, int palett
 
 }  // namespace
 
-int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::string* reason) {
+int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::string* reason,
+              const ColourReduction& reduction) {
   image->bitmap = 0;
   if (size < 8 || png_sig_cmp(data, 0, 8)) return Refuse(reason, "not a PNG file");
   PngStream stream;
@@ -137,12 +188,17 @@ int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::stri
   png_set_read_fn(png, &stream, ReadFromMemory);
   int ok = 0;
   if (setjmp(png_jmpbuf(png)) == 0) {
-    ok = ReadPng(png, info, hdc, image, reason);
+    ok = ReadPng(png, info, hdc, image, &stream, reason);
   } else if (reason) {
     *reason = std::string("damaged PNG: ") + stream.message;
   }
-  if (!ok) ReleaseDibImage(image);
+  png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   png_destroy_read_struct(&png, &info, nullptr);
+  if (ok && stream.rgba)
+    ok = ReduceTrueColour(stream.rgba, static_cast<LONG>(width), static_cast<LONG>(height), reduction,
+                          hdc, image, reason);
+  std::free(stream.rgba);
+  if (!ok) ReleaseDibImage(image);
   return ok;
 }
 

@@ -1,6 +1,6 @@
-// PNG images for the converter, in memory: 8-bit palette images out, palette
-// and grey images of at most 8 bits in. Other kinds are refused, never
-// reduced.
+// PNG images for the converter, in memory: 8-bit palette images out; in,
+// palette and grey images of at most 8 bits as they are, every other kind
+// (true colour, alpha, 16 bits, tRNS) as true colour reduced to a palette.
 #pragma once
 
 #include <string>
@@ -12,7 +12,17 @@
 // is the first paletteSize (1-256) entries of its colour table.
 int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason);
 
-// A PNG file's bytes into a new image with the same pixel values: palette
-// images keep their palette, grey images get a grey ramp. 1 on success; 0
-// with the reason ("PNG is 24-bit", "PNG has an alpha channel", ...).
-int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::string* reason);
+// How a true-colour PNG becomes a palette image.
+struct ColourReduction {
+  uint32_t background = 0xFFFFFF;  // 0xRRGGBB under transparent pixels
+  int colours = 256;               // at most this many colours (16 or 256)
+  bool dither = false;             // Floyd–Steinberg when colours must go
+};
+
+// A PNG file's bytes into a new image: palette images keep their palette
+// and values, grey images get a grey ramp; others are composited on the
+// background, kept exactly when they have at most reduction.colours
+// colours, else reduced to that many (colour_quantiser.h). biClrImportant:
+// 256 when a value is 16 or more, else 16. 1 on success; 0 with the reason.
+int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::string* reason,
+              const ColourReduction& reduction = {});

@@ -59,7 +59,7 @@ void PasteImage(ViewerWindow& w) {
     return;
   }
   HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-  int ok = DibImageFromPackedDib(block, w.wingDC, &w.current);
+  int ok = DibImageFromClipboardDib(block, w.wingDC, &w.current);
   CloseClipboard();
   if (ok) {
     // Slot 1 held the picture shown until now; it holds the pasted one.

@@ -18,7 +18,7 @@ LRESULT HitTest(const Window& w, POINT p) {
   if (p.x >= c.x && p.x < cr && p.y >= c.y && p.y < cb) return HTCLIENT;
   if (p.y >= c.y && p.y < cb && p.x >= cr && p.x < f.right - nc.border) return HTVSCROLL;
   if (p.x >= c.x && p.x < cr && p.y >= cb && p.y < f.bottom - nc.borderY) return HTHSCROLL;
-  int insideTop = f.top + nc.borderY;
+  int insideTop = f.top + nc.border;
   if (nc.menuBar && p.y >= insideTop + nc.caption && p.y < insideTop + nc.caption + nc.menuBar &&
       p.x >= f.left + nc.border && p.x < f.right - nc.border)
     return HTMENU;
@@ -27,7 +27,7 @@ LRESULT HitTest(const Window& w, POINT p) {
     return HTCAPTION;
   if (!(w.style & WS_THICKFRAME) || IsChildStyle(w)) return HTBORDER;
   bool left = p.x < f.left + nc.border, right = p.x >= f.right - nc.border;
-  bool top = p.y < f.top + nc.borderY, bottom = p.y >= f.bottom - nc.borderY;
+  bool top = p.y < f.top + nc.border, bottom = p.y >= f.bottom - nc.borderY;
   if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
   if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
   if (left) return HTLEFT;

@@ -24,9 +24,11 @@
 namespace user {
 
 // Non-client sizes the host draws, in pixels.
+// A frame's top border above the caption is as thick as its sides (as a
+// window manager draws it); only the bottom may differ.
 struct FrameMetrics {
-  int frameX;        // sizing-frame border, left and right (SM_CXFRAME)
-  int frameY;        // sizing-frame border, top and bottom (SM_CYFRAME)
+  int frameX;        // sizing frame (WS_THICKFRAME): left, right and top (SM_CXFRAME)
+  int frameY;        // sizing frame: bottom (SM_CYFRAME)
   int borderX;       // thin border of a non-sizing frame (SM_CXBORDER)
   int borderY;       // (SM_CYBORDER)
   int caption;       // caption bar height (SM_CYCAPTION)
@@ -34,6 +36,8 @@ struct FrameMetrics {
   int vscrollWidth;  // vertical scroll bar (SM_CXVSCROLL)
   int hscrollHeight; // horizontal scroll bar (SM_CYHSCROLL)
   int doubleClickMs; // longest interval of a double click
+  int dlgFrameX;     // fixed frame (WS_DLGFRAME alone): left, right and top (SM_CXDLGFRAME)
+  int dlgFrameY;     // fixed frame: bottom (SM_CYDLGFRAME)
 };
 
 // What kind of native window to make.

@@ -84,13 +84,15 @@ int GetSystemMetrics(int index) {
     case SM_CYCAPTION: case SM_CXSIZE: case SM_CYSIZE: return m.caption;
     case SM_CXBORDER: return m.borderX;
     case SM_CYBORDER: return m.borderY;
-    case SM_CXDLGFRAME: case SM_CXFRAME: return m.frameX;
-    case SM_CYDLGFRAME: case SM_CYFRAME: return m.frameY;
+    case SM_CXFRAME: return m.frameX;
+    case SM_CYFRAME: return m.frameY;
+    case SM_CXDLGFRAME: return m.dlgFrameX;
+    case SM_CYDLGFRAME: return m.dlgFrameY;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return kIconSize;
     case SM_CYMENU: return m.menuBar;
     case SM_MOUSEPRESENT: case SM_DBCSENABLED: return 1;
     case SM_CXMIN: case SM_CXMINTRACK: return kMinTrackWidth;
-    case SM_CYMIN: case SM_CYMINTRACK: return m.caption + 2 * m.frameY;
+    case SM_CYMIN: case SM_CYMINTRACK: return m.frameX + m.caption + m.frameY;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return kDoubleClickBox;
   }
   return 0;

@@ -19,7 +19,8 @@ class NullDriver : public UserDriver {
   static constexpr int kScreenCy = 768;
   static constexpr FrameMetrics kMetrics = {
       .frameX = 4, .frameY = 4, .borderX = 1, .borderY = 1, .caption = 20,
-      .menuBar = 19, .vscrollWidth = 14, .hscrollHeight = 14, .doubleClickMs = 500};
+      .menuBar = 19, .vscrollWidth = 14, .hscrollHeight = 14, .doubleClickMs = 500,
+      .dlgFrameX = 4, .dlgFrameY = 4};
 
   // What the core last told about one native window.
   struct NativeWindow {

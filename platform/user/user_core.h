@@ -71,8 +71,8 @@ RECT ScreenFrame(const Window& w);
 // Non-client thicknesses of w: left/top of the client inside the frame.
 struct NonClient {
   int left, top, right, bottom;  // frame border + caption + menu bar + bars
-  int border;                    // frame border alone, left and right
-  int borderY;                   // frame border alone, top and bottom
+  int border;                    // frame border alone, left, right and top
+  int borderY;                   // frame border alone, bottom
   int caption;
   int menuBar;
 };

@@ -62,7 +62,7 @@ RECT MaximizedFrame(const Window& w) {
   NonClient nc = NonClientOf(w);
   int cx, cy;
   ScreenSizeOf(&cx, &cy);
-  return Rect(-nc.border, -nc.borderY, cx + nc.border, cy + nc.borderY);
+  return Rect(-nc.border, -nc.border, cx + nc.border, cy + nc.borderY);
 }
 
 LPARAM ClientOriginParam(const Window& w) {
@@ -120,10 +120,39 @@ void Maximize(Window& w) {
   SendSize(w.handle, SIZE_MAXIMIZED);
 }
 
+// A captioned top-level window keeps its caption and menu bar on the
+// screen: its whole width when it fits, else its left edge at the screen's.
+// Applied when the window shows (its program has sized it by then; a
+// saved position comes in this way) and on restore, whose rectangle may
+// have been computed while the window was minimised. true when it moved.
+bool KeepCaptionOnScreen(Window& w) {
+  if (IsChildStyle(w) || (w.style & WS_CAPTION) != WS_CAPTION) return false;
+  int screenCx, screenCy;
+  ScreenSizeOf(&screenCx, &screenCy);
+  NonClient nc = NonClientOf(w);
+  int cx = w.rect.right - w.rect.left, cy = w.rect.bottom - w.rect.top;
+  int x = std::clamp<int>(w.rect.left, 0, std::max(0, screenCx - cx));
+  int y = std::clamp<int>(w.rect.top, 0, std::max(0, screenCy - nc.top));
+  if (x == w.rect.left && y == w.rect.top) return false;
+  w.rect = Rect(x, y, x + cx, y + cy);
+  return true;
+}
+
+// Brings a normal top-level window that is about to show onto the screen
+// (see KeepCaptionOnScreen) and tells it that it moved.
+void PlaceOnScreen(HWND hwnd) {
+  Window* w = GetWindow(hwnd);
+  if (!w || w->minimized || w->maximized || !KeepCaptionOnScreen(*w)) return;
+  w->restoreRect = w->rect;
+  UpdateGeometry(*w);
+  SendMessage(hwnd, WM_MOVE, 0, ClientOriginParam(*w));
+}
+
 void Restore(Window& w) {
   if (!w.minimized && !w.maximized) return;
   w.minimized = w.maximized = false;
   w.rect = w.restoreRect;
+  KeepCaptionOnScreen(w);
   UpdateGeometry(w);
   Driver().Show(w.handle, ShowState::kNormal);
   InvalidateClient(w, Rect(0, 0, w.clientCx, w.clientCy), true);
@@ -135,6 +164,7 @@ void MakeVisible(Window& w) {
   if (w.style & WS_VISIBLE) return;
   HWND hwnd = w.handle;
   SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
+  PlaceOnScreen(hwnd);
   Window* again = GetWindow(hwnd);
   if (!again) return;
   again->style |= WS_VISIBLE;
@@ -245,9 +275,12 @@ NonClient NonClientOf(const Window& w) {
   FrameMetrics m = CurrentMetrics();
   NonClient nc = {};
   bool child = IsChildStyle(w);
-  if (!child && (w.style & (WS_THICKFRAME | WS_DLGFRAME))) {
+  if (!child && (w.style & WS_THICKFRAME)) {
     nc.border = m.frameX;
     nc.borderY = m.frameY;
+  } else if (!child && (w.style & WS_DLGFRAME)) {
+    nc.border = m.dlgFrameX;
+    nc.borderY = m.dlgFrameY;
   } else if (w.style & WS_BORDER) {
     nc.border = m.borderX;
     nc.borderY = m.borderY;
@@ -255,7 +288,7 @@ NonClient NonClientOf(const Window& w) {
   if ((w.style & WS_CAPTION) == WS_CAPTION) nc.caption = m.caption;
   if (!child && w.menu) nc.menuBar = m.menuBar;
   nc.left = nc.border;
-  nc.top = nc.borderY + nc.caption + nc.menuBar;
+  nc.top = nc.border + nc.caption + nc.menuBar;
   nc.right = nc.border + ((w.style & WS_VSCROLL) ? m.vscrollWidth : 0);
   nc.bottom = nc.borderY + ((w.style & WS_HSCROLL) ? m.hscrollHeight : 0);
   return nc;
@@ -305,7 +338,7 @@ bool UpdateGeometry(Window& w) {
       g.client = Rect(nc.left, nc.top, nc.left + w.clientCx, nc.top + w.clientCy);
     } else {
       g.frame = ScreenFrame(w);
-      g.content = Rect(g.frame.left + nc.border, g.frame.top + nc.borderY + nc.caption,
+      g.content = Rect(g.frame.left + nc.border, g.frame.top + nc.border + nc.caption,
                        g.frame.right - nc.border, g.frame.bottom - nc.borderY);
       g.client = Rect(0, nc.menuBar, w.clientCx, nc.menuBar + w.clientCy);
     }
@@ -453,6 +486,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   if (!win) return 0;
   InvalidateClient(*win, Rect(0, 0, win->clientCx, win->clientCy), true);
   if (style & WS_VISIBLE) {
+    PlaceOnScreen(hwnd);
+    if (!(win = GetWindow(hwnd))) return 0;
     win->style |= WS_VISIBLE;
     Driver().Show(hwnd, ShowState::kNormal);
     if (!child) SetActiveWindow(hwnd);

@@ -46,18 +46,30 @@ int RecordBand(int x, int y, int width, int lines, int stride, char* data) {
   return 0;
 }
 
-// A handle slot a fresh bitmap and a fresh DC get: it moves when a call
-// leaves one of either behind.
+// The highest handle slot of kProbes fresh bitmaps and of kProbes fresh DCs:
+// it moves when a call leaves one of either behind. (Freed slots are reused
+// last freed first, so one probe would depend on the order of the frees;
+// more probes than slots were ever used take them all.)
 std::pair<unsigned, unsigned> FreshSlots() {
+  constexpr int kProbes = 64;
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colors[256];
   } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  HBITMAP bitmap = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
-  HDC dc = WinGCreateDC();
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return {bitmap & 0x1FFFu, dc & 0x1FFFu};
+  HBITMAP bitmaps[kProbes];
+  HDC dcs[kProbes];
+  unsigned bitmapSlot = 0, dcSlot = 0;
+  for (int i = 0; i < kProbes; ++i) {
+    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
+    dcs[i] = WinGCreateDC();
+    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & 0x1FFFu);
+    dcSlot = std::max(dcSlot, dcs[i] & 0x1FFFu);
+  }
+  for (int i = 0; i < kProbes; ++i) {
+    DeleteObject(bitmaps[i]);
+    DeleteDC(dcs[i]);
+  }
+  return {bitmapSlot, dcSlot};
 }
 
 // An 8-bit bottom-up BMP file of width x height whose pixel (x, y) is
@@ -83,6 +95,7 @@ class PluginTest : public ::testing::Test {
   void TearDown() override {
     for (HINSTANCE module : modules) FreeLibrary(module);
     bands.clear();
+    DeleteDC(dc_);
   }
   // The plug-in's ImageDecode, loaded as the filer loads it.
   ImageDecodeProc Decoder(const Plugin& plugin) {
@@ -95,45 +108,22 @@ class PluginTest : public ::testing::Test {
     EXPECT_NE(proc, nullptr) << plugin.path;
     return proc;
   }
-  std::string Scratch() {
-    return test::ScratchDir(std::string("plugin-") +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-
-  std::vector<HINSTANCE> modules;
-};
-
-// Size, band order and every pixel of real pictures against the loader.
-TEST_F(PluginTest, DeliversThePictureInBandsBottomFirst) {
-  struct Case {
-    const Plugin& plugin;
-    std::string file;
-  } cases[] = {
-      {kMag, Sample("landscape.mag")},          // 640 x 400, 16 colours
-      {kMag, Sample("spectrum.mag")},           // 256 colours
-      {kMag, Sample("retro200.mag")},           // 200-line: rows doubled
-      {kMag, Sample("balloon.mag")},            // 100 rows: a short top band
-      {kMag, test::CorpusFile("title.mag")},    // written by another program
-      {kPi, Sample("garden.pi")},               // 300 rows
-      {kPi, test::CorpusFile("e004.pi")},
-      {kBmp, Sample("tiles4.bmp")},             // 4 bits
-      {kBmp, Sample("glow8.bmp")},              // 8 bits
-  };
-  HDC dc = WinGCreateDC();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    ImageDecodeProc decode = Decoder(c.plugin);
+  // Size, band order and every pixel of a picture from the plug-in against
+  // the system's loader.
+  void ExpectBandsLikeTheLoader(const Plugin& plugin, const std::string& file) {
+    SCOPED_TRACE(file);
+    ImageDecodeProc decode = Decoder(plugin);
     ASSERT_NE(decode, nullptr);
     DibImage image{};
-    ASSERT_TRUE(c.plugin.load(c.file.c_str(), dc, &image, nullptr));
+    ASSERT_TRUE(plugin.load(file.c_str(), dc_, &image, nullptr));
 
     DecodeSize size{-1, -1};
-    EXPECT_EQ(decode(0, c.file.c_str(), kDecodeGetSize, &size), 0);
+    EXPECT_EQ(decode(0, file.c_str(), kDecodeGetSize, &size), 0);
     EXPECT_EQ(size.width, image.width);
     EXPECT_EQ(size.height, image.height);
 
     bands.clear();
-    EXPECT_EQ(decode(0, c.file.c_str(), kDecodeImage, reinterpret_cast<void*>(&RecordBand)), 0);
+    EXPECT_EQ(decode(0, file.c_str(), kDecodeImage, reinterpret_cast<void*>(&RecordBand)), 0);
     ASSERT_FALSE(bands.empty());
     EXPECT_EQ(bands.front().y + bands.front().lines, image.height) << "the bottom band comes first";
     std::vector<int> delivered(image.height, 0);
@@ -163,7 +153,35 @@ TEST_F(PluginTest, DeliversThePictureInBandsBottomFirst) {
         << "every row exactly once";
     ReleaseDibImage(&image);
   }
-  DeleteDC(dc);
+  std::string Scratch() {
+    return test::ScratchDir(std::string("plugin-") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  std::vector<HINSTANCE> modules;
+  HDC dc_ = WinGCreateDC();
+};
+
+TEST_F(PluginTest, DeliversThePictureInBandsBottomFirst) {
+  struct Case {
+    const Plugin& plugin;
+    const char* file;
+  } cases[] = {
+      {kMag, "landscape.mag"},  // 640 x 400, 16 colours
+      {kMag, "spectrum.mag"},   // 256 colours
+      {kMag, "retro200.mag"},   // 200-line: rows doubled
+      {kMag, "balloon.mag"},    // 100 rows: a short top band
+      {kPi, "garden.pi"},       // 300 rows
+      {kBmp, "tiles4.bmp"},     // 4 bits
+      {kBmp, "glow8.bmp"},      // 8 bits
+  };
+  for (const Case& c : cases) ExpectBandsLikeTheLoader(c.plugin, Sample(c.file));
+}
+
+TEST_F(PluginTest, DeliversPicturesOfOtherProgramsInBands) {
+  SKIP_WITHOUT_CORPUS();
+  ExpectBandsLikeTheLoader(kMag, test::CorpusFile("title.mag"));
+  ExpectBandsLikeTheLoader(kPi, test::CorpusFile("e004.pi"));
 }
 
 TEST_F(PluginTest, PicturesOfOneRowAndBeyondTheSizeRecord) {

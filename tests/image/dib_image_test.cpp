@@ -59,14 +59,3 @@ TEST(DibImage, CountColors) {
   BYTE rows[] = {1, 2, 200, 200, 2, 1, 200, 200};
   EXPECT_EQ(CountColors(rows, 2, 2, 4), 2u);  // padding columns are not looked at
 }
-
-TEST(LargeBuffer, WorkBufferHoldsTheSize) {
-  HDC dc = WinGCreateDC();
-  BYTE* bits = nullptr;
-  HBITMAP b = CreateWorkBuffer(dc, 1000, &bits);
-  ASSERT_NE(b, 0);
-  FillBytes(bits, 0x5A, 1000);
-  EXPECT_EQ(bits[999], 0x5A);
-  DeleteObject(b);
-  DeleteDC(dc);
-}

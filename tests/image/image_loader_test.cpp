@@ -12,8 +12,9 @@ class ImageLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = test::ScratchDir("image_loader");
-    std::filesystem::copy_file(test::CorpusFile("ship.mag"), dir_ + "/SHIP.MAG");
-    std::filesystem::copy_file(test::CorpusFile("smile.pi"), dir_ + "/Smile.Pi");
+    // Names in other cases than the list's: the loader finds them anyway.
+    std::filesystem::copy_file(KOVA_SAMPLES_DIR "/landscape.mag", dir_ + "/LAND.MAG");
+    std::filesystem::copy_file(KOVA_SAMPLES_DIR "/garden.pi", dir_ + "/Garden.Pi");
     test::WriteBytes(dir_ + "/pict.gif", {'G', 'I', 'F', '8', '9', 'a'});
     loader_.wingDC = WinGCreateDC();
     loader_.names = names_;
@@ -29,25 +30,25 @@ class ImageLoaderTest : public ::testing::Test {
   }
 
   std::string dir_;
-  const char* names_[2] = {"ship.mag", "pict.gif"};  // as typed: found whatever their case
+  const char* names_[2] = {"land.mag", "pict.gif"};  // file names, with their extensions
   ImageLoader loader_;
 };
 
 }  // namespace
 
 TEST_F(ImageLoaderTest, ChoosesTheDecoderByExtension) {
-  SetCurrent("ship.mag");
+  SetCurrent("land.mag");
   EXPECT_EQ(LoadImageFile(1, 0, loader_), kLoadedMagOrPi);
   EXPECT_EQ(loader_.slot[1].listIndex, 0);
   EXPECT_EQ(loader_.slot[1].image.width, 640);
   DibImage pi{};
-  EXPECT_EQ(LoadImageByExtension((dir_ + "/smile.pi").c_str(), loader_.wingDC, &pi),
+  EXPECT_EQ(LoadImageByExtension((dir_ + "/garden.pi").c_str(), loader_.wingDC, &pi),
             kLoadedMagOrPi);
   ReleaseDibImage(&pi);
 }
 
 TEST_F(ImageLoaderTest, FailureLeavesTheSlotEmpty) {
-  SetCurrent("ship.mag");
+  SetCurrent("land.mag");
   ASSERT_EQ(LoadImageFile(2, 0, loader_), kLoadedMagOrPi);
   // The same slot, now for an entry with an extension no decoder reads.
   SetCurrent("x.gif");

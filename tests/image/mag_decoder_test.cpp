@@ -498,6 +498,7 @@ TEST_F(MagDecoderTest, RandomFlagsMatchThePlainDecoding) {
 }
 
 TEST_F(MagDecoderTest, LoadsTheRealPictures) {
+  SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* name;
     int width, height;
@@ -536,6 +537,23 @@ TEST_F(MagDecoderTest, LoadsTheRealPictures) {
     }
     ReleaseDibImage(&image_);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The file gives 16 entries; the record's others are not touched.
+TEST(MagLoadColours, EntriesPastTheFilesAreLeftAsTheyWere) {
+  HDC dc = WinGCreateDC();
+  DibImage image{};
+  image.colors[200] = RGBQUAD{1, 2, 3, 4};
+  ASSERT_EQ(LoadMag(KOVA_SOURCE_DIR "/samples/moon.mag", dc, &image), 1);
+  EXPECT_EQ(image.header.biClrImportant, 16u);
+  EXPECT_EQ(image.colors[200].rgbBlue, 1);
+  EXPECT_EQ(image.colors[200].rgbReserved, 4);
+  ReleaseDibImage(&image);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(MagEncoderTest, RefusesWhatTheFormatCannotHoldAndWritesNothing) {
   const Case cases[] = {
       {"width 644", 644, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
       {"width 12", 12, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
-      {"values 0 and 16", 16, 8, [](int x, int) { return x % 2 * 16; }, ImageError::kTooManyColors},
+      {"256 colours, width 6", 6, 8, [](int x, int) { return x * 40; }, ImageError::kBadWidth},
       {"7 rows", 16, 7, [](int, int) { return 0; }, ImageError::kUnsupported},
       {"65537 rows", 8, 65537, [](int, int) { return 0; }, ImageError::kTooLarge},
   };
@@ -283,6 +283,7 @@ TEST_F(MagEncoderTest, EncodeThenDecodeGivesBackEveryPixel) {
 }
 
 TEST_F(MagEncoderTest, RealPicturesSurviveReencoding) {
+  SKIP_WITHOUT_CORPUS();
   for (const char* name : {"ship.mag", "moyo.mag", "nako.mag", "title.mag"}) {
     ImageError error = ImageError::kNone;
     ReleaseDibImage(&image_);

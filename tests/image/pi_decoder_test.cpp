@@ -343,8 +343,8 @@ TEST_F(PiDecoder, Comment) {
 }
 
 TEST_F(PiDecoder, DamagedStreamsNeverFault) {
-  // Random streams, and a real file cut short at many lengths: each is
-  // refused or decoded, within the buffers (the sanitizer build checks).
+  // Random streams: each is refused or decoded, within the buffers (the
+  // sanitizer build checks).
   std::mt19937 random(11);
   for (int i = 0; i < 300; ++i) {
     PiFileParts parts;
@@ -354,12 +354,18 @@ TEST_F(PiDecoder, DamagedStreamsNeverFault) {
     int ok = Load(PiFile(parts));
     EXPECT_EQ(ok == 0, error_ != ImageError::kNone);
   }
+}
+
+TEST_F(PiDecoder, ARealFileCutShortIsRefused) {
+  // Cut at many lengths: only the last bits may go; the reads stay within
+  // the buffers (the sanitizer build checks).
+  SKIP_WITHOUT_CORPUS();
   Bytes real = test::ReadBytes(test::CorpusFile("smile.pi"));
   ASSERT_FALSE(real.empty());
   for (size_t n = 0; n < real.size(); n += n < 100 || n > real.size() - 100 ? 1 : 61) {
     Bytes cut(real.begin(), real.begin() + n);
     if (Load(cut)) {
-      EXPECT_GE(n, real.size() - 16) << n;  // only the end bits may go
+      EXPECT_GE(n, real.size() - 16) << n;
     }
   }
 }
@@ -373,6 +379,7 @@ uint32_t PixelHash(const DibImage& image) {
 }
 
 TEST_F(PiDecoder, RealPictures) {
+  SKIP_WITHOUT_CORPUS();
   const struct {
     const char* file;
     const char* saver;

@@ -232,6 +232,7 @@ TEST_F(PiEncoder, RoundTrips) {
 }
 
 TEST_F(PiEncoder, RealPicturesRoundTrip) {
+  SKIP_WITHOUT_CORPUS();
   for (const char* name : {"e004.pi", "smile.pi"}) {
     SCOPED_TRACE(name);
     ReleaseDibImage(&image_);

@@ -66,6 +66,25 @@ class Environment {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// A fresh folder of the test's own in /tmp that every user may enter, so a
+// part that gives up root reaches it wherever the clone lies (a home folder
+// or a mktemp -d folder is mode 0700); removed with all it holds at the end.
+class OpenScratch {
+ public:
+  OpenScratch() {
+    char name[] = "/tmp/kova-profile-test-XXXXXX";
+    if (mkdtemp(name) && chmod(name, 0755) == 0) path_ = name;
+  }
+  ~OpenScratch() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Runs body in a child process; true when it returned true there.
 bool InChild(const std::function<bool()>& body) {
   pid_t pid = fork();
@@ -247,7 +266,9 @@ TEST(Profile, BareNamesAndTheProgramsFolderMeanTheUsersFile) {
 }
 
 TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
-  std::string dir = test::ScratchDir("profile_fail");
+  OpenScratch scratch;
+  ASSERT_FALSE(scratch.path().empty()) << "cannot make a folder in /tmp";
+  const std::string& dir = scratch.path();
   std::string locked = dir + "/locked";
   std::string ini = locked + "/kova.ini";
   fs::create_directories(locked);

@@ -370,3 +370,65 @@ TEST(ProgramEntry, CommandLineIsCp932WithBlanksQuoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames as a window manager draws them: a thin top border above a tall
+// caption, and a resize handle at the bottom of sizing frames only.
+class ManagedFrameDriver : public NullDriver {
+ public:
+  user::FrameMetrics Metrics() override {
+    return {.frameX = 1, .frameY = 5, .borderX = 1, .borderY = 1, .caption = 19, .menuBar = 19,
+            .vscrollWidth = 14, .hscrollHeight = 14, .doubleClickMs = 500, .dlgFrameX = 1,
+            .dlgFrameY = 1};
+  }
+};
+
+class ManagedFrames : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    user::InstallUserDriver(&driver_);
+  }
+  void TearDown() override {
+    UserTest::TearDown();
+    user::InstallUserDriver(nullptr);
+  }
+  ManagedFrameDriver driver_;
+};
+
+TEST_F(ManagedFrames, ClientLiesInsideTheFrameOfItsKind) {
+  struct Case {
+    DWORD style;
+    int bottom;  // frame below the client
+  };
+  for (const Case& c : {Case{WS_OVERLAPPEDWINDOW, 5}, Case{WS_CAPTION | WS_SYSMENU, 1}}) {
+    SCOPED_TRACE(c.style);
+    HWND h = CreateWindowEx(0, kClass, "test", c.style, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    POINT origin = {0, 0};
+    ClientToScreen(h, &origin);
+    EXPECT_EQ(origin.x, 1);
+    EXPECT_EQ(origin.y, 20);
+    RECT client;
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 298);
+    EXPECT_EQ(client.bottom, 200 - 20 - c.bottom);
+    LRESULT topEdge = c.style & WS_THICKFRAME ? HTTOP : HTBORDER;
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(150, 0)), topEdge);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(150, 1)), HTCAPTION);
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(ManagedFrames, WindowsWithoutCaptionShowWhereTheyArePut) {
+  HWND h =
+      CreateWindowEx(0, kClass, "", WS_POPUP | WS_BORDER, -100, -80, 200, 150, 0, 0, 0, nullptr);
+  ShowWindow(h, SW_SHOW);
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, -100);
+  EXPECT_EQ(r.top, -80);
+  DestroyWindow(h);
+}
+
+}  // namespace

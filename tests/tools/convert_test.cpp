@@ -224,7 +224,7 @@ TEST_F(ConvertTest, BmpOutputLoadsAsTheSamePicture) {
 TEST_F(ConvertTest, EncoderRefusalsLeaveTheTargetAsItWas) {
   DibImage image{};
   ASSERT_TRUE(tooltest::MakeImage(
-      dc.dc, 20, 8, [](int x, int y) { return BYTE(x + y); }, &image));
+      dc.dc, 18, 8, [](int x, int y) { return BYTE(x + y); }, &image));
   Picture picture;
   picture.image = image;
   picture.kind = FileKind::kPng;
@@ -232,7 +232,7 @@ TEST_F(ConvertTest, EncoderRefusalsLeaveTheTargetAsItWas) {
   test::WriteBytes(Path("old.mag"), {'o', 'l', 'd'});
   std::string reason;
   EXPECT_FALSE(WritePicture(Path("old.mag").c_str(), dc.dc, picture, {}, &reason));
-  EXPECT_EQ(reason, "width not a multiple of 8 for MAG");
+  EXPECT_EQ(reason, "width not a multiple of 8 (256 colours: 4) for MAG");
   EXPECT_FALSE(WritePicture(Path("new.pi").c_str(), dc.dc, picture, {}, &reason));
   EXPECT_EQ(reason, "more than 16 colours for Pi");
   ReleaseDibImage(&image);

@@ -1,8 +1,11 @@
 // The kovaconv program: its command line, exit status and messages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "image_loader.h"
+#include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "tool_helpers.h"
 
@@ -57,6 +60,9 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
       {{Path("a.mag"), Path("\xF0\x9F\x98\x80.png")}, "has no Shift-JIS (CP932) form"},
       {{Path("a.mag")}, "give INPUT and OUTPUT"},
       {{"--bogus", Path("a.mag"), Path("x.png")}, "unknown option --bogus"},
+      {{"--jobs", "2", Path("a.mag"), Path("x.png")}, "--jobs goes with -o"},
+      {{"--jobs", "0", "-o", dir, Path("a.mag")}, "--jobs needs a number"},
+      {{"--jobs", "2x", "-o", dir, Path("a.mag")}, "--jobs needs a number"},
   };
   for (const Case& c : cases) {
     tooltest::RunResult r = Kovaconv(c.args);
@@ -125,6 +131,38 @@ TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
   EXPECT_EQ(Kovaconv({"-o", Path("missing"), Path("one.mag")}).status, 1);
 }
 
+// Several files at a time: the same files as one at a time, and each
+// failure reported on its own line while the other files are converted.
+TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".mag";
+    WriteMag(name, 8 * (i + 1));
+    inputs.push_back(Path(name));
+  }
+  test::WriteBytes(Path("bad1.mag"), {'n', 'o'});
+  test::WriteBytes(Path("bad2.mag"), {});
+  inputs.insert(inputs.begin() + 3, Path("bad1.mag"));
+  inputs.push_back(Path("bad2.mag"));
+  for (const char* jobs : {"1", "4"}) {
+    std::filesystem::create_directory(Path(std::string("out") + jobs));
+    std::vector<std::string> args = {"--jobs", jobs, "-o", Path(std::string("out") + jobs)};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    tooltest::RunResult r = Kovaconv(args);
+    EXPECT_EQ(r.status, 1) << jobs;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find(Path("bad1.mag") + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Path("bad2.mag") + ": "), std::string::npos) << r.err;
+  }
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    const test::Bytes one = test::ReadBytes(Path("out1/" + name));
+    EXPECT_FALSE(one.empty()) << name;
+    EXPECT_EQ(test::ReadBytes(Path("out4/" + name)), one) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out4")), {}), 12);
+}
+
 TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   WriteMag("a.mag", 48);
   tooltest::RunResult r = Kovaconv({"--info", Path("a.mag")});
@@ -141,10 +179,96 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   EXPECT_EQ(Lines(r.err), 1) << r.err;
 }
 
+// A 48 x 24 picture of n colours: colour i is (i * 5, 255 - i, i * 37).
+tooltest::RgbaPixel Colours(int n) {
+  return [n](int x, int y, BYTE rgba[4]) {
+    const int i = (x + 7 * y) % n;
+    rgba[0] = static_cast<BYTE>(i * 5), rgba[1] = static_cast<BYTE>(255 - i), rgba[2] = static_cast<BYTE>(i * 37);
+  };
+}
+
+TEST_F(KovaconvTest, TrueColourPngBecomesMagAndPiExactlyOrReduced) {
+  struct Case {
+    const char* what;
+    int colours;                   // of the picture
+    std::vector<std::string> options;
+    const char* output;
+    DWORD colorCount;              // of the file written
+    bool exact;
+  } cases[] = {
+      {"12 colours to MAG", 12, {}, "a.mag", 16, true},
+      {"12 colours to Pi", 12, {}, "a.pi", 16, true},
+      {"200 colours to MAG", 200, {}, "b.mag", 256, true},
+      {"200 colours to Pi", 200, {}, "b.pi", 16, false},
+      {"200 colours to MAG, --colours 16", 200, {"--colours", "16"}, "c.mag", 16, false},
+      {"200 colours to Pi, dithered", 200, {"--dither"}, "d.pi", 16, false},
+      {"200 colours to BMP", 200, {}, "e.bmp", 256, true},
+  };
+  tooltest::Dc dc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tooltest::RgbaPixel source = Colours(c.colours);
+    test::WriteBytes(Path("in.png"), tooltest::TrueColourPng(48, 24, false, source));
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {Path("in.png"), Path(c.output)});
+    tooltest::RunResult r = Kovaconv(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    DibImage image{};
+    ASSERT_EQ(LoadImageByExtension(Path(c.output).c_str(), dc.dc, &image, nullptr) != 0, true);
+    bool high = false;
+    int off = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 48; ++x) {
+        BYTE want[4];
+        source(x, y, want);
+        const BYTE v = image.bits[y * image.stride + x];
+        high |= v >= 16;
+        const RGBQUAD& got = image.colors[v];
+        off += std::abs(got.rgbRed - want[0]) + std::abs(got.rgbGreen - want[1]) + std::abs(got.rgbBlue - want[2]);
+      }
+    EXPECT_EQ(high ? 256u : 16u, c.colorCount);
+    if (c.exact)
+      EXPECT_EQ(off, 0);
+    else
+      EXPECT_GT(off, 0);
+    ReleaseDibImage(&image);
+  }
+}
+
+TEST_F(KovaconvTest, TransparentPixelsLieOnTheBackground) {
+  test::WriteBytes(Path("in.png"), tooltest::TrueColourPng(16, 8, true, [](int x, int, BYTE rgba[4]) {
+                     rgba[0] = 200, rgba[1] = 100, rgba[2] = 0, rgba[3] = x < 8 ? 0 : 255;
+                   }));
+  tooltest::Dc dc;
+  for (const char* background : {"", "00ff80"}) {
+    SCOPED_TRACE(background);
+    std::vector<std::string> args{Path("in.png"), Path("out.mag")};
+    if (*background) args.insert(args.begin(), {"--background", background});
+    ASSERT_EQ(Kovaconv(args).status, 0);
+    DibImage image{};
+    ASSERT_EQ(LoadMag(Path("out.mag").c_str(), dc.dc, &image), 1);
+    const RGBQUAD clear = image.colors[image.bits[0]], solid = image.colors[image.bits[15]];
+    EXPECT_EQ(clear.rgbRed, *background ? 0x00 : 0xFF);
+    EXPECT_EQ(clear.rgbGreen, 0xFF);
+    EXPECT_EQ(clear.rgbBlue, *background ? 0x80 : 0xFF);
+    EXPECT_EQ(solid.rgbRed, 200);
+    ReleaseDibImage(&image);
+  }
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--colours", "8"},
+                                       {"--background", "12345"},
+                                       {"--background", "12345g"}}) {
+    bad.insert(bad.end(), {Path("in.png"), Path("bad.mag")});
+    tooltest::RunResult r = Kovaconv(bad);
+    EXPECT_EQ(r.status, 1) << bad[0] << " " << bad[1];
+    EXPECT_NE(r.err.find(bad[0]), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(KovaconvTest, HelpDocumentsTheOptions) {
   tooltest::RunResult r = Kovaconv({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"-o DIR", "-t EXT", "--author", "--comment", "--info", "Exit status"})
+  for (const char* word : {"-o DIR", "-t EXT", "--author", "--comment", "--info", "--colours",
+                           "--dither", "--background", "Exit status"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -101,28 +101,80 @@ TEST(PngTest, ReadsPaletteAndGreyImagesPixelForPixel) {
   }
 }
 
-TEST(PngTest, OtherKindsAreRefusedWithTheReason) {
+// v over the background b with opacity a (all 0..255).
+int Over(int v, int a, int b) { return (v * a + b * (255 - a) + 127) / 255; }
+
+TEST(PngTest, OtherKindsAreReadAsTrueColourLaidOnTheBackground) {
   tooltest::Dc dc;
   struct Case {
     PngShape shape;
-    const char* reason;
+    uint32_t background;
+    // The colour (red, green, blue) of a pixel whose samples are all v.
+    void (*colour)(int v, uint32_t background, int rgb[3]);
   } cases[] = {
-      {{PNG_COLOR_TYPE_RGB, 8}, "PNG is 24-bit"},
-      {{PNG_COLOR_TYPE_RGB, 16}, "PNG is 48-bit"},
-      {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, "PNG has an alpha channel"},
-      {{PNG_COLOR_TYPE_GRAY_ALPHA, 8}, "PNG has an alpha channel"},
-      {{PNG_COLOR_TYPE_GRAY, 16}, "PNG is 16-bit"},
-      {{PNG_COLOR_TYPE_PALETTE, 8, true}, "PNG has transparency (tRNS)"},
-      {{PNG_COLOR_TYPE_GRAY, 8, true}, "PNG has transparency (tRNS)"},
+      {{PNG_COLOR_TYPE_RGB, 8}, 0xFFFFFF, [](int v, uint32_t, int c[3]) { c[0] = c[1] = c[2] = v; }},
+      {{PNG_COLOR_TYPE_RGB, 16, false, true}, 0xFFFFFF, [](int v, uint32_t, int c[3]) { c[0] = c[1] = c[2] = v; }},
+      {{PNG_COLOR_TYPE_GRAY, 16}, 0xFFFFFF, [](int v, uint32_t, int c[3]) { c[0] = c[1] = c[2] = v; }},
+      {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 0xFFFFFF, [](int v, uint32_t, int c[3]) { c[0] = c[1] = c[2] = Over(v, v, 255); }},
+      {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 0x102030,
+       [](int v, uint32_t, int c[3]) { c[0] = Over(v, v, 0x10), c[1] = Over(v, v, 0x20), c[2] = Over(v, v, 0x30); }},
+      {{PNG_COLOR_TYPE_GRAY_ALPHA, 8}, 0x000000, [](int v, uint32_t, int c[3]) { c[0] = c[1] = c[2] = Over(v, v, 0); }},
+      // tRNS: palette entry 0 and grey 0 transparent.
+      {{PNG_COLOR_TYPE_PALETTE, 8, true}, 0xFFFFFF,
+       [](int v, uint32_t, int c[3]) { c[0] = v ? v : 255, c[1] = v ? 255 - v : 255, c[2] = v ? v / 2 : 255; }},
+      {{PNG_COLOR_TYPE_GRAY, 8, true}, 0x0000FF,
+       [](int v, uint32_t, int c[3]) { c[0] = c[1] = v, c[2] = v ? v : 255; }},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.shape.colorType << " depth " << c.shape.depth);
     std::vector<BYTE> png = MakePng(c.shape, 5, 3, Diagonal);
     DibImage image{};
     std::string reason;
-    EXPECT_FALSE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason));
-    EXPECT_EQ(reason, c.reason);
-    EXPECT_EQ(image.bitmap, 0);
+    ColourReduction reduction;
+    reduction.background = c.background;
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason, reduction)) << reason;
+    EXPECT_EQ(image.header.biClrImportant, 16u) << "15 colours at most";
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        int want[3];
+        c.colour(Diagonal(x, y), c.background, want);
+        const RGBQUAD& got = image.colors[image.bits[y * image.stride + x]];
+        ASSERT_EQ(got.rgbRed, want[0]) << x << "," << y;
+        ASSERT_EQ(got.rgbGreen, want[1]) << x << "," << y;
+        ASSERT_EQ(got.rgbBlue, want[2]) << x << "," << y;
+      }
+    ReleaseDibImage(&image);
   }
+}
+
+// A ramp of 256 greys: kept exactly with 256 colours, reduced with 16.
+TEST(PngTest, ManyColoursAreReducedToTheColoursAsked) {
+  tooltest::Dc dc;
+  std::vector<BYTE> png = MakePng({PNG_COLOR_TYPE_RGB, 8}, 64, 64, [](int x, int y) { return x * 4 + y / 16; });
+  for (int colours : {16, 256})
+    for (bool dither : {false, true}) {
+      SCOPED_TRACE(testing::Message() << colours << " colours, dither " << dither);
+      DibImage image{};
+      std::string reason;
+      ColourReduction reduction;
+      reduction.colours = colours;
+      reduction.dither = dither;
+      ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &image, &reason, reduction)) << reason;
+      EXPECT_EQ(image.header.biClrImportant, static_cast<DWORD>(colours));
+      double error = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const BYTE v = image.bits[y * image.stride + x];
+          ASSERT_LT(v, colours);
+          error += std::abs(image.colors[v].rgbRed - (x * 4 + y / 16));
+        }
+      // 16 entries for 256 levels: about 4 levels off on average.
+      if (colours == 256)
+        EXPECT_EQ(error, 0);
+      else
+        EXPECT_LT(error / (64 * 64), 5.0);
+      ReleaseDibImage(&image);
+    }
 }
 
 TEST(PngTest, DamagedFilesAreRefusedAtEveryCut) {

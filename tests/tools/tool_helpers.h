@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -57,6 +58,44 @@ struct RunResult {
 inline std::string ReadText(const std::string& path) {
   test::Bytes b = test::ReadBytes(path);
   return std::string(b.begin(), b.end());
+}
+
+// The colour of pixel (x, y) of a true-colour fixture: red, green, blue,
+// alpha.
+using RgbaPixel = std::function<void(int x, int y, BYTE rgba[4])>;
+
+// A w x h PNG of 8-bit red, green, blue and (withAlpha) alpha.
+inline test::Bytes TrueColourPng(int w, int h, bool withAlpha, const RgbaPixel& pixel) {
+  test::Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* bytes = static_cast<test::Bytes*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int channels = withAlpha ? 4 : 3;
+  std::vector<BYTE> row(static_cast<size_t>(w) * channels);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      BYTE rgba[4] = {0, 0, 0, 255};
+      pixel(x, y, rgba);
+      std::memcpy(&row[static_cast<size_t>(x) * channels], rgba, channels);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 // Runs program with args (no shell), stdout and stderr captured in files.

@@ -2,6 +2,8 @@
 // block put there, the picture that comes back, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,13 +133,81 @@ TEST_F(ClipboardCommandsTest, CopyWithoutMarginsTakesTheContentBox) {
   }
 }
 
+// A packed DIB of w x h true-colour pixels colour(x, y) (0xRRGGBB): 24 bits
+// bottom-up, or 32 bits top-down with colour masks.
+test::Bytes TrueColourDib(int w, int h, int bits, uint32_t (*colour)(int x, int y)) {
+  const bool masks = bits == 32;
+  test::Bytes dib;
+  for (uint32_t v : {kInfoHeaderBytes, static_cast<DWORD>(w), static_cast<DWORD>(masks ? -h : h)})
+    test::PutLE32(dib, v);
+  test::PutLE16(dib, 1);
+  test::PutLE16(dib, static_cast<uint16_t>(bits));
+  test::PutLE32(dib, masks ? 3 : 0);  // BI_BITFIELDS or BI_RGB
+  dib.resize(kInfoHeaderBytes, 0);
+  if (masks)
+    for (uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) test::PutLE32(dib, m);
+  const size_t rowBytes = (static_cast<size_t>(w) * bits / 8 + 3) & ~size_t{3};
+  for (int r = 0; r < h; ++r) {
+    const int y = masks ? r : h - 1 - r;
+    const size_t start = dib.size();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = colour(x, y);
+      dib.insert(dib.end(), {BYTE(c), BYTE(c >> 8), BYTE(c >> 16)});
+      if (masks) dib.push_back(0);
+    }
+    dib.resize(start + rowBytes, 0);
+  }
+  return dib;
+}
+
+TEST_F(ClipboardCommandsTest, TrueColourPicturesPasteWithAPalette) {
+  struct Case {
+    const char* what;
+    int bits;
+    uint32_t (*colour)(int x, int y);
+    int entries;  // palette entries the pixels use
+    bool exact;
+  } cases[] = {
+      {"24 bits, 3 colours", 24, [](int x, int y) { return 0x102030u * ((x + y) % 3); }, 3, true},
+      {"32 bits, 200 colours", 32, [](int x, int y) { return 0x010305u * ((x * 3 + y) % 200); }, 200, true},
+      {"24 bits, 4096 colours", 24, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80; }, 256, false},
+  };
+  test::WriteMag(File("a.mag"), 64, 8, Pattern);
+  Open(File("a.mag"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutDib(TrueColourDib(64, 64, c.bits, c.colour));
+    PasteImage(*window);
+    EXPECT_TRUE(TakeMessages().empty());
+    const DibImage& pasted = window->current;
+    ASSERT_EQ(pasted.width, 64);
+    ASSERT_EQ(pasted.height, 64);
+    EXPECT_EQ(std::string(window->path), PathIn("notitle.mag"));
+    int off = 0, highest = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const BYTE index = pasted.bits[y * pasted.stride + x];
+        highest = std::max<int>(highest, index);
+        const RGBQUAD& got = pasted.colors[index];
+        const uint32_t want = c.colour(x, y);
+        off = std::max({off, std::abs(got.rgbRed - int(want >> 16 & 255)), std::abs(got.rgbGreen - int(want >> 8 & 255)),
+                        std::abs(got.rgbBlue - int(want & 255))});
+      }
+    EXPECT_EQ(highest + 1, c.entries);
+    if (c.exact)
+      EXPECT_EQ(off, 0);
+    else
+      EXPECT_LE(off, 16) << "the largest error of a channel";
+  }
+}
+
 TEST_F(ClipboardCommandsTest, RefusedPastesLeaveThePictureAsItWas) {
-  test::Bytes deep(kInfoHeaderBytes + 2 * 8, 0);  // 2 x 2, 24 bits per pixel
+  test::Bytes deep(kInfoHeaderBytes + 2 * 4, 0);  // 2 x 2, 16 bits per pixel: not read
   deep[0] = 40;
   deep[4] = 2;
   deep[8] = 2;
   deep[12] = 1;
-  deep[14] = 24;
+  deep[14] = 16;
   for (size_t i = kInfoHeaderBytes; i < deep.size(); ++i) deep[i] = static_cast<BYTE>(i);
   struct Case {
     const char* name;
@@ -145,7 +215,7 @@ TEST_F(ClipboardCommandsTest, RefusedPastesLeaveThePictureAsItWas) {
     const char* message;
   } cases[] = {
       {"empty clipboard", {}, "ペースト出来ませんでした"},
-      {"24 bits", deep, "ペースト出来ませんでしだ"},
+      {"16 bits", deep, "ペースト出来ませんでしだ"},
   };
   test::WriteMag(File("a.mag"), 640, 400, Pattern);
   Open(File("a.mag"));

@@ -138,7 +138,7 @@ TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused
     BYTE outOfRange;  // 0: the picture as it is; else one pixel gets this value
   } cases[] = {
       {"new", 0},  {"new.bmp", 0},  {"new.", 0},  {"new.pi", 16},
-      {"new.pi", 200}, {"new.mag", 200}, {"missing/new.mag", 0},
+      {"new.pi", 200}, {"missing/new.mag", 0},
   };
   Open(picture);
   BYTE& pixel = window->current.bits[5 * window->current.stride + 7];
@@ -151,6 +151,18 @@ TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{kSaveFailed});
     EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
   }
+}
+
+TEST_F(SaveCommandTest, PicturesBeyondSixteenColoursSaveAsMagOf256Colours) {
+  Open(picture);
+  window->current.bits[5 * window->current.stride + 7] = 200;
+  Save(dir + "/wide.mag", nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  DibImage back{};
+  ASSERT_EQ(LoadMag((dir + "/wide.mag").c_str(), dc, &back), 1);
+  EXPECT_EQ(back.header.biClrImportant, 256u);
+  ExpectSamePicture(window->current, back);
+  ReleaseDibImage(&back);
 }
 
 TEST_F(SaveCommandTest, EnterAndEscapeCancelWithoutTakingTheEdits) {

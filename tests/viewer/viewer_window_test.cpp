@@ -55,7 +55,7 @@ class ViewerLayoutTest : public ViewerTest {
   MetricsDriver driver{640, 480,
                        {.frameX = 4, .frameY = 4, .borderX = 1, .borderY = 1, .caption = 19,
                         .menuBar = 19, .vscrollWidth = 17, .hscrollHeight = 17,
-                        .doubleClickMs = 500}};
+                        .doubleClickMs = 500, .dlgFrameX = 4, .dlgFrameY = 4}};
 };
 
 TEST_F(ViewerLayoutTest, ALargePictureIsCutToTheScreenWithScrollBars) {

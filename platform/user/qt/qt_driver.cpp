@@ -118,7 +118,7 @@ class QtDriver final : public user::UserDriver {
   void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) override {
     HostWindow* window = FindHostWindow(hwnd);
     if (window == nullptr) return;
-    window->setEnabled(!(style & WS_DISABLED));
+    window->SetStyle(style);
     if (!window->IsTopLevel()) return;
     bool topmost = (exStyle & WS_EX_TOPMOST) != 0;
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
@@ -319,6 +319,7 @@ void InstallQtDriver(int& argc, char** argv) {
   qtdriver::InstallDialogHost();
   qtdriver::InstallHelpWindow();
   qtdriver::InstallInstanceLink();
+  qtdriver::ProbeFrames();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());
 }

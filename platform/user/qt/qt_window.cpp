@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host.h"
+#include "qt_window_manager.h"
 
 namespace qtdriver {
 namespace {
@@ -39,24 +40,34 @@ void Unregister(HostWindow* window) {
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
 }
 
-// The frame the host draws around an overlapped window. Qt's offscreen
+// The frames the host draws around overlapped windows: one for windows
+// the user can resize (WS_THICKFRAME), one for fixed-size windows (a
+// window manager leaves the resize handles off those). Qt's offscreen
 // platform gives every decorated window a 2-pixel margin on each side; on
-// X11 the window manager's frame is known once a window is shown (none
-// without a window manager).
+// X11 the window manager tells its frames before any window is shown
+// (ProbeFrames) or, failing that, once one is (MeasureFrame); without a
+// window manager there is none.
 struct FrameSizes {
   int x = 0, top = 0, bottom = 0;
   bool measured = false;
+  bool told = false;  // by the window manager before any window was shown
 };
-FrameSizes& Frame() {
-  static FrameSizes frame;
+FrameSizes& Frame(bool sizing) {
+  static FrameSizes frames[2];
+  FrameSizes& frame = frames[sizing ? 1 : 0];
   if (!frame.measured && QGuiApplication::platformName() == QLatin1String("offscreen")) {
     frame = {2, 2, 2, true};
   }
   return frame;
 }
 
+bool Sizing(DWORD style) { return (style & WS_THICKFRAME) != 0; }
+
 constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
+constexpr int kSettleMs = 150;    // how long after a host resize its size is checked
+constexpr int kSettleTries = 20;  // checks while the host keeps another size
+constexpr int kProbeSize = 100;   // any size: a fixed one only marks the window as not resizable
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
@@ -147,14 +158,19 @@ user::FrameMetrics CurrentMetrics() {
     probe.addMenu(QStringLiteral("&File"));
     return probe.sizeHint().height();
   }();
-  const FrameSizes& frame = Frame();
+  const FrameSizes& sizing = Frame(true);
+  const FrameSizes& fixed = Frame(false);
   int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   user::FrameMetrics metrics = {};
-  metrics.frameX = frame.x;
-  metrics.frameY = frame.bottom;
+  metrics.frameX = sizing.x;
+  metrics.frameY = sizing.bottom;
+  metrics.dlgFrameX = fixed.x;
+  metrics.dlgFrameY = fixed.bottom;
   metrics.borderX = kBorder;
   metrics.borderY = kBorder;
-  metrics.caption = frame.top - frame.bottom;
+  // The title bar lies between the top border (as thick as the sides) and
+  // the inside; both frames draw the same one.
+  metrics.caption = sizing.measured ? sizing.top - sizing.x : fixed.top - fixed.x;
   metrics.menuBar = menuBarHeight;
   metrics.vscrollWidth = extent;
   metrics.hscrollHeight = extent;
@@ -162,13 +178,28 @@ user::FrameMetrics CurrentMetrics() {
   return metrics;
 }
 
+void ProbeFrames() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  for (bool sizing : {true, false}) {
+    // Never shown: it only carries the hints the window manager reads.
+    QWidget probe(nullptr, Qt::Window);
+    if (!sizing) probe.setFixedSize(kProbeSize, kProbeSize);
+    QMargins extents;
+    if (RequestFrameExtents(probe, &extents))
+      Frame(sizing) = {extents.left(), extents.top(), extents.bottom(), true, true};
+  }
+}
+
 void MeasureFrame(const HostWindow& window) {
   if (window.kind() != user::NativeKind::kOverlapped || !window.isVisible() ||
-      window.isMinimized())
+      window.isMinimized() || window.isMaximized())
     return;
   QRect outer = window.frameGeometry();
   QRect inner = window.geometry();
-  FrameSizes& frame = Frame();
+  FrameSizes& frame = Frame(Sizing(window.style()));
+  // The window manager's own answer holds: Qt's reading while the window
+  // is being framed can be anything.
+  if (frame.told) return;
   frame.x = inner.left() - outer.left();
   frame.top = inner.top() - outer.top();
   frame.bottom = outer.bottom() - inner.bottom();
@@ -362,7 +393,7 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 // ---- Host window -------------------------------------------------------------------
 
 HostWindow::HostWindow(HWND hwnd, const user::NativeWindowShape& shape, QWidget* parent)
-    : QWidget(parent), hwnd_(hwnd), kind_(shape.kind) {
+    : QWidget(parent), hwnd_(hwnd), kind_(shape.kind), style_(shape.style) {
   if (kind_ != user::NativeKind::kChild) {
     Qt::WindowFlags flags = Qt::Window;
     if (kind_ == user::NativeKind::kPopup) flags |= Qt::FramelessWindowHint;
@@ -387,6 +418,11 @@ HostWindow::HostWindow(HWND hwnd, const user::NativeWindowShape& shape, QWidget*
   bars_[SB_VERT]->hide();
   corner_->hide();
   if (shape.style & WS_DISABLED) setEnabled(false);
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    if (ReassertSize(*this) && ++settleTries_ < kSettleTries) settle_.start();
+  });
   Registry().push_back(this);
 }
 
@@ -397,9 +433,30 @@ void HostWindow::SetGeometry(const user::WindowGeometry& geometry) {
   // Qt places a decorated window's inside; everything else by its frame.
   const RECT& r = kind_ == user::NativeKind::kOverlapped ? geometry.content : geometry.frame;
   settingGeometry_ = true;
+  UpdateSizeHints();
   setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
   UpdateLayout();
   settingGeometry_ = false;
+}
+
+void HostWindow::SetStyle(DWORD style) {
+  style_ = style;
+  setEnabled(!(style & WS_DISABLED));
+  UpdateSizeHints();
+}
+
+void HostWindow::UpdateSizeHints() {
+  if (kind_ != user::NativeKind::kOverlapped) return;
+  if (Sizing(style_)) {
+    // Back from a fixed size; otherwise the layout's own limits stay.
+    if (minimumSize() == maximumSize()) {
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    return;
+  }
+  const RECT& c = geometry_.content;
+  setFixedSize(c.right - c.left, c.bottom - c.top);
 }
 
 void HostWindow::SetScrollBar(int bar, const user::ScrollBarState& state) {
@@ -504,8 +561,14 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
   if (cx == client.right - client.left && cy == client.bottom - client.top) return;
   geometry_.client.right = static_cast<int16_t>(client.left + cx);
   geometry_.client.bottom = static_cast<int16_t>(client.top + cy);
-  CallbackScope scope;
-  user::OnResized(hwnd_, cx, cy);
+  {
+    CallbackScope scope;
+    user::OnResized(hwnd_, cx, cy);
+  }
+  if (kind_ == user::NativeKind::kOverlapped) {
+    settleTries_ = 0;
+    settle_.start();
+  }
 }
 
 void HostWindow::moveEvent(QMoveEvent* event) {
@@ -513,13 +576,21 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   if (!IsTopLevel()) return;
   MeasureFrame(*this);
   if (settingGeometry_) return;
-  QPoint frame = pos();  // a window's position is its frame's
-  if (frame.x() == geometry_.frame.left && frame.y() == geometry_.frame.top) return;
+  // A decorated window's frame lies around the inside as the core counts
+  // it, whatever Qt has learnt of the window manager's frame by now (pos()
+  // is the inside's position until Qt has read the frame extents).
+  QPoint frame = pos();
+  if (kind_ == user::NativeKind::kOverlapped)
+    frame = geometry().topLeft() - QPoint(geometry_.content.left - geometry_.frame.left,
+                                          geometry_.content.top - geometry_.frame.top);
   int dx = frame.x() - geometry_.frame.left, dy = frame.y() - geometry_.frame.top;
-  geometry_.frame.left = static_cast<int16_t>(geometry_.frame.left + dx);
-  geometry_.frame.right = static_cast<int16_t>(geometry_.frame.right + dx);
-  geometry_.frame.top = static_cast<int16_t>(geometry_.frame.top + dy);
-  geometry_.frame.bottom = static_cast<int16_t>(geometry_.frame.bottom + dy);
+  if (dx == 0 && dy == 0) return;
+  for (RECT* r : {&geometry_.frame, &geometry_.content}) {
+    r->left = static_cast<int16_t>(r->left + dx);
+    r->right = static_cast<int16_t>(r->right + dx);
+    r->top = static_cast<int16_t>(r->top + dy);
+    r->bottom = static_cast<int16_t>(r->bottom + dy);
+  }
   CallbackScope scope;
   user::OnMoved(hwnd_, frame.x(), frame.y());
 }

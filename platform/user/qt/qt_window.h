@@ -24,6 +24,7 @@
 
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "user/driver.h"
@@ -88,11 +89,15 @@ class HostWindow : public QWidget {
   HWND hwnd() const { return hwnd_; }
   bool IsTopLevel() const { return kind_ != user::NativeKind::kChild; }
   user::NativeKind kind() const { return kind_; }
+  DWORD style() const { return style_; }
   ClientWidget* client() const { return client_; }
   HostScrollBar* scrollBar(int bar) const { return bars_[bar]; }
   QMenuBar* menuBar() const { return menuBar_; }
 
   void SetGeometry(const user::WindowGeometry& geometry);
+  // The window's WS_* style; an overlapped window without WS_THICKFRAME
+  // has its size fixed for the window manager (minimum = maximum).
+  void SetStyle(DWORD style);
   void SetScrollBar(int bar, const user::ScrollBarState& state);
   // The menu bar widget: made or removed; its contents belong to qt_menus.
   QMenuBar* EnsureMenuBar();
@@ -117,9 +122,11 @@ class HostWindow : public QWidget {
  private:
   void Key(QKeyEvent* event, bool down);
   void UpdateLayout();
+  void UpdateSizeHints();
 
   HWND hwnd_;
   user::NativeKind kind_;
+  DWORD style_;
   QGridLayout* layout_;
   QMenuBar* menuBar_ = nullptr;
   ClientWidget* client_;
@@ -127,6 +134,10 @@ class HostWindow : public QWidget {
   QWidget* corner_;
   user::WindowGeometry geometry_ = {};  // as the core last set it
   bool settingGeometry_ = false;
+  // After a resize by the host: checks that the host took the size the
+  // program answered with (ReassertSize), a few times while it has not.
+  QTimer settle_;
+  int settleTries_ = 0;
 };
 
 // Marks a host callback that sends messages synchronously (WM_SIZE,
@@ -153,6 +164,8 @@ const std::vector<HostWindow*>& HostWindows();
 
 // The host's non-client measures as they are now.
 user::FrameMetrics CurrentMetrics();
+// Asks the window manager for its frames before any window is shown (X11).
+void ProbeFrames();
 // Measures the frame the host put around a shown top-level window.
 void MeasureFrame(const HostWindow& window);
 

@@ -1,0 +1,77 @@
+/* kova_codec.h: MAG, Pi and BMP pictures in memory, for programs outside
+ * Kova too (libkovacodec.so.1). Plain C; every call is safe on any input
+ * bytes. Results: 1 success, 0 failure (the reason in *error). */
+#ifndef KOVA_CODEC_H
+#define KOVA_CODEC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KOVA_CODEC_VERSION 1
+
+typedef enum KovaFormat {
+  KOVA_FORMAT_UNKNOWN = 0,
+  KOVA_FORMAT_MAG = 1,
+  KOVA_FORMAT_PI = 2,
+  KOVA_FORMAT_BMP = 3
+} KovaFormat;
+
+/* Same values and meanings as the system's ImageError. */
+typedef enum KovaError {
+  KOVA_OK = 0, KOVA_CANNOT_OPEN, KOVA_NOT_MAG, KOVA_NOT_PI, KOVA_NOT_BMP,
+  KOVA_TRUNCATED, KOVA_BAD_HEADER, KOVA_TOO_LARGE, KOVA_UNSUPPORTED,
+  KOVA_OUT_OF_MEMORY, KOVA_WRITE_FAILED, KOVA_TOO_MANY_COLORS, KOVA_BAD_WIDTH,
+  KOVA_UNKNOWN_EXTENSION
+} KovaError;
+
+/* A decoded picture: width x height 8-bit palette indexes, top-down, rows of
+ * exactly width bytes (no padding), and what the file said about itself.
+ * Texts are CP932 bytes as stored in the file, NUL-terminated. */
+typedef struct KovaImage {
+  int32_t width, height;   /* as displayed (200-line MAG: rows already doubled) */
+  int32_t colors;          /* 16 or 256 */
+  uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
+                              more than 4 planes may give more) */
+  uint8_t *pixels;         /* owned by the image; kova_image_free frees it */
+  KovaFormat format;       /* what it was decoded from */
+  char author[64];         /* MAG: the id block's user name; Pi: the "User:" name */
+  char comment[1024];      /* MAG comment / Pi memo */
+  /* MAG facts */
+  int32_t display_left, display_top; /* the picture's place on the screen */
+  int32_t line200;                   /* 1: stored with half the rows (mode bit 0) */
+  uint8_t machine_code, machine_flag, screen_mode;
+  /* Pi facts */
+  uint8_t pi_mode, pi_n, pi_m;       /* aspect n:m */
+  char pi_saver[5];                  /* 4 bytes + NUL */
+} KovaImage;
+
+/* The format by signature (not by name). */
+KovaFormat kova_detect(const void *data, size_t size);
+/* Decodes data (format KOVA_FORMAT_UNKNOWN: by signature) into *image
+ * (zeroed first). The caller frees it with kova_image_free. */
+int kova_decode(const void *data, size_t size, KovaFormat format, KovaImage *image,
+                KovaError *error);
+/* Width and height from the header alone, without decoding. */
+int kova_probe(const void *data, size_t size, KovaFormat format, int32_t *width,
+               int32_t *height, int32_t *colors, KovaError *error);
+void kova_image_free(KovaImage *image);
+
+/* Encodes image as MAG or Pi (16 or 256 colours; Pi: 16 only unless the
+ * system's Pi writer takes 256) into a new buffer *out of *out_size bytes,
+ * freed with kova_free. The image's author, comment, MAG and Pi facts are
+ * written as given (zero/empty: the system's defaults). */
+int kova_encode(const KovaImage *image, KovaFormat format, void **out, size_t *out_size,
+                KovaError *error);
+void kova_free(void *buffer);
+
+/* A short English reason for error. */
+const char *kova_error_text(KovaError error);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,30 @@
+// What a picture decoded from bytes in memory says about itself, and where
+// the decoders put its pixels. The same record backs the C interface
+// (kova_codec.h) and the file loaders, which decode into a DibImage.
+#pragma once
+
+#include <cstddef>
+
+#include "image_error.h"
+#include "kernel.h"
+#include "kova_codec.h"
+
+// The C record's fields (pixels unset) and how many palette entries the
+// file gave; the rest of image.palette is 0.
+struct PictureFacts {
+  KovaImage image;
+  int paletteEntries;
+};
+
+// Where a decoder writes the pixels: asked once, when the header has been
+// checked and the facts are complete. Returns the first byte of the top row
+// and in *stride the distance between rows (at least the width), or null when
+// there is no memory. The decoder writes every pixel of every row; bytes
+// between the width and the stride are left as they are.
+struct PixelTarget {
+  BYTE* (*rows)(void* context, const PictureFacts& facts, ptrdiff_t* stride);
+  void* context;
+};
+
+// A target of null rows: the decoders stop after the header (a probe).
+constexpr PixelTarget kProbeOnly = {nullptr, nullptr};

@@ -1,0 +1,285 @@
+// The C interface of libkovacodec: decoding from memory against the file
+// loaders, encode/decode round trips with the header facts, the 256-colour
+// MAG layout, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dib_exchange.h"
+#include "kova_codec.h"
+#include "mag_decoder.h"
+#include "pi_decoder.h"
+#include "test_support.h"
+
+extern "C" int KovaRoundTripFromC(KovaFormat format);  // kova_codec_from_c.c
+
+namespace {
+
+using test::Bytes;
+
+// An image owned by the test, freed at the end of the scope.
+struct Decoded {
+  KovaImage image{};
+  ~Decoded() { kova_image_free(&image); }
+};
+
+struct Encoded {
+  void* data = nullptr;
+  size_t size = 0;
+  ~Encoded() { kova_free(data); }
+};
+
+// A width x height picture of pixel(x, y), palette entry i = (i, 255 - i, 3i).
+template <typename F>
+KovaImage MakeImage(int width, int height, int colors, std::vector<uint8_t>& pixels, F pixel) {
+  KovaImage image{};
+  image.width = width;
+  image.height = height;
+  image.colors = colors;
+  for (int i = 0; i < colors; ++i) {
+    image.palette[i][0] = static_cast<uint8_t>(i);
+    image.palette[i][1] = static_cast<uint8_t>(255 - i);
+    image.palette[i][2] = static_cast<uint8_t>(3 * i);
+  }
+  pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[y * width + x] = static_cast<uint8_t>(pixel(x, y));
+  image.pixels = pixels.data();
+  return image;
+}
+
+// The pictures of the samples and, when it is there, of the corpus.
+std::vector<std::string> PictureFiles() {
+  std::vector<std::string> files;
+  for (const char* folder : {KOVA_SOURCE_DIR "/samples", KOVA_CORPUS_DIR}) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      std::string ext = entry.path().extension().string();
+      if (ext == ".mag" || ext == ".pi" || ext == ".bmp") files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
+
+TEST(KovaCodec, DecodingFromMemoryGivesTheLoadersPixelsAndFacts) {
+  if (!std::filesystem::exists(KOVA_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " KOVA_CORPUS_DIR;
+  HDC dc = WinGCreateDC();
+  for (const std::string& path : PictureFiles()) {
+    SCOPED_TRACE(path);
+    const Bytes bytes = test::ReadBytes(path);
+    const std::string ext = std::filesystem::path(path).extension().string();
+    const KovaFormat format = ext == ".mag" ? KOVA_FORMAT_MAG : ext == ".pi" ? KOVA_FORMAT_PI : KOVA_FORMAT_BMP;
+    EXPECT_EQ(kova_detect(bytes.data(), bytes.size()), format);
+    Decoded d;
+    KovaError error = KOVA_TOO_LARGE;
+    ASSERT_EQ(kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &d.image, &error), 1)
+        << kova_error_text(error);
+    EXPECT_EQ(error, KOVA_OK);
+    EXPECT_EQ(d.image.format, format);
+    int32_t w = 0, h = 0, colors = 0;
+    ASSERT_EQ(kova_probe(bytes.data(), bytes.size(), format, &w, &h, &colors, nullptr), 1);
+    EXPECT_EQ(w, d.image.width);
+    EXPECT_EQ(h, d.image.height);
+    EXPECT_EQ(colors, d.image.colors);
+
+    DibImage loaded{};
+    int (*load)(const char*, HDC, DibImage*, ImageError*) =
+        format == KOVA_FORMAT_MAG ? LoadMag : format == KOVA_FORMAT_PI ? LoadPi : LoadBmpFile;
+    ASSERT_NE(load(path.c_str(), dc, &loaded, nullptr), 0);
+    // A Pi image's rows are rounded up to 4 pixels; the decoded rows are not.
+    EXPECT_EQ(RoundRowBytes(static_cast<uint16_t>(d.image.width)), loaded.stride);
+    ASSERT_EQ(d.image.height, loaded.height);
+    for (int y = 0; y < loaded.height; ++y)
+      ASSERT_EQ(std::memcmp(d.image.pixels + static_cast<size_t>(y) * d.image.width,
+                            loaded.bits + static_cast<size_t>(y) * loaded.stride, d.image.width), 0)
+          << "row " << y;
+    for (int i = 0; i < d.image.colors; ++i) {
+      EXPECT_EQ(d.image.palette[i][0], loaded.colors[i].rgbRed) << i;
+      EXPECT_EQ(d.image.palette[i][1], loaded.colors[i].rgbGreen) << i;
+      EXPECT_EQ(d.image.palette[i][2], loaded.colors[i].rgbBlue) << i;
+    }
+    if (format == KOVA_FORMAT_MAG) {
+      MagHeader header{};
+      char id[kMagIdBytes + 1], comment[1024];
+      ASSERT_NE(LoadMagHeader(path.c_str(), &header, id, comment, 1023), 0);
+      EXPECT_STREQ(d.image.comment, comment);
+      EXPECT_EQ(std::string(id + kMagUserNameStart).find(d.image.author), 0u);
+      EXPECT_EQ(d.image.display_left, header.displayLeft);
+      EXPECT_EQ(d.image.display_top, header.displayTop);
+      EXPECT_EQ(d.image.screen_mode, header.screenMode);
+      EXPECT_EQ(d.image.line200, header.screenMode & kScreenMode200Line);
+      EXPECT_EQ(d.image.colors, header.screenMode & kScreenMode256 ? 256 : 16);
+    } else if (format == KOVA_FORMAT_PI) {
+      char author[20], memo[1024];
+      ReadPiComment(path.c_str(), author, memo, 1023);
+      EXPECT_STREQ(d.image.comment, memo);
+      if (d.image.author[0]) {
+        EXPECT_EQ(std::string(" ") + d.image.author, author);
+      }
+      PiHeader header{};
+      ASSERT_EQ(ReadPiHeader(path.c_str(), &header), 1);
+      EXPECT_EQ(std::string(d.image.pi_saver), std::string(header.Saver, 4));
+    }
+    ReleaseDibImage(&loaded);
+  }
+  DeleteDC(dc);
+}
+
+// What a decoded copy must keep of the picture encoded.
+void ExpectSameFacts(const KovaImage& a, const KovaImage& b, KovaFormat format) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  EXPECT_EQ(std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.width) * a.height), 0);
+  EXPECT_EQ(std::memcmp(a.palette, b.palette, 3 * static_cast<size_t>(a.colors)), 0);
+  EXPECT_STREQ(a.author, b.author);
+  EXPECT_STREQ(a.comment, b.comment);
+  if (format == KOVA_FORMAT_MAG) {
+    EXPECT_EQ(a.colors, b.colors);
+    EXPECT_EQ(a.display_left, b.display_left);
+    EXPECT_EQ(a.display_top, b.display_top);
+    EXPECT_EQ(a.line200, b.line200);
+    EXPECT_EQ(a.machine_code, b.machine_code);
+    EXPECT_EQ(a.machine_flag, b.machine_flag);
+  } else {
+    EXPECT_EQ(a.pi_mode, b.pi_mode);
+    EXPECT_EQ(a.pi_n, b.pi_n);
+    EXPECT_EQ(a.pi_m, b.pi_m);
+    EXPECT_STREQ(b.pi_saver, a.pi_saver[0] ? a.pi_saver : "Kova");
+  }
+}
+
+TEST(KovaCodec, EncodedPicturesDecodeBackWithTheirFacts) {
+  struct Case {
+    const char* what;
+    KovaFormat format;
+    int width, height, colors;
+    int (*pixel)(int x, int y);
+    bool line200;
+  } cases[] = {
+      {"MAG 16", KOVA_FORMAT_MAG, 64, 40, 16, [](int x, int y) { return (x / 4 + y / 3) % 16; }, false},
+      {"MAG 256", KOVA_FORMAT_MAG, 36, 20, 256, [](int x, int y) { return (x * 7 + y * 13) % 256; }, false},
+      {"MAG 256 flat", KOVA_FORMAT_MAG, 40, 16, 256, [](int x, int) { return x < 20 ? 200 : 3; }, false},
+      {"MAG 200 lines", KOVA_FORMAT_MAG, 32, 32, 16, [](int x, int y) { return (x + y / 2) % 16; }, true},
+      {"MAG 256, 200 lines", KOVA_FORMAT_MAG, 8, 16, 256, [](int x, int y) { return x * 30 + y / 2; }, true},
+      {"Pi", KOVA_FORMAT_PI, 37, 23, 16, [](int x, int y) { return (x * x + y) % 16; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> pixels;
+    KovaImage image = MakeImage(c.width, c.height, c.colors, pixels, c.pixel);
+    std::strcpy(image.author, "Kova Test");
+    std::strcpy(image.comment, "a picture\xe3\x81\x82");
+    image.line200 = c.line200;
+    if (c.format == KOVA_FORMAT_MAG) {
+      image.display_left = 16;
+      image.display_top = 5;
+      image.machine_code = 0x03;
+      image.machine_flag = 0x01;
+    } else {
+      image.pi_mode = 1;
+      image.pi_n = 2;
+      image.pi_m = 3;
+      std::strcpy(image.pi_saver, "TEST");
+    }
+    Encoded out;
+    KovaError error = KOVA_OK;
+    ASSERT_EQ(kova_encode(&image, c.format, &out.data, &out.size, &error), 1) << kova_error_text(error);
+    Decoded back;
+    ASSERT_EQ(kova_decode(out.data, out.size, KOVA_FORMAT_UNKNOWN, &back.image, &error), 1)
+        << kova_error_text(error);
+    ExpectSameFacts(image, back.image, c.format);
+  }
+}
+
+// Bytes of the file as the format describes them: a picture whose units all
+// differ is stored as flag A of zero bits, no flag B, and its pixels in order.
+TEST(KovaCodec, Mag256LayoutIsTheFormats) {
+  std::vector<uint8_t> pixels;
+  KovaImage image = MakeImage(4, 8, 256, pixels, [](int x, int y) { return 16 + y * 4 + x; });
+  Encoded out;
+  ASSERT_EQ(kova_encode(&image, KOVA_FORMAT_MAG, &out.data, &out.size, nullptr), 1);
+  const Bytes file(static_cast<uint8_t*>(out.data), static_cast<uint8_t*>(out.data) + out.size);
+  const size_t h = 33;  // 32 identification bytes, an empty comment's 0x1A
+  ASSERT_EQ(file.size(), h + 32 + 768 + 1 + 32);  // 8 flag bytes: flag A is 1 byte
+  EXPECT_EQ(file[h - 1], 0x1A);
+  const Bytes header(file.begin() + h, file.begin() + h + 32);
+  const Bytes expected = {0x00, 0, 0, 0x80,             // screen mode: 256 colours
+                          0, 0, 0, 0, 3, 0, 7, 0,       // left, top, right 3, bottom 7
+                          0x20, 3, 0, 0,                // flag A at 800
+                          0x21, 3, 0, 0, 0, 0, 0, 0,    // flag B at 801, empty
+                          0x21, 3, 0, 0, 32, 0, 0, 0};  // 32 pixel bytes at 801
+  EXPECT_EQ(header, expected);
+  EXPECT_EQ(file[h + 32 + 3 * 5], 255 - 5) << "palette entries are green, red, blue";
+  EXPECT_EQ(file[h + 32 + 3 * 5 + 1], 5);
+  EXPECT_EQ(file[h + 800], 0);
+  EXPECT_EQ(Bytes(file.begin() + h + 801, file.end()), pixels);
+}
+
+TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
+  struct Case {
+    const char* what;
+    KovaFormat format;
+    int width, height, colors;
+    int (*pixel)(int x, int y);
+    bool line200;
+    KovaError error;
+  } cases[] = {
+      {"16-colour MAG 12 wide", KOVA_FORMAT_MAG, 12, 8, 16, [](int, int) { return 0; }, false, KOVA_BAD_WIDTH},
+      {"256-colour MAG 6 wide", KOVA_FORMAT_MAG, 6, 8, 256, [](int, int) { return 0; }, false, KOVA_BAD_WIDTH},
+      {"16-colour MAG, pixel 16", KOVA_FORMAT_MAG, 8, 8, 16, [](int x, int) { return x * 3; }, false, KOVA_TOO_MANY_COLORS},
+      {"MAG of 7 rows", KOVA_FORMAT_MAG, 8, 7, 16, [](int, int) { return 0; }, false, KOVA_UNSUPPORTED},
+      {"200 lines, rows unpaired", KOVA_FORMAT_MAG, 8, 16, 16, [](int, int y) { return y % 16; }, true, KOVA_UNSUPPORTED},
+      {"Pi, pixel 200", KOVA_FORMAT_PI, 8, 8, 256, [](int x, int) { return x * 40; }, false, KOVA_TOO_MANY_COLORS},
+      {"BMP is not written", KOVA_FORMAT_BMP, 8, 8, 16, [](int, int) { return 0; }, false, KOVA_UNSUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> pixels;
+    KovaImage image = MakeImage(c.width, c.height, c.colors, pixels, c.pixel);
+    image.line200 = c.line200;
+    Encoded out;
+    out.data = &out;
+    KovaError error = KOVA_OK;
+    EXPECT_EQ(kova_encode(&image, c.format, &out.data, &out.size, &error), 0);
+    EXPECT_EQ(error, c.error) << kova_error_text(error);
+    EXPECT_EQ(out.data, nullptr);
+  }
+  const Bytes noise(100, 0xA5);
+  Decoded d;
+  KovaError error = KOVA_OK;
+  EXPECT_EQ(kova_decode(noise.data(), noise.size(), KOVA_FORMAT_UNKNOWN, &d.image, &error), 0);
+  EXPECT_EQ(error, KOVA_UNSUPPORTED);
+  EXPECT_EQ(kova_decode(noise.data(), noise.size(), KOVA_FORMAT_PI, &d.image, &error), 0);
+  EXPECT_EQ(error, KOVA_NOT_PI);
+  EXPECT_EQ(d.image.pixels, nullptr);
+  EXPECT_STREQ(kova_error_text(static_cast<KovaError>(99)), "unknown error");
+}
+
+TEST(KovaCodec, ServesCPrograms) {
+  EXPECT_EQ(KovaRoundTripFromC(KOVA_FORMAT_MAG), 1);
+  EXPECT_EQ(KovaRoundTripFromC(KOVA_FORMAT_PI), 1);
+}
+
+// Every cut of a file fails cleanly or decodes, and never reads past the cut
+// (the sanitizer builds see that).
+TEST(KovaCodec, CutFilesNeverReadBeyondTheirEnd) {
+  for (const char* name : {"moon.mag", "garden.pi", "tiles4.bmp"}) {
+    SCOPED_TRACE(name);
+    const Bytes bytes = test::ReadBytes(std::string(KOVA_SOURCE_DIR "/samples/") + name);
+    ASSERT_FALSE(bytes.empty());
+    for (size_t size = 0; size < bytes.size(); size += 1 + size / 16) {
+      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + size);
+      Decoded d;
+      KovaError error = KOVA_OK;
+      if (!kova_decode(cut.data(), cut.size(), KOVA_FORMAT_UNKNOWN, &d.image, &error)) {
+        EXPECT_NE(error, KOVA_OK) << size;
+        EXPECT_EQ(d.image.pixels, nullptr) << size;
+      }
+    }
+  }
+}
+
+}  // namespace
