@@ -2,6 +2,10 @@
 // (they take paths), the seed files a target writes for itself, and a check
 // that every handle a reader took was given back.
 //
+// The scratch folder goes at exit. A run that ends without exit handlers (a
+// crash, a timeout, a child of -fork mode that fails) cannot remove its own:
+// the next target that starts removes those of processes that are gone.
+//
 // A handle the platform hands out lives in a table, so a bitmap, DC, block or
 // file a reader forgets is no leak that the leak sanitizer sees. The tables
 // reuse freed slots, though: as long as every run gives back what it took,
@@ -9,11 +13,16 @@
 // Probing a few fresh handles of every kind after each run shows the growth.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "dib_image.h"
@@ -35,11 +44,40 @@ inline std::string& ScratchFolder() {
   return folder;
 }
 
-inline void RemoveScratch() {
-  const std::string& folder = ScratchFolder();
-  if (folder.empty()) return;
-  for (const char* name : {"/input.mag", "/input.pi", "/input.bmp", "/input.dib"}) unlink((folder + name).c_str());
+constexpr const char* kScratchPrefix = "kova-fuzz-";  // followed by the process id
+
+// Removes folder and the files in it.
+inline void RemoveFolder(const std::string& folder) {
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    closedir(dir);
+  }
   rmdir(folder.c_str());
+}
+
+inline void RemoveScratch() {
+  if (!ScratchFolder().empty()) RemoveFolder(ScratchFolder());
+}
+
+// Removes the scratch folders in base of this user's targets that are gone.
+inline void RemoveStaleScratch(const std::string& base) {
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return;
+  const size_t prefix = std::strlen(kScratchPrefix);
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, kScratchPrefix, prefix) != 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name + prefix, &end, 10);
+    struct stat st;
+    if (pid <= 0 || *end || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH ||
+        fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    RemoveFolder(base + "/" + entry->d_name);
+  }
+  closedir(dir);
 }
 
 // Writes the input to <scratch>/input<ext> and returns that path. The scratch
@@ -50,7 +88,8 @@ inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ex
   if (folder.empty()) {
     struct stat st;
     const char* base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    folder = std::string(base) + "/kova-fuzz-" + std::to_string(getpid());
+    RemoveStaleScratch(base);
+    folder = std::string(base) + "/" + kScratchPrefix + std::to_string(getpid());
     if (mkdir(folder.c_str(), 0700) != 0 && access(folder.c_str(), W_OK) != 0) {
       perror(folder.c_str());
       std::abort();

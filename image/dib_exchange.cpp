@@ -136,8 +136,9 @@ int LoadBmpFile(const char* path, HDC hdc, DibImage* image, ImageError* error) {
   if (!h) {
     HFILE probe = _lopen(path, OF_READ);
     if (probe == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
+    bool readable = FileLength(probe) >= 0;
     _lclose(probe);
-    return Fail(error, ImageError::kNotBmp);
+    return Fail(error, readable ? ImageError::kNotBmp : ImageError::kTooLarge);
   }
   int r = DibImageFromPackedDib(h, hdc, image, error);
   MYGLOBALUNLOCKFREE(h);

@@ -10,7 +10,7 @@ enum class ImageError {
   kNotBmp,           // not a BMP file / packed DIB
   kTruncated,        // the file ends before the data it announces
   kBadHeader,        // sizes or offsets that cannot be right
-  kTooLarge,         // dimensions beyond what the system handles
+  kTooLarge,         // dimensions or a file size beyond what the system handles
   kUnsupported,      // a depth, compression or mode the system does not read
   kOutOfMemory,      // no memory for the image or a work buffer
   kWriteFailed,      // a write or the final rename failed

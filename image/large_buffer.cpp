@@ -37,12 +37,13 @@ int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, Imag
   HFILE file = _lopen(path, OF_READ);
   if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
   LONG length = FileLength(file);
-  bool ok = length >= 0;
-  if (ok) {
-    LONG count = static_cast<LONG>(std::min<size_t>(static_cast<size_t>(length), limit));
-    bytes->assign(static_cast<size_t>(count) + extra, 0);
-    ok = count == 0 || ReadFileRange(file, bytes->data(), 0, count) == count;
+  if (length < 0) {  // 2 GiB or more: beyond what the system reads
+    _lclose(file);
+    return Fail(error, ImageError::kTooLarge);
   }
+  LONG count = static_cast<LONG>(std::min<size_t>(static_cast<size_t>(length), limit));
+  bytes->assign(static_cast<size_t>(count) + extra, 0);
+  bool ok = count == 0 || ReadFileRange(file, bytes->data(), 0, count) == count;
   _lclose(file);
   return ok ? 1 : Fail(error, ImageError::kTruncated);
 }

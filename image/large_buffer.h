@@ -19,7 +19,8 @@ LONG ReadFileRange(HFILE file, void* dest, LONG fileOffset, LONG count);
 // fell short.
 BOOL WriteFileRange(HFILE file, const void* src, DWORD count);
 
-// The file's length in bytes (its position is kept), or -1 on error.
+// The file's length in bytes (its position is kept), or -1 on error; a file
+// of 2 GiB or more, longer than a LONG counts, has no length.
 LONG FileLength(HFILE file);
 
 // Reads the file at path, at most limit bytes of it, into bytes (extra more

@@ -52,8 +52,12 @@ bool DisplayTextFromCp932(const std::string& text, std::string& utf8);
 
 // The user's own settings file called name (CP932) as a host path: the file
 // KOVA_INI names when it is set, else $XDG_CONFIG_HOME/kova/name, else
-// ~/.config/kova/name, the home folder from HOME or, without it, from the
-// user database. false when there is no home folder or name has no UTF-8 form.
+// ~/.config/kova/name (HomeFolder). false when there is no home folder or
+// name has no UTF-8 form.
 bool UserProfilePath(const std::string& name, std::string& hostPath);
+
+// The user's home folder: HOME when it is an absolute path, else the user
+// database's entry; empty when neither gives one.
+std::string HomeFolder();
 
 }  // namespace host

@@ -36,16 +36,25 @@ pictures() {
   done
 }
 
+# Removes the scratch folders (kova-fuzz-PID) of targets that are no longer
+# running: a run that crashed or timed out, and forked children, leave theirs.
+remove_stale_scratch() {
+  local folder pid
+  for folder in /dev/shm/kova-fuzz-* /tmp/kova-fuzz-*; do
+    [ -d "$folder" ] && [ -O "$folder" ] || continue
+    pid=${folder##*-}
+    [[ $pid =~ ^[0-9]+$ ]] || continue
+    kill -0 "$pid" 2>/dev/null || rm -rf -- "$folder"
+  done
+}
+
 # Runs one target ($1) with the rest of the arguments; its log goes to $log.
-# The target's scratch folder is named after its process id.
 run_target() {
-  local bin=$1 pid rc
+  local bin=$1 rc
   shift
-  "$bin" "$@" >"$log" 2>&1 &
-  pid=$!
   rc=0
-  wait "$pid" || rc=$?
-  rm -rf "/dev/shm/kova-fuzz-$pid" "/tmp/kova-fuzz-$pid"
+  "$bin" "$@" >"$log" 2>&1 || rc=$?
+  remove_stale_scratch
   return "$rc"
 }
 

@@ -5,11 +5,15 @@
 // file is complete.
 #include "convert.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "dib_exchange.h"
+#include "host.h"
 #include "image_error.h"
 #include "image_loader.h"
 #include "large_buffer.h"
@@ -40,11 +44,13 @@ const char* FinalComponent(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes) {
+// The whole file; false when it cannot be read, with *why (when given) saying
+// whether it could not be opened or is too large.
+bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes, ImageError* why = nullptr) {
   HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return false;
+  if (file == HFILE_ERROR) return Fail(why, ImageError::kCannotOpen);
   LONG size = FileLength(file);
-  bool ok = size >= 0;
+  bool ok = size >= 0 || Fail(why, ImageError::kTooLarge);
   if (ok) {
     bytes.resize(static_cast<size_t>(size));
     ok = size == 0 || _hread(file, bytes.data(), size) == size;
@@ -284,6 +290,15 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   AppendPalette(text, picture.image, picture.colorCount);
 }
 
+// Whether path names an existing file this process may not write: saving
+// never replaces such a file, and the converter says why.
+bool IsReadOnlyFile(const char* path) {
+  std::string hostPath;
+  return host::ResolvePath(path, hostPath, host::PathUse::kCreate) &&
+         access(hostPath.c_str(), F_OK) == 0 &&
+         faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 }  // namespace
 
 FileKind KindOfPath(const char* path) {
@@ -312,7 +327,8 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
+    ImageError error = ImageError::kNone;
+    if (!ReadWholeFile(path, bytes, &error)) return Refuse(reason, ImageErrorText(error));
     if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
@@ -354,6 +370,7 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if ((kind == FileKind::kBmp || kind == FileKind::kPng) && (texts.author || texts.comment))
     return Refuse(reason, "BMP and PNG files hold no author or comment");
+  if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
     case FileKind::kPi: return WritePi(path, picture, texts, reason);

@@ -173,14 +173,28 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return true;
 }
 
-// CP932 text for the terminal: valid text as it is, anything else character
-// by character with '?' for what cannot be shown.
+// Whether the single byte c is a control character that would act on a
+// terminal (ESC starts its commands; 0x80 becomes the C1 control U+0080).
+// Line breaks and tabs are text.
+bool IsControl(BYTE c) {
+  return (c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c == 0x80;
+}
+
+// CP932 text for the terminal, character by character: control characters
+// of a file's texts as \xNN, CR LF as a line break, '?' for what has no
+// UTF-8 form.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
-  if (host::Utf8FromCp932(text, out)) return out;
-  out.clear();
   for (size_t i = 0; i < text.size(); ++i) {
-    size_t length = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    BYTE c = static_cast<BYTE>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (IsControl(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+      continue;
+    }
+    size_t length = IsDBCSLeadByte(c) && i + 1 < text.size() ? 2 : 1;
     std::string piece;
     out += host::Utf8FromCp932(text.substr(i, length), piece) ? piece : "?";
     i += length - 1;

@@ -1,25 +1,28 @@
 // Files behind HFILE handles. A created file is written to a temporary file
-// in the target's directory and renamed over the target when it is closed
-// after every write succeeded, so a failed save leaves the old file intact.
+// in the target's folder that replaces the target when it is closed after
+// every write succeeded (file_replace.h), so a failed save leaves the old
+// file intact.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <string>
 
+#include "file_replace.h"
 #include "handle_table.h"
 #include "host.h"
 #include "kernel.h"
 
 namespace {
 
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as any program creates files
+
 struct OpenFile {
   int fd = -1;
-  std::string target;     // created files: the name the temporary file becomes
-  std::string temporary;  // created files: where the writes go until then
-  bool failed = false;    // a write fell short
+  bool created = false;         // by _lcreat: replaces replacement.target at close
+  FileReplacement replacement;  // created files: the file being written
+  bool failed = false;          // a write fell short
 };
 
 HandleTable<OpenFile>& Files() {
@@ -32,13 +35,27 @@ OpenFile* Lookup(HFILE h) {
 }
 
 HFILE Register(std::unique_ptr<OpenFile> file) {
-  int fd = file->fd;
-  std::string temporary = file->temporary;
+  OpenFile kept = *file;  // what to release when the table is full
   uint16_t h = Files().Add(std::move(file));
   if (h) return h;
-  close(fd);
-  if (!temporary.empty()) unlink(temporary.c_str());
+  if (kept.created) AbandonReplacement(&kept.replacement);
+  else close(kept.fd);
   return HFILE_ERROR;
+}
+
+// Opens hostPath with flags when it names a regular file. The open does not
+// wait (one of a FIFO would until a writer came), and anything but a regular
+// file is refused before a byte is read.
+int OpenRegularFile(const std::string& hostPath, int flags) {
+  int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // Reads until count bytes arrived or the file ends; -1 on an error.
@@ -71,13 +88,8 @@ HFILE _lopen(const char* path, int mode) {
   std::string hostPath;
   if (!host::ResolvePath(path, hostPath)) return HFILE_ERROR;
   int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-  int fd = open(hostPath.c_str(), flags | O_CLOEXEC);
+  int fd = OpenRegularFile(hostPath, flags);
   if (fd < 0) return HFILE_ERROR;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return HFILE_ERROR;
-  }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   return Register(std::move(file));
@@ -90,22 +102,10 @@ HFILE _lcreat(const char* path, int) {
   if (!host::ResolvePath(path, target, host::PathUse::kCreate) || target.empty() ||
       target.back() == '/')
     return HFILE_ERROR;
-  struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return HFILE_ERROR;
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = dir + "." + name + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return HFILE_ERROR;
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask));
   auto file = std::make_unique<OpenFile>();
-  file->fd = fd;
-  file->target = target;
-  file->temporary = temporary;
+  if (!BeginReplacement(target, kNewFileMode, &file->replacement)) return HFILE_ERROR;
+  file->fd = file->replacement.fd;
+  file->created = true;
   return Register(std::move(file));
 }
 
@@ -157,11 +157,8 @@ HFILE _lclose(HFILE h) {
   std::unique_ptr<OpenFile> file =
       h > 0 && h <= 0xFFFF ? Files().Remove(static_cast<uint16_t>(h)) : nullptr;
   if (!file) return HFILE_ERROR;
-  bool ok = !file->failed;
-  if (!file->temporary.empty() && ok && fsync(file->fd) != 0) ok = false;
-  if (close(file->fd) != 0) ok = false;
-  if (file->temporary.empty()) return ok ? 0 : HFILE_ERROR;
-  if (ok && rename(file->temporary.c_str(), file->target.c_str()) == 0) return 0;
-  unlink(file->temporary.c_str());
+  if (!file->created) return close(file->fd) == 0 && !file->failed ? 0 : HFILE_ERROR;
+  if (!file->failed && CommitReplacement(&file->replacement)) return 0;
+  AbandonReplacement(&file->replacement);
   return HFILE_ERROR;
 }

@@ -10,24 +10,30 @@
 // CR LF or LF; written lines end in LF. Text is CP932 and stored as it is.
 //
 // A write takes an advisory lock (flock on a sibling lock file), re-reads
-// the file, changes the one key, writes a temporary file in the same
-// directory and renames it over the file, so two programs writing different
-// keys lose nothing, and a failed write leaves the old file as it was.
-// Reads take no lock: the rename makes a reader see the old or the new file.
+// the file, changes the one key and replaces the file whole through a
+// temporary file (file_replace.h), so two programs writing different keys
+// lose nothing, and a failed write leaves the old file as it was. The lock
+// is waited for a bounded time: a process that holds it for good makes
+// writes fail, never hang. Reads take no lock: the rename makes a reader see
+// the old or the new file.
+//
+// Settings name the pictures a user viewed: new folders are made 0700, new
+// settings and lock files 0600.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "file_replace.h"
 #include "host.h"
 #include "kernel.h"
 
@@ -39,6 +45,10 @@ constexpr char kAssign = '=';
 constexpr char kComment = ';';
 constexpr const char* kBlanks = " \t";
 constexpr off_t kMaxProfileBytes = 1 << 20;  // larger files are not settings files
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr long kLockWaitMs = 2000;  // then the write fails
+constexpr useconds_t kLockPollUs = 10000;
 constexpr const char* kProfileVariable = "KOVA_INI";
 constexpr const char* kUserFolder = "/kova/";
 
@@ -179,12 +189,25 @@ bool StorableKey(const char* s) {
 
 enum class ReadResult { kRead, kMissing, kFailed };
 
+// Says on stderr, once for each file in a row, why settings are not saved.
+void TellOnce(const std::string& file, const char* why) {
+  static std::string told;
+  if (told == file) return;
+  told = file;
+  std::fprintf(stderr, "%s: %s %s; settings are not saved\n", program_invocation_short_name,
+               file.c_str(), why);
+}
+
 ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat st;
   std::string text;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxProfileBytes;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && st.st_size > kMaxProfileBytes) {
+    TellOnce(path, "is larger than 1 MB, so it is neither read nor replaced");
+    ok = false;
+  }
   if (ok) {
     text.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
@@ -211,42 +234,66 @@ ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
   return ReadResult::kRead;
 }
 
-// Writes lines to a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const std::string& dir, const std::string& name,
-                 const std::vector<std::string>& lines) {
+// Replaces the file at path (links resolved) with lines.
+bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
-  struct stat st;
-  mode_t mask = umask(0);
-  umask(mask);
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  std::string temporary = dir + "/." + name + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
+  if (text.size() > static_cast<size_t>(kMaxProfileBytes)) {  // it could not be read again
+    TellOnce(path, "would grow larger than 1 MB, so it is kept as it is");
+    return false;
+  }
+  FileReplacement replacement;
+  if (!BeginReplacement(path, kPrivateFileMode, &replacement)) return false;
+  bool ok = true;
   for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ssize_t n = write(replacement.fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  if (ok) return CommitReplacement(&replacement);
+  AbandonReplacement(&replacement);
+  return false;
+}
+
+// Makes dir and each missing folder above it, private to the user.
+void MakeFolders(const std::string& dir) {
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    mkdir(dir.substr(0, slash).c_str(), kPrivateFolderMode);  // those that exist stay as they are
+    if (slash == std::string::npos) break;
+  }
+}
+
+long NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Takes an exclusive flock on fd, waiting at most kLockWaitMs. The next
+// write tries a lock that was not had in time only once, so that a process
+// holding it for good delays one write, not each of them.
+bool TakeLock(int fd, const std::string& path) {
+  static std::string stuck;  // the lock file that could not be had last
+  long deadline = NowMs() + (stuck == path ? 0 : kLockWaitMs);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || NowMs() >= deadline) {
+      stuck = path;
+      TellOnce(path, "is held by another process");
+      return false;
+    }
+    usleep(kLockPollUs);
+  }
+  stuck.clear();
+  return true;
 }
 
 // Holds an exclusive flock on a lock file while it lives.
 struct ProfileLock {
   int fd = -1;
   explicit ProfileLock(const std::string& path) {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    int r;
-    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (r != 0) {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+    if (fd >= 0 && !TakeLock(fd, path)) {
       close(fd);
       fd = -1;
     }
@@ -262,7 +309,8 @@ struct ProfileLock {
 bool ReadValue(const char* section, const char* key, const char* file, std::string& value) {
   std::string path;
   std::vector<std::string> lines;
-  if (!section || !key || !ProfilePath(file, path, host::PathUse::kRead) || ReadLines(path, lines) != ReadResult::kRead)
+  if (!section || !key || !ProfilePath(file, path, host::PathUse::kRead) ||
+      ReadLines(path, lines) != ReadResult::kRead)
     return false;
   Place place = Find(lines, section, key);
   if (place.key < 0) return false;
@@ -292,16 +340,21 @@ bool host::UserProfilePath(const std::string& name, std::string& hostPath) {
   if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
     config = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    config = std::string(home) + "/.config";
+    std::string home = HomeFolder();
+    if (home.empty()) return false;
+    config = home + "/.config";
   }
   hostPath = config + kUserFolder + utf8Name;
   return true;
+}
+
+std::string host::HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  return home && home[0] == '/' ? home : std::string();
 }
 
 // GetPrivateProfileInt: the signed 16-bit value of the decimal number at
@@ -335,17 +388,13 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
       (value && !StorableText(value)))
     return FALSE;
   std::string path;
-  if (!ProfilePath(file, path, host::PathUse::kCreate)) return FALSE;
-  if (char* real = realpath(path.c_str(), nullptr)) {  // write through a link, not over it
-    path = real;
-    std::free(real);
-  }
+  // Links resolved first: the lock goes beside the file that is replaced.
+  if (!ProfilePath(file, path, host::PathUse::kCreate) || !ResolveWriteTarget(path)) return FALSE;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return FALSE;
-  std::error_code ignored;  // a folder that cannot be made shows when the lock is taken
-  std::filesystem::create_directories(dir, ignored);
+  MakeFolders(dir);  // a folder that cannot be made shows when the lock is taken
 
   ProfileLock lock(dir + "/." + name + ".lock");
   if (lock.fd < 0) return FALSE;
@@ -355,5 +404,5 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   if (key && value) Set(edited, section, key, value);
   else Remove(edited, section, key);
   if (edited == lines) return TRUE;
-  return ReplaceFile(path, dir, name, edited);
+  return ReplaceFile(path, edited);
 }

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -144,12 +144,8 @@ bool PrivateFolder(const std::string& path) {
 std::string CacheFolder() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && xdg[0] == '/') return xdg;  // a relative value is to be ignored
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  return home && home[0] == '/' ? std::string(home) + "/.cache" : std::string();
+  std::string home = host::HomeFolder();
+  return home.empty() ? home : home + "/.cache";
 }
 
 // The user's private socket folder (see instance_link.h); false when there

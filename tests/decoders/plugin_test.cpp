@@ -2,6 +2,8 @@
 // found by name, the size from command 2 and the pixels through a PutProc
 // from command 3, compared with the system's own loaders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -237,6 +239,13 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
   test::Bytes badHeader = bmp;
   badHeader[18] = 0xFF, badHeader[19] = 0xFF, badHeader[20] = 0xFF, badHeader[21] = 0x7F;  // width
   test::WriteBytes(dir + "/bad.bmp", badHeader);
+  // Files that are no pictures: FIFOs (an open waits for a writer unless it
+  // is told not to) and files of 2 GiB, longer than the file calls count.
+  for (const char* ext : {".mag", ".pi", ".bmp"}) {
+    ASSERT_EQ(mkfifo((dir + "/pipe" + ext).c_str(), 0600), 0);
+    test::WriteBytes(dir + "/big" + ext, {'B', 'M'});
+    ASSERT_EQ(truncate((dir + "/big" + ext).c_str(), off_t{1} << 31), 0);  // sparse
+  }
 
   struct Case {
     const Plugin& plugin;
@@ -254,6 +263,12 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
       {kBmp, dir + "/cut.bmp", kDecodeImage, false},
       {kBmp, dir + "/bad.bmp", kDecodeGetSize, false},
       {kBmp, Sample("landscape.mag"), kDecodeImage, false},
+      {kMag, dir + "/pipe.mag", kDecodeGetSize, false},
+      {kPi, dir + "/pipe.pi", kDecodeImage, false},
+      {kBmp, dir + "/pipe.bmp", kDecodeGetSize, false},
+      {kMag, dir + "/big.mag", kDecodeImage, false},
+      {kPi, dir + "/big.pi", kDecodeGetSize, false},
+      {kBmp, dir + "/big.bmp", kDecodeImage, false},
       {kMag, Sample("landscape.mag"), 1, false},  // unknown commands
       {kPi, Sample("garden.pi"), 4, false},
       {kBmp, Sample("tiles4.bmp"), 0, false},
@@ -262,6 +277,7 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
       {kBmp, "", kDecodeGetSize, false},
   };
   const auto before = FreshSlots();
+  alarm(30);  // a call that hangs fails the test instead of stopping it
   for (int round = 0; round < 3; ++round) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.file + " command " + std::to_string(c.command));
@@ -285,6 +301,7 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
     EXPECT_EQ(decode(0, Sample("balloon.mag").c_str(), kDecodeImage, reinterpret_cast<void*>(&RecordBand)), 0);
     bands.clear();
   }
+  alarm(0);
   EXPECT_EQ(FreshSlots(), before) << "bitmaps or DCs left behind";
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <vector>
@@ -138,4 +140,28 @@ TEST(FileIo, FailedWriteLeavesTheOldFileAndReportsFailure) {
   HFILE r = _lopen(path.c_str(), OF_READ);
   EXPECT_EQ(_lwrite(r, "x", 1), 0u);
   EXPECT_EQ(_lclose(r), HFILE_ERROR);
+}
+
+// Only regular files are read, and opening anything else returns at once: a
+// FIFO would keep the open waiting for a writer, a device give endless data.
+TEST(FileIo, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  std::string dir = test::ScratchDir("file_io_special");
+  std::string fifo = dir + "/pipe.mag";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    int mode;
+  } cases[] = {{fifo, OF_READ}, {fifo, OF_READWRITE}, {fifo, OF_WRITE}, {"/dev/zero", OF_READ},
+               {"/dev/null", OF_WRITE}, {dir, OF_READ}};
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);  // a hung open fails the test instead of stopping it
+    for (const Case& c : cases)
+      if (_lopen(c.path.c_str(), c.mode) != HFILE_ERROR) _exit(1);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "an open hung" : "an open succeeded");
 }

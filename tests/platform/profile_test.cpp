@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,11 +276,13 @@ TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
   fs::create_directories(locked);
   Put(ini, "[Config]\nAttrX=1\n");
   // Root may write anywhere, so as root the writer gives up root for a
-  // user that owns the folder and is stopped by its mode alone.
+  // user that owns the folder and the file and is stopped by the folder's
+  // mode alone.
   constexpr uid_t kNobody = 65534;
   bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(ini.c_str(), kNobody, kNobody), 0);
   }
   auto writeAsOwner = [&] {
     return InChild([&] {
@@ -356,5 +360,103 @@ TEST(Profile, WithoutAHomeVariableTheUsersFileIsInTheUserDatabasesHomeFolder) {
     std::string path;
     ASSERT_TRUE(host::UserProfilePath("kova.ini", path)) << (home ? home : "(unset)");
     EXPECT_EQ(path, std::string(user->pw_dir) + "/.config/kova/kova.ini");
+  }
+}
+
+// Another process that holds the lock for good (another user could, where
+// the folder lets it in) makes a write fail after a while instead of
+// waiting for ever; the file is kept, and the write succeeds once the lock
+// is free.
+TEST(Profile, AWriteFailsWhileAnotherProcessHoldsTheLock) {
+  std::string dir = test::ScratchDir("profile_held_lock");
+  std::string ini = dir + "/kova.ini";
+  Put(ini, "[Config]\nAttrX=1\n");
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    alarm(60);  // gives the lock back in the end even if the test never kills it
+    int fd = open((dir + "/.kova.ini.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    char taken = 1;
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(held[1], &taken, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(held[1]);
+  char taken = 0;
+  ASSERT_EQ(read(held[0], &taken, 1), 1);
+  close(held[0]);
+  EXPECT_FALSE(WritePrivateProfileString("Config", "AttrX", "2", ini.c_str()));
+  EXPECT_FALSE(WritePrivateProfileString("Config", "AttrY", "3", ini.c_str()));
+  EXPECT_EQ(Text(ini), "[Config]\nAttrX=1\n");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "2", ini.c_str()));
+  EXPECT_EQ(Text(ini), "[Config]\nAttrX=2\n");
+}
+
+// The settings name the pictures a user viewed: what the writer creates is
+// the user's alone, whatever the umask; what exists keeps its mode.
+TEST(Profile, NewSettingsFoldersAndFilesAreTheUsersAlone) {
+  std::string dir = test::ScratchDir("profile_private");
+  Environment env;
+  env.Set("KOVA_INI", nullptr);
+  env.Set("XDG_CONFIG_HOME", (dir + "/config").c_str());
+  mode_t mask = umask(0);
+  EXPECT_TRUE(WritePrivateProfileString("Config", "LastView", "a.mag", "kova.ini"));
+  umask(mask);
+  struct Case {
+    std::string path;
+    mode_t mode;
+  } cases[] = {{dir + "/config", 0700},
+               {dir + "/config/kova", 0700},
+               {dir + "/config/kova/kova.ini", 0600},
+               {dir + "/config/kova/.kova.ini.lock", 0600}};
+  for (const Case& c : cases) {
+    struct stat st;
+    ASSERT_EQ(stat(c.path.c_str(), &st), 0) << c.path;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path;
+  }
+  std::string ini = dir + "/config/kova/kova.ini";
+  chmod(ini.c_str(), 0640);
+  EXPECT_TRUE(WritePrivateProfileString("Config", "LastView", "b.mag", "kova.ini"));
+  struct stat st;
+  ASSERT_EQ(stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A file over 1 MB is no settings file: it is neither read nor replaced,
+// no write makes one, and stderr says so once.
+TEST(Profile, AFileOverOneMegabyteIsKeptAndToldOnce) {
+  std::string dir = test::ScratchDir("profile_large");
+  std::string head = "[Config]\nAttrX=7\n;";
+  struct Case {
+    const char* name;
+    size_t size;
+    const char* key;  // written twice, the second time with another value
+    int read;         // what AttrX reads as
+    bool written;
+  } cases[] = {{"limit.ini", 1 << 20, "AttrX", 7, true},
+               {"over.ini", (1 << 20) + 1, "AttrX", 0, false},
+               {"grow.ini", 1 << 20, "AttrY", 7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string ini = dir + "/" + c.name;
+    Put(ini, head + std::string(c.size - head.size() - 1, 'x') + "\n");
+    test::Bytes before = test::ReadBytes(ini);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetPrivateProfileInt("Config", "AttrX", 0, ini.c_str()), c.read);
+    EXPECT_EQ(WritePrivateProfileString("Config", c.key, "8", ini.c_str()), c.written);
+    EXPECT_EQ(WritePrivateProfileString("Config", c.key, "9", ini.c_str()), c.written);
+    std::string told = ::testing::internal::GetCapturedStderr();
+    if (c.written) {
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(GetPrivateProfileInt("Config", "AttrX", 0, ini.c_str()), 9);
+    } else {
+      EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+      EXPECT_NE(told.find(ini), std::string::npos) << told;
+      EXPECT_NE(told.find("larger than 1 MB"), std::string::npos) << told;
+      EXPECT_EQ(test::ReadBytes(ini), before);
+    }
   }
 }

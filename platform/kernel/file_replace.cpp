@@ -1,0 +1,192 @@
+// Replacing a file whole (see file_replace.h).
+#include "file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Where a process finds its open files by name: linkat through it gives an
+// unnamed file a name without extra privileges.
+constexpr const char* kOwnFiles = "/proc/self/fd/";
+constexpr size_t kMaxHostTagChars = 32;
+constexpr int kNameAttempts = 100;
+constexpr int kMaxLinks = 40;  // links followed in a row, as the kernel follows them
+
+// This machine's name as temporary names carry it: letters, digits and '-'.
+// With it, a writer on another machine that shares the folder never takes a
+// live writer's file for a dead one's.
+const std::string& HostTag() {
+  static const std::string tag = [] {
+    char name[HOST_NAME_MAX + 1] = {};
+    gethostname(name, sizeof name - 1);
+    std::string t;
+    for (const char* p = name; *p && t.size() < kMaxHostTagChars; ++p)
+      t += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '-';
+    return t.empty() ? std::string("host") : t;
+  }();
+  return tag;
+}
+
+// ".NAME.PID@HOST.N", NAME cut so that the whole fits a directory entry.
+std::string TemporaryName(const std::string& folder, const std::string& name) {
+  static unsigned next = 0;
+  std::string suffix =
+      "." + std::to_string(getpid()) + "@" + HostTag() + "." + std::to_string(next++);
+  return folder + "/." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+// The process that made the temporary file called entry on this machine,
+// or 0 when entry is no such name.
+pid_t TemporaryOwner(const std::string& entry) {
+  constexpr const char* kDigits = "0123456789";
+  size_t number = entry.rfind('.');
+  if (entry.empty() || entry[0] != '.' || number == std::string::npos || number == 0 ||
+      number + 1 == entry.size() ||
+      entry.find_first_not_of(kDigits, number + 1) != std::string::npos)
+    return 0;
+  size_t owner = entry.rfind('.', number - 1);
+  if (owner == std::string::npos || owner == 0) return 0;
+  std::string tag = entry.substr(owner + 1, number - owner - 1);
+  size_t at = tag.find_first_not_of(kDigits);
+  if (at == 0 || at == std::string::npos || tag[at] != '@' ||
+      tag.compare(at + 1, std::string::npos, HostTag()) != 0)
+    return 0;
+  long pid = std::strtol(tag.c_str(), nullptr, 10);
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the named temporary files in folder that this user's writers left
+// when they died (killed before they could clean up).
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == geteuid())
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Calls make with fresh temporary names for target until it succeeds or
+// fails for another reason than that the name is taken.
+template <typename Make>
+bool WithFreshName(const std::string& target, Make make) {
+  std::string folder = FolderOf(target), name = NameOf(target);
+  for (int i = 0; i < kNameAttempts; ++i) {
+    if (make(TemporaryName(folder, name))) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Gives the unnamed file of replacement a temporary name beside the target.
+bool NameUnnamed(FileReplacement* replacement) {
+  std::string self = kOwnFiles + std::to_string(replacement->fd);
+  return WithFreshName(replacement->target, [&](const std::string& candidate) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return false;
+    replacement->temporary = candidate;
+    return true;
+  });
+}
+
+// Opens a new file for the contents, unnamed where the file system can.
+int OpenTemporary(const std::string& target, mode_t mode, std::string* temporary) {
+  if (access(kOwnFiles, X_OK) == 0) {
+    int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+  }
+  int fd = -1;
+  WithFreshName(target, [&](const std::string& candidate) {
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    *temporary = candidate;
+    return true;
+  });
+  return fd;
+}
+
+}  // namespace
+
+bool ResolveWriteTarget(std::string& path) {
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat link, folder;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    // In a folder all may write to that keeps their files apart (sticky, as
+    // /tmp), a link of another user is not followed, as the kernel does not
+    // follow it for an open (protected_symlinks).
+    std::string dir = FolderOf(path);
+    if (stat(dir.c_str(), &folder) != 0) return false;
+    if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != geteuid() &&
+        link.st_uid != folder.st_uid)
+      return false;
+    char named[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), named, sizeof named);
+    if (n <= 0 || n == sizeof named) return false;
+    path = named[0] == '/' ? std::string(named, static_cast<size_t>(n))
+                           : dir + "/" + std::string(named, static_cast<size_t>(n));
+  }
+  return false;  // a loop of links
+}
+
+bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* replacement) {
+  std::string target = path;
+  if (NameOf(target).empty() || !ResolveWriteTarget(target)) return false;
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  // Renaming over a file needs only the folder's permission; replacing one
+  // the user may not write (chmod a-w) would undo what the user chose.
+  if (exists &&
+      (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    return false;
+  RemoveStaleTemporaries(FolderOf(target));
+  std::string temporary;
+  int fd = OpenTemporary(target, exists ? 0600 : newMode, &temporary);
+  if (fd < 0) return false;
+  *replacement = {fd, target, temporary};
+  // Some file systems keep no modes (FAT) and refuse a change: the save goes on.
+  if (exists) fchmod(fd, st.st_mode & 07777);
+  return true;
+}
+
+bool CommitReplacement(FileReplacement* replacement) {
+  bool ok = fsync(replacement->fd) == 0;
+  if (ok && replacement->temporary.empty()) ok = NameUnnamed(replacement);
+  ok = close(replacement->fd) == 0 && ok;
+  replacement->fd = -1;
+  ok = ok && rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
+  if (!ok && !replacement->temporary.empty()) unlink(replacement->temporary.c_str());
+  replacement->temporary.clear();
+  return ok;
+}
+
+void AbandonReplacement(FileReplacement* replacement) {
+  if (replacement->fd >= 0) close(replacement->fd);
+  replacement->fd = -1;
+  if (!replacement->temporary.empty()) unlink(replacement->temporary.c_str());
+  replacement->temporary.clear();
+}

@@ -1,0 +1,40 @@
+// Replacing a file whole, for the created files of the file calls and for
+// the settings files. The new contents go to a temporary file in the
+// target's folder that takes the target's place (by rename) only when it is
+// complete, so the target is at every moment the old file or the new one.
+//
+// The temporary file has no name while it is written (O_TMPFILE), so a
+// writer that is killed leaves nothing behind. Where the file system cannot
+// make unnamed files, it is named ".NAME.PID@HOST.N"; each writer removes
+// such files of this user whose process is gone before it starts.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct FileReplacement {
+  int fd = -1;            // where the new contents are written
+  std::string target;     // the file that is replaced, links resolved
+  std::string temporary;  // the temporary file's name, empty while it has none
+};
+
+// path, when it names a symbolic link, as the file the link names (which
+// need not exist), so that a write replaces that file and the link stays.
+// false for a loop of links, and for a link of another user in a shared
+// sticky folder such as /tmp, which is not followed.
+bool ResolveWriteTarget(std::string& path);
+
+// Starts replacing path (a host path). An existing target must be a regular
+// file this process may write, and the new file keeps its mode; a new file
+// gets newMode less the umask. false when the file may not or cannot be
+// replaced.
+bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* replacement);
+
+// Puts the written file in place of the target: flushes it to the disk,
+// names it and renames it over the target. false when any step failed; the
+// target is then unchanged and the temporary file gone. Closes the file.
+bool CommitReplacement(FileReplacement* replacement);
+
+// Drops the temporary file and closes it; the target stays as it was.
+void AbandonReplacement(FileReplacement* replacement);

@@ -1,0 +1,234 @@
+// What a save may replace and what it leaves behind: the created files of
+// the file calls, written through a temporary file that takes the target's
+// place only when complete.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr unsigned kHangGuardSeconds = 30;  // a child still running then has hung
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Text(const std::string& path) {
+  test::Bytes b = test::ReadBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+void Put(const std::string& path, const std::string& text) {
+  test::WriteBytes(path, test::Bytes(text.begin(), text.end()));
+}
+
+// Creates path with _lcreat and writes text: true when every call succeeded.
+bool Save(const std::string& path, const std::string& text) {
+  HFILE f = _lcreat(path.c_str(), 0);
+  if (f == HFILE_ERROR) return false;
+  bool written = _lwrite(f, text.data(), static_cast<UINT>(text.size())) == text.size();
+  return _lclose(f) == 0 && written;
+}
+
+// Runs body in a child process as a user without root's right to write
+// anything (nobody, when the tests run as root); true when it returned true.
+bool AsNormalUser(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder under /tmp owned by the user AsNormalUser writes as, so that
+// the test works from a checkout other users may not enter.
+class FileReplaceAsUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kova-replace-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    GiveToWriter(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void GiveToWriter(const std::string& path) {
+    if (geteuid() == 0) {
+      ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
+    }
+  }
+  std::string dir;
+};
+
+}  // namespace
+
+// Renaming over a file needs only the folder's permission; a save still
+// leaves alone a file the user may not write, and keeps the mode of one it
+// replaces.
+TEST_F(FileReplaceAsUser, AnExistingFileIsReplacedOnlyWhenItMayBeWritten) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  } cases[] = {{0444, false}, {0400, false}, {0644, true}, {0640, true}, {0600, true}};
+  std::string path = dir + "/pic.pi";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    Put(path, "old");
+    GiveToWriter(path);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(AsNormalUser([&] { return Save(path, "new"); }), c.replaced);
+    EXPECT_EQ(Text(path), c.replaced ? "new" : "old");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"pic.pi"});
+  }
+}
+
+TEST(FileReplace, ASymbolicLinkIsWrittenThrough) {
+  std::string dir = test::ScratchDir("links");
+  fs::create_directories(dir + "/elsewhere");
+  Put(dir + "/real.pi", "old");
+  Put(dir + "/elsewhere/far.pi", "old");
+  fs::create_symlink("real.pi", dir + "/near.pi");
+  fs::create_symlink(dir + "/elsewhere/far.pi", dir + "/far.pi");
+  fs::create_symlink("near.pi", dir + "/chain.pi");
+  fs::create_symlink("elsewhere/new.pi", dir + "/dangling.pi");
+  fs::create_symlink("loop2.pi", dir + "/loop1.pi");
+  fs::create_symlink("loop1.pi", dir + "/loop2.pi");
+  struct Case {
+    const char* link;
+    const char* file;  // what the link names; null for none
+  } cases[] = {{"near.pi", "real.pi"},
+               {"far.pi", "elsewhere/far.pi"},
+               {"chain.pi", "real.pi"},
+               {"dangling.pi", "elsewhere/new.pi"},  // made where the link points
+               {"loop1.pi", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::string link = dir + "/" + c.link;
+    std::string target = fs::read_symlink(link).string();
+    EXPECT_EQ(Save(link, c.link), c.file != nullptr);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link).string(), target);
+    if (c.file) {
+      EXPECT_EQ(Text(dir + "/" + c.file), c.link);
+    }
+  }
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"chain.pi", "dangling.pi", "elsewhere",
+                                                    "far.pi", "loop1.pi", "loop2.pi", "near.pi",
+                                                    "real.pi"}));
+  EXPECT_EQ(Listing(dir + "/elsewhere"), (std::vector<std::string>{"far.pi", "new.pi"}));
+}
+
+// In a folder all may write to that keeps their files apart (sticky, as
+// /tmp), another user's link could aim a save at any file of the writer's:
+// it is not followed, as the kernel follows it for no open.
+TEST(FileReplace, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  char name[] = "/tmp/kova-shared-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string dir = name;
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  Put(dir + "/mine.pi", "old");
+  fs::create_symlink("mine.pi", dir + "/theirs.pi");
+  ASSERT_EQ(lchown((dir + "/theirs.pi").c_str(), kNobody, kNobody), 0);
+  EXPECT_FALSE(Save(dir + "/theirs.pi", "new"));
+  EXPECT_EQ(Text(dir + "/mine.pi"), "old");
+  EXPECT_TRUE(fs::is_symlink(dir + "/theirs.pi"));
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // the same link where only its owner writes
+  EXPECT_TRUE(Save(dir + "/theirs.pi", "new"));
+  EXPECT_EQ(Text(dir + "/mine.pi"), "new");
+  fs::remove_all(dir);
+}
+
+// A writer killed at any point leaves the old file or the new one and no
+// temporary file: while it writes, its file has no name.
+TEST(FileReplace, AWriterKilledWhileSavingLeavesOnlyTheOldFile) {
+  std::string dir = test::ScratchDir("killed");
+  std::string path = dir + "/keep.mag";
+  Put(path, "old");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    std::string big(1 << 20, 'x');
+    HFILE f = _lcreat(path.c_str(), 0);
+    if (f == HFILE_ERROR || _hwrite(f, big.data(), static_cast<LONG>(big.size())) != 1 << 20)
+      _exit(1);
+    char done = 1;
+    if (write(ready[1], &done, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char done = 0;
+  ASSERT_EQ(read(ready[0], &done, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"keep.mag"});  // mid-write
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Text(path), "old");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"keep.mag"});
+  EXPECT_TRUE(Save(path, "new"));
+  EXPECT_EQ(Text(path), "new");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"keep.mag"});
+}
+
+// Where a file system makes no unnamed files the temporary file is named
+// ".NAME.PID@HOST.N"; the next writer in the folder removes those whose
+// process is gone, and nothing else.
+TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
+  char host[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  std::string hostName = host;
+  auto plain = [](unsigned char c) { return std::isalnum(c) || c == '-'; };
+  if (hostName.empty() || hostName.size() > 32 ||
+      !std::all_of(hostName.begin(), hostName.end(), plain))
+    GTEST_SKIP() << "the host name " << hostName << " is written changed into temporary names";
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  std::string deadTag = std::to_string(dead) + "@" + hostName;
+  std::string dir = test::ScratchDir("stale");
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".keep.mag." + deadTag + ".0", true},
+      {".other.pi." + deadTag + ".17", true},  // any target's, in this folder
+      {".keep.mag.1@" + hostName + ".0", false},  // a process that runs
+      {".keep.mag." + std::to_string(dead) + "@another-host.0", false},
+      {".keep.mag." + deadTag + ".x", false},
+      {".keep.mag." + std::to_string(dead) + ".0", false},
+      {"keep.mag." + deadTag + ".0", false},
+  };
+  for (const Case& c : cases) Put(dir + "/" + c.name, "stale");
+  EXPECT_TRUE(Save(dir + "/keep.mag", "new"));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+}

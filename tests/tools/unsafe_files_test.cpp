@@ -1,0 +1,149 @@
+// The converter on files that are not pictures, texts that would act on a
+// terminal and targets it may not replace.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "convert.h"
+#include "mag_encoder.h"
+#include "tool_helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr unsigned kHangGuardSeconds = 30;  // a program still running then has hung
+
+class UnsafeFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = test::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  std::string Path(const std::string& name) { return dir + "/" + name; }
+  void WriteMag(const std::string& path, const char* idText, const char* comment) {
+    DibImage image{};
+    ASSERT_TRUE(tooltest::MakeImage(dc.dc, 32, 8, tooltest::Pattern, &image));
+    ASSERT_TRUE(SaveMag(path.c_str(), dc.dc, &image, idText, comment));
+    ReleaseDibImage(&image);
+  }
+  // kovaconv with args, killed by SIGALRM when it hangs (an alarm survives
+  // exec); its exit status, or -1 when it did not exit.
+  int KovaconvWithin(const std::vector<std::string>& args, std::string* err) {
+    std::string errPath = Path(".stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> argv{const_cast<char*>(KOVACONV_PATH)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      if (!freopen(errPath.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(99);
+      alarm(kHangGuardSeconds);
+      execv(KOVACONV_PATH, argv.data());
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *err = tooltest::ReadText(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  tooltest::Dc dc;
+  std::string dir;
+};
+
+// Runs body in a child process as a user without root's right to write
+// anything (nobody, when the tests run as root); true when it returned true.
+bool AsNormalUser(const std::function<bool()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// A FIFO would keep the open waiting for a writer: it is refused at once.
+TEST_F(UnsafeFilesTest, AFifoNamedAsInputIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(Path("pipe.mag").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("pipe.png").c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Path("pipe.mag"), Path("out.png")},
+        {Path("pipe.png"), Path("out.pi")},
+        {"--info", Path("pipe.mag")}}) {
+    std::string err;
+    EXPECT_EQ(KovaconvWithin(args, &err), 1) << args[0] << " " << args[1];
+    EXPECT_NE(err.find("cannot open the file"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(fs::exists(Path("out.png")) || fs::exists(Path("out.pi")));
+}
+
+// A picture's texts are printed with their control characters escaped, so
+// an escape sequence in a comment cannot act on the terminal (ESC ] 0 ; ...
+// BEL sets its title); line breaks stay.
+TEST_F(UnsafeFilesTest, InfoPrintsControlCharactersEscaped) {
+  WriteMag(Path("a.mag"), "MAKI02  KOVA \x1b[2J",
+           "\x1b]0;owned\x07 one\r\ntwo\x7f\x08\x80three");
+  tooltest::RunResult r = tooltest::Run(KOVACONV_PATH, {"--info", Path("a.mag")}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* shown : {"\\x1b[2J\n", "\\x1b]0;owned\\x07 one\ntwo\\x7f\\x08\\x80three\n"})
+    EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\nin\n" << r.out;
+  for (unsigned char c : r.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+}
+
+// A file of 2 GiB or more is longer than the file calls can count: it is
+// too large, not damaged or of another format.
+TEST_F(UnsafeFilesTest, AFileOfTwoGibibytesIsTooLarge) {
+  for (const char* name : {"big.mag", "big.pi", "big.bmp", "big.png"}) {
+    SCOPED_TRACE(name);
+    std::string path = Path(name);
+    test::WriteBytes(path, {'B', 'M'});
+    ASSERT_EQ(truncate(path.c_str(), off_t{1} << 31), 0);  // sparse: no disk space taken
+    Picture picture;
+    std::string reason;
+    EXPECT_EQ(ReadPicture(path.c_str(), dc.dc, &picture, &reason), 0);
+    EXPECT_EQ(reason, "picture too large");
+    fs::remove(path);
+  }
+}
+
+// A file the user may not write (chmod a-w) is not replaced, in any format,
+// and the converter says why. The folder is the writer's own, under /tmp,
+// so that only the file's mode stops it.
+TEST_F(UnsafeFilesTest, AReadOnlyTargetIsKeptAndTheReasonSaid) {
+  WriteMag(Path("a.mag"), "MAKI02  KOVA", "");
+  Picture picture;
+  std::string reason;
+  ASSERT_TRUE(ReadPicture(Path("a.mag").c_str(), dc.dc, &picture, &reason)) << reason;
+  char name[] = "/tmp/kova-readonly-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string folder = name;
+  for (const char* target : {"pic.mag", "pic.pi", "pic.bmp", "pic.png"}) {
+    SCOPED_TRACE(target);
+    std::string path = folder + "/" + target;
+    test::WriteBytes(path, {'o', 'l', 'd'});
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    EXPECT_TRUE(AsNormalUser([&] {
+      std::string why;
+      return !WritePicture(path.c_str(), dc.dc, picture, {}, &why) &&
+             why == "no permission to write the file";
+    }));
+    EXPECT_EQ(test::ReadBytes(path), (test::Bytes{'o', 'l', 'd'}));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+  ReleasePicture(&picture);
+  fs::remove_all(folder);
+}
