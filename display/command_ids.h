@@ -1,5 +1,5 @@
-// The viewer's command ids: what its menu items and toolbar buttons send to
-// the main window as WM_COMMAND.
+// The viewer's command ids: what its menu items, toolbar buttons and keys
+// send to the main window as WM_COMMAND.
 #pragma once
 
 #include "platform.h"
@@ -11,7 +11,10 @@ enum ViewerCommand : WORD {
   kCmdCopy = 104,
   kCmdPaste = 105,
   kCmdAbout = 106,
+  kCmdScrollUp = 107,    // keys only: the picture scrolls as by one wheel notch
+  kCmdScrollDown = 108,
   kCmdFullScreen = 113,
+  kCmdLast = 114,
   kCmdFullScreenEnlarge = 115,
   kCmdPrevious = 116,
   kCmdNext = 117,

@@ -203,6 +203,9 @@ LRESULT FullScreenView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       Close();
       return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) Close();
+      return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
       Scroll(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, static_cast<WORD>(wParam),

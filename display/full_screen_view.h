@@ -3,7 +3,7 @@
 // in one of three ways fixed when it opens: fitted and centred on black,
 // filling the screen with a scroll bar for the cut side, or smoothly
 // enlarged (16-colour pictures with "Replenish"). A click of either button,
-// or losing the mouse to another window, closes it.
+// Escape, or losing the mouse to another window, closes it.
 //
 // The object is built with new and belongs to its window: it deletes itself
 // once the window is gone and no call of its own is running any more, so

@@ -53,9 +53,25 @@ void ImageView::SetScrollBars(int mode, int16_t maxX, int16_t maxY) {
 // Moves the visible pixels by the change; only the strip that comes into
 // view is painted again.
 void ImageView::Scroll(int bar, WORD code, int16_t thumb) {
+  int16_t position = bar == SB_HORZ ? scrollX : scrollY;
+  MoveTo(bar, ScrollTarget(hwnd, bar, code, position, thumb, kLineStep, kPageStep));
+}
+
+// The wheel moves the picture by a share of the view, not by line steps,
+// along the vertical bar, or the horizontal one when only that is shown.
+void ImageView::Wheel(int delta) {
+  LONG bars = GetWindowLong(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+  if (!bars) return;
+  int bar = (bars & WS_VSCROLL) ? SB_VERT : SB_HORZ;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int16_t position = bar == SB_HORZ ? scrollX : scrollY;
+  MoveTo(bar, WheelTarget(hwnd, bar, position, delta, bar == SB_VERT ? client.bottom : client.right));
+}
+
+void ImageView::MoveTo(int bar, int16_t position) {
   int16_t oldX = scrollX, oldY = scrollY;
-  int16_t& position = bar == SB_HORZ ? scrollX : scrollY;
-  position = ScrollTarget(hwnd, bar, code, position, thumb, kLineStep, kPageStep);
+  (bar == SB_HORZ ? scrollX : scrollY) = position;
   SetScrollPos(hwnd, bar, position, TRUE);
   ScrollWindow(hwnd, oldX - scrollX, oldY - scrollY, nullptr, nullptr);
 }
@@ -89,6 +105,9 @@ LRESULT ImageView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
       Scroll(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, static_cast<WORD>(wParam),
              static_cast<int16_t>(LOWORD(lParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      Wheel(static_cast<int16_t>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

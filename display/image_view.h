@@ -32,4 +32,6 @@ class ImageView : public KSWindow {
 
  private:
   void Scroll(int bar, WORD code, int16_t thumb);
+  void Wheel(int delta);
+  void MoveTo(int bar, int16_t position);
 };

@@ -5,12 +5,17 @@
 #include "dib_image.h"
 #include "platform.h"
 
+constexpr int16_t kDefaultSlideInterval = 2000;
+
 struct ViewerState {
   // Settings of section [Config] held for the whole run; the settings dialog
   // changes them together with the file.
   int16_t documentCheck = 1;  // "DocumetCheck": look for companion documents
   int16_t skipSpace = 1;      // "SkipSpace": full-screen shows the content box only
   int16_t replenish = 1;      // "Replenish": smooth enlargement of 16-colour pictures
+  // "SlideInterval": the milliseconds each picture of the continuous display
+  // stays at least.
+  int16_t slideInterval = kDefaultSlideInterval;
 
   WORD paletteDevice = 0;    // 1 when the display is palette-based
   HPALETTE palette = 0;      // the shown image's logical palette, 0 = none

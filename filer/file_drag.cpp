@@ -13,19 +13,6 @@
 
 namespace {
 
-// Redraws a cell highlighted or not; -1 is no cell.
-void Redraw(FilerWindow& w, int cell, bool highlighted) {
-  if (cell != -1) w.DrawCell(cell, kCellFrame, highlighted);
-}
-
-// Moves the highlight (the selection in double-click mode) to cell.
-void Highlight(FilerWindow& w, int cell) {
-  if (cell == w.hotCell) return;
-  Redraw(w, w.hotCell, false);
-  w.hotCell = static_cast<int16_t>(cell);
-  Redraw(w, cell, true);
-}
-
 // Drags the selected file until the button is let go.
 void DragOut(FilerWindow& w) {
   const char* path = w.FullPath(w.PositionOf(w.hotCell));
@@ -69,10 +56,10 @@ void FilerMouseMove(FilerWindow& w, LPARAM lParam) {
   if (cell != -1 && WindowFromPoint(pt) == w.hwnd) {
     // The capture reports the move that leaves the window.
     if (w.hotCell == -1) SetCapture(w.hwnd);
-    Highlight(w, cell);
+    w.Highlight(cell);
   } else if (w.hotCell != -1) {
     ReleaseCapture();
-    Highlight(w, -1);
+    w.Highlight(-1);
   }
 }
 
@@ -86,5 +73,5 @@ void FilerClick(FilerWindow& w, UINT message, LPARAM lParam) {
     return;
   }
   w.dragArmed = 1;
-  Highlight(w, cell);
+  w.Highlight(cell);
 }

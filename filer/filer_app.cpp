@@ -2,11 +2,15 @@
 
 #include "brisa.h"
 #include "filer_window.h"
+#include "grid_keys.h"
 #include "program_link.h"
 
 void FilerApp::InitMainWindow() {
-  MYMAKEPRIVATEPATH(hInstance, TheFilerState().iniPath, nullptr, nullptr, "kova", ".ini");
+  FilerState& filer = TheFilerState();
+  MYMAKEPRIVATEPATH(hInstance, filer.iniPath, nullptr, nullptr, "kova", ".ini");
+  MYMAKEPRIVATEPATH(hInstance, filer.installedDecoder, nullptr, nullptr, "deckova", ".so");
   mainWindow = new FilerWindow(cmdLine);
+  accelerators = LoadAccelerators(hInstance, kFilerKeysName);
 }
 
 void FilerApp::DestroyMainWindow() {

@@ -1,4 +1,5 @@
-// The filer's resources as one table for RegisterResources: the icon
+// The filer's resources as one table for RegisterResources: the keys
+// "ACCEL_00000" (grid_keys.h), the icon
 // "ICON_00000" and the drag cursors "DRPFIL_NOTALLOWED" (nothing under the
 // pointer takes files), "DRPFIL_SINGLE" (one file can be dropped here) and
 // "DRPFIL_MULTIPLE" (kept with them; a drag always carries one file).

@@ -8,6 +8,7 @@
 #include "brisa.h"
 #include "dialogs.h"
 #include "file_drag.h"
+#include "grid_keys.h"
 #include "filer_resources.h"
 #include "program_link.h"
 #include "setting_number.h"
@@ -17,7 +18,11 @@ namespace {
 
 constexpr const char* kFace = "ＭＳ ゴシック";
 constexpr int kFontHeight = 12;
-constexpr const char* kTitleFormat = "KovaFiler - %s";
+constexpr const char* kTitleFormat = "KovaFiler - %s%s";
+constexpr const char* kNoDecoderNote = " (デコーダーが見つかりません: DecKova設定をして下さい)";
+constexpr const char* kEllipsis = "…";  // 0x81 0x63 in CP932
+constexpr const char* kDefaultExtension = ".mag";
+constexpr int kWheelShare = 8;  // a notch scrolls this fraction of the rows shown
 constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
 constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
@@ -46,13 +51,6 @@ void WriteSetting(const char* key, int value) {
   WriteSettingNumber(kFilerSection, key, value, TheFilerState().iniPath);
 }
 
-// The window's title names the pattern shown.
-void ShowPattern(HWND hwnd, const char* pattern) {
-  char title[kFormatBufferBytes];
-  wsprintf(title, kTitleFormat, pattern);
-  SetWindowText(hwnd, title);
-}
-
 // The bytes of name that fit into width pixels of dc's font, whole
 // characters only.
 int FittingLength(HDC dc, const char* name, int width) {
@@ -64,6 +62,38 @@ int FittingLength(HDC dc, const char* name, int width) {
     end = next;
   }
   return static_cast<int>(end - name);
+}
+
+// A name too long for width pixels is cut to whole characters and ends in
+// an ellipsis; name has room for the ellipsis after its text.
+void FitCaption(HDC dc, char* name, int width) {
+  if (FittingLength(dc, name, width) == lstrlen(name)) return;
+  int room = width - LOWORD(GetTextExtent(dc, kEllipsis, lstrlen(kEllipsis)));
+  name[FittingLength(dc, name, std::max(room, 0))] = 0;
+  lstrcat(name, kEllipsis);
+}
+
+// The extension of the type shown last: the pattern's, else the one the
+// settings remember, else MAG.
+void LastViewedExtension(const char* pattern, char* ext) {
+  char last[MAX_PATH_BYTES];
+  lstrcpy(last, pattern);
+  if (last[0] == 0)
+    GetPrivateProfileString(kFilerSection, "LastView", "", last, sizeof last,
+                            TheFilerState().iniPath);
+  MYMAKEPATH(ext, last, "", "", "", nullptr);
+  if (ext[0] == 0) lstrcpy(ext, kDefaultExtension);
+}
+
+// The pattern of a folder: all its files of the type shown last.
+void FolderPattern(char* out, const char* folder, const char* pattern) {
+  char ext[MAX_PATH_BYTES], directory[MAX_PATH_BYTES];
+  LastViewedExtension(pattern, ext);
+  lstrcpy(directory, folder);
+  int length = lstrlen(directory);
+  if (length > 0 && directory[length - 1] != '/' && length + 1 < MAX_PATH_BYTES)
+    lstrcat(directory, "/");
+  MYMAKEPATH(out, directory, nullptr, nullptr, "*", ext);
 }
 
 }  // namespace
@@ -99,6 +129,8 @@ FilerWindow::~FilerWindow() {
 
 const char* FilerWindow::GetClassName() { return kFilerClassName; }
 
+void FilerWindow::OnCommand(WORD id, LONG) { GridKey(*this, id); }
+
 // Double clicks open files only in double-click mode; in single-click mode
 // they arrive as two presses.
 void FilerWindow::GetWindowClass(WNDCLASS* wc) {
@@ -109,7 +141,7 @@ void FilerWindow::GetWindowClass(WNDCLASS* wc) {
 
 void FilerWindow::OnCreate() {
   OpenThumbnailDecoder();
-  ShowPattern(hwnd, pattern);
+  ShowTitle();
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
@@ -144,7 +176,10 @@ void FilerWindow::SetDirectory(const char* path) {
   // not the working directory.
   if (path[0] == 0) return;
   char p[MAX_PATH_BYTES];
-  MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
+  if (GetFileAttributes(path) == FILE_ATTRIBUTE_DIRECTORY)
+    FolderPattern(p, path, pattern);
+  else
+    MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
   if (lstrcmp(p, pattern) == 0) return;
   scrollRow = 0;
   // The highlight and the selection named a file of the old list.
@@ -155,12 +190,18 @@ void FilerWindow::SetDirectory(const char* path) {
   lstrcpy(pattern, p);
   ScanThumbnailList(list, pattern);
   if (hwnd == 0) return;
-  ShowPattern(hwnd, pattern);
+  ShowTitle();
   // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
   // window back to whole cells.
   RECT r;
   GetWindowRect(hwnd, &r);
   MoveWindow(hwnd, r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1, TRUE);
+}
+
+void FilerWindow::ShowTitle() {
+  char text[kFormatBufferBytes];
+  wsprintf(text, kTitleFormat, pattern, TheThumbnailDecoder().missing ? kNoDecoderNote : "");
+  SetWindowText(hwnd, text);
 }
 
 const char* FilerWindow::FullPath(int p) {
@@ -206,7 +247,7 @@ void FilerWindow::Scroll(int code, int position) {
              : code == SB_PAGEUP   ? -page
              : code == SB_PAGEDOWN ? page
                                    : 0;
-  int row = code == SB_THUMBPOSITION ? position : scrollRow + step;
+  int row = code == SB_THUMBPOSITION || code == SB_THUMBTRACK ? position : scrollRow + step;
   int low, high;
   GetScrollRange(hwnd, SB_VERT, &low, &high);
   row = std::clamp(row, low, std::max(low, high));
@@ -216,6 +257,21 @@ void FilerWindow::Scroll(int code, int position) {
   if (hotCell != -1) hotCell = static_cast<int16_t>(hotCell + (scrollRow - row) * columns);
   scrollRow = static_cast<int16_t>(row);
   InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void FilerWindow::Wheel(int delta) {
+  wheelRest += delta;
+  int notches = wheelRest / WHEEL_DELTA;
+  wheelRest -= notches * WHEEL_DELTA;
+  // Away from the user is up.
+  if (notches != 0) Scroll(SB_THUMBPOSITION, scrollRow - notches * std::max(1, rows / kWheelShare));
+}
+
+void FilerWindow::Highlight(int cell) {
+  if (cell == hotCell) return;
+  if (hotCell != -1) DrawCell(hotCell, kCellFrame, false);
+  hotCell = static_cast<int16_t>(cell);
+  if (cell != -1) DrawCell(cell, kCellFrame, true);
 }
 
 int FilerWindow::HitTest(POINT pt) const {
@@ -257,9 +313,9 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
     MYBOXF(dc, left + kCaptionBarInset, top + kCaptionBarInset, right - kCaptionBarRight,
            top + kCaptionBarBottom, caption);
     // Host names can be longer than a caption: they are cut to fit it.
-    char name[kThumbnailNameBytes];
+    char name[kThumbnailNameBytes + 2];
     lstrcpy(name, entry->name);
-    name[FittingLength(dc, name, cellWidth - kCaptionBarRight - kCaptionLeft)] = 0;
+    FitCaption(dc, name, cellWidth - kCaptionBarRight - kCaptionLeft);
     MYDRAWTEXT(dc, left + kCaptionLeft, top + kCaptionTop, name, text);
   }
   if (mode != kCellFrame) {
@@ -374,6 +430,9 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       Scroll(wParam, static_cast<int16_t>(LOWORD(lParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      Wheel(static_cast<int16_t>(wParam));
       return 0;
     case WM_MOUSEMOVE:
       FilerMouseMove(*this, lParam);

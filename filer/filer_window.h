@@ -40,6 +40,9 @@ enum CellMode {
 // The filer-wide values.
 struct FilerState {
   char iniPath[MAX_PATH_BYTES] = {};  // the settings file (kova.ini)
+  // The MAG decoder plug-in installed beside the filer, used while
+  // "DecKovaPath" names none; empty: no such fallback.
+  char installedDecoder[MAX_PATH_BYTES] = {};
   int16_t singleClick = 0;            // "SingleClick": hover highlights, one click opens
   int16_t backRead = 0;               // "BackRead": decode the cells out of view too
   // The last full file path the filer composed; the change-directory
@@ -68,6 +71,8 @@ class FilerWindow : public KWindow {
   // Takes the window down (OnDestroy) if it still exists and clears the list.
   ~FilerWindow() override;
 
+  // The keys of the accelerator table (filer_resources.h).
+  void OnCommand(WORD id, LONG lParam) override;
   const char* GetClassName() override;
   void OnPaint(HDC hdc, PAINTSTRUCT* ps) override;
   void GetWindowClass(WNDCLASS* wc) override;
@@ -77,12 +82,23 @@ class FilerWindow : public KWindow {
 
   // Lists every file of path's directory with path's extension (a new
   // pattern only); with a window, retitles it and lays the grid out again.
+  // A folder's path, with or without a trailing "/", lists that folder's
+  // files of the type shown last.
   void SetDirectory(const char* path);
+  // The title: the pattern shown, and a note while no decoder plug-in can
+  // be found.
+  void ShowTitle();
   // Fits the grid to a client area of cx x cy and snaps the window to
   // whole cells.
   void Layout(int cx, int cy);
-  // WM_VSCROLL: moves the grid by rows.
+  // WM_VSCROLL: moves the grid by rows; the thumb moves it while dragged.
   void Scroll(int code, int position);
+  // WM_MOUSEWHEEL: about an eighth of the rows shown per notch, a row at
+  // least; parts of a notch add up.
+  void Wheel(int delta);
+  // Moves the highlight (the selection in double-click mode) to cell,
+  // redrawing the old and the new cell; -1 is none.
+  void Highlight(int cell);
   // The cell under a client point (counted from the first visible cell),
   // -1 when no file is there.
   int HitTest(POINT pt) const;
@@ -108,6 +124,7 @@ class FilerWindow : public KWindow {
   int16_t dragArmed = 0;  // 1 from a press on a cell to its release
   ThumbnailList list;
   BackgroundLoad background;
+  int wheelRest = 0;  // wheel rotation not yet scrolled
 
  private:
   void HandOver(HGLOBAL block);

@@ -90,29 +90,35 @@ void FreeDecoder() {
   g_decoder.imageDecode = nullptr;
 }
 
-// Loads the plug-in for ext unless it is loaded already; 1 when there is one.
-int LoadDecoder(const char* ext) {
-  ThumbnailDecoder& d = g_decoder;
-  if (lstrcmpi(ext, d.ext) != 0) FreeDecoder();
-  if (d.module >= kModuleErrorLimit) return 1;
-  char decKovaPath[MAX_PATH_BYTES];
-  GetPrivateProfileString(kFilerSection, kDecoderPathKey, "", decKovaPath, sizeof decKovaPath,
-                          TheFilerState().iniPath);
-  lstrcpy(d.ext, ext);
+// The plug-in for ext after decKovaPath's rule, loaded into d; false when
+// there is none or it is no decoder.
+bool LoadPlugin(ThumbnailDecoder& d, const char* decKovaPath, const char* ext) {
   char libraryPath[MAX_PATH_BYTES];
-  if (!DecoderLibraryPath(libraryPath, decKovaPath, ext)) return 0;
+  if (!DecoderLibraryPath(libraryPath, decKovaPath, ext)) return false;
   d.module = LoadLibrary(libraryPath);
-  if (d.module < kModuleErrorLimit) return 0;
+  if (d.module < kModuleErrorLimit) return false;
   // void (*)() is the generic function pointer type the compiler lets one
   // cast through.
   d.imageDecode = reinterpret_cast<ImageDecodeProc>(
       reinterpret_cast<void (*)()>(GetProcAddress(d.module, kImageDecodeName)));
-  if (d.imageDecode == nullptr) {
-    // Not a decoder: let the next thumbnail try again.
-    FreeDecoder();
-    return 0;
-  }
-  return 1;
+  if (d.imageDecode != nullptr) return true;
+  FreeDecoder();
+  return false;
+}
+
+// Loads the plug-in for ext unless it is loaded already; 1 when there is
+// one. Without one the next thumbnail tries again.
+int LoadDecoder(const char* ext) {
+  ThumbnailDecoder& d = g_decoder;
+  if (lstrcmpi(ext, d.ext) != 0) FreeDecoder();
+  if (d.module >= kModuleErrorLimit) return 1;
+  const FilerState& filer = TheFilerState();
+  char decKovaPath[MAX_PATH_BYTES];
+  GetPrivateProfileString(kFilerSection, kDecoderPathKey, "", decKovaPath, sizeof decKovaPath,
+                          filer.iniPath);
+  lstrcpy(d.ext, ext);
+  d.missing = !LoadPlugin(d, decKovaPath, ext) && !LoadPlugin(d, filer.installedDecoder, ext);
+  return d.missing ? 0 : 1;
 }
 
 // The finished DIB as a bitmap of the screen's kind.
@@ -181,7 +187,10 @@ int DecodeThumbnail(FilerWindow& w, int p) {
   if (entry == nullptr) return 0;
   char ext[kThumbnailNameBytes];
   MYMAKEPATH(ext, entry->name, "", "", "", nullptr);
-  if (!LoadDecoder(ext)) return 0;
+  const bool wasMissing = g_decoder.missing;
+  const int loaded = LoadDecoder(ext);
+  if (g_decoder.missing != wasMissing) w.ShowTitle();
+  if (!loaded) return 0;
   const char* path = w.FullPath(p);
   if (path == nullptr) return 0;
 

@@ -1,8 +1,10 @@
 // Thumbnails through the decoder plug-ins. The plug-in for a file is chosen
 // by its extension from the setting "DecKovaPath" (the MAG decoder's path;
-// "deckpi" and "deckdib" beside it read .pi and .bmp), asked for the
-// picture's size, then asked to decode; it hands the pixels back through PUT,
-// band by band in any order, and PUT scales them into the thumbnail.
+// "deckpi" and "deckdib" beside it read .pi and .bmp), or, when that names
+// no plug-in (no set-up yet, or its path gone), from the plug-ins installed
+// beside the filer. It is asked for the picture's size, then asked to
+// decode; it hands the pixels back through PUT, band by band in any order,
+// and PUT scales them into the thumbnail.
 #pragma once
 
 #include "filer_window.h"
@@ -15,6 +17,7 @@ struct ThumbnailDecoder {
   ImageDecodeProc imageDecode = nullptr;
   PutProc putThunk = nullptr;          // PUT's instance thunk, handed to every decode
   char ext[kThumbnailNameBytes] = {};  // the extension module was loaded for
+  bool missing = false;  // the last load found no plug-in, by the setting or beside the filer
 };
 
 // The filer's loaded plug-in, to read only.
@@ -37,7 +40,8 @@ int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext);
 int PUT(int x, int y, int width, int lines, int stride, char* data);
 
 // Decodes the thumbnail of list position p into its entry, loading the
-// plug-in its extension needs. 1 when the entry has a thumbnail now.
+// plug-in its extension needs; the window's title tells when no plug-in
+// can be found, and again when one is. 1 when the entry has a thumbnail now.
 int DecodeThumbnail(FilerWindow& window, int p);
 
 // Makes PUT's thunk; the window calls it when it is created.

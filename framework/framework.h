@@ -110,6 +110,8 @@ class KApplication {
   char* cmdLine;
   int16_t cmdShow;
   KWindow* mainWindow = nullptr;
+  // The main window's keys (LoadAccelerators), set by InitMainWindow; 0: none.
+  HACCEL accelerators = 0;
   int16_t exitCode = 0;
 };
 

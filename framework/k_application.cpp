@@ -45,13 +45,19 @@ void KApplication::DestroyMainWindow() {
 void KApplication::InitApplication() {}
 
 // The main window has no parent, so Create shows it with cmdShow. The loop
-// ends with the WM_QUIT that the main window's destruction posts.
+// ends with the WM_QUIT that the main window's destruction posts. Keys for
+// the main window or its children go through its accelerators first; other
+// windows (popups, modeless dialogs) keep their keys.
 void KApplication::Run() {
   if (!hPrevInstance) InitApplication();
   InitMainWindow();
   mainWindow->Create(SW_SHOW);
   MSG msg;
   while (GetMessage(&msg, 0, 0, 0)) {
+    HWND main = mainWindow->hwnd;
+    if (accelerators && main && (msg.hwnd == main || IsChild(main, msg.hwnd)) &&
+        TranslateAccelerator(main, accelerators, &msg))
+      continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

@@ -90,6 +90,12 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _hwrite(HFILE file, const void* buffer, LONG count);
 LONG _llseek(HFILE file, LONG offset, int origin);      // origin 0, 1, 2
 HFILE _lclose(HFILE file);                              // 0, or HFILE_ERROR
+// GetFileAttributes (a later platform's call): what path names, a folder or
+// a file; INVALID_FILE_ATTRIBUTES when it names nothing.
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+DWORD GetFileAttributes(const char* path);
 
 // ---- Strings ----------------------------------------------------------------
 int lstrlen(const char* s);

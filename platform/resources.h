@@ -1,7 +1,8 @@
 // How a program declares its resources: plain tables in C++, registered
 // once at start with RegisterResources, before the first window is made.
 // Names are the upper-case strings the program passes to LoadMenu,
-// LoadIcon, LoadCursor (and, later, FindResource and DialogBoxParam).
+// LoadIcon, LoadCursor, LoadAccelerators (and, later, FindResource and
+// DialogBoxParam).
 //
 //   constexpr MenuItemResource kSettings[] = {
 //       MenuItem(150, "Kova設定"),
@@ -74,11 +75,18 @@ struct CustomResource {
   size_t size;
 };
 
+// An accelerator table by name: its keys (ACCEL, user.h).
+struct AcceleratorResource {
+  const char* name;
+  std::span<const ACCEL> keys;
+};
+
 struct ResourceTable {
   std::span<const MenuResource> menus = {};
   std::span<const PictureResource> icons = {};
   std::span<const PictureResource> cursors = {};
   std::span<const CustomResource> custom = {};
+  std::span<const AcceleratorResource> accelerators = {};
 };
 
 // Makes the table the program's resources. The table and everything it

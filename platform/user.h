@@ -19,6 +19,7 @@ typedef HANDLE HWND;
 typedef HANDLE HMENU;
 typedef HANDLE HICON;
 typedef HANDLE HCURSOR;
+typedef HANDLE HACCEL;
 
 typedef uint16_t WPARAM;
 typedef intptr_t LPARAM;
@@ -132,6 +133,13 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSELAST = 0x0209;
+// The wheel (a later platform's message; the 16-bit one had no wheel):
+// wParam the signed rotation, WHEEL_DELTA per notch, positive away from the
+// user; lParam the pointer's screen point. Posted to the window under the
+// pointer; DefWindowProc scrolls the window's bar one line per notch (the
+// vertical one, else the horizontal one) or passes it to a child's parent.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 constexpr UINT WM_PALETTECHANGED = 0x0311;
@@ -622,6 +630,27 @@ void DrawMenuBar(HWND hwnd);
 // Runs a popup menu at a screen point; the choice posts WM_COMMAND to owner.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* rect);
+
+// ---- Accelerators ----------------------------------------------------------------------
+// One key of an accelerator table: a virtual key (VK_*, or an upper-case
+// letter or digit) with the shift keys that must be held with it, and the
+// command it sends.
+struct ACCEL {
+  BYTE fVirt;  // FSHIFT, FCONTROL, FALT: exactly these must be held
+  WORD key;
+  WORD cmd;
+};
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+// The program's accelerator table by name (resources.h); 0 when there is none.
+HACCEL LoadAccelerators(HINSTANCE instance, const char* name);
+// A WM_KEYDOWN or WM_SYSKEYDOWN that matches a key of the table becomes
+// WM_COMMAND(cmd, MAKELPARAM(0, 1)), sent to hwnd. When cmd is an item of
+// hwnd's menu, WM_INITMENU is sent first and a grayed or disabled item sends
+// nothing. TRUE when the key matched (the message is then not dispatched).
+int TranslateAccelerator(HWND hwnd, HACCEL accelerators, const MSG* msg);
 
 // ---- Procedure instances ------------------------------------------------------------
 // The identity: procedures are called directly here.

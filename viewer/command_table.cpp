@@ -1,14 +1,16 @@
 // The main window's command table and the commands that have no file of
-// their own: open, stepping through the list, the continuous display, the
-// filer, the full-screen display, exit and help.
+// their own: open, stepping through the list, scrolling by key, the
+// continuous display, the filer, the full-screen display, exit and help.
 #include "command_table.h"
 
 #include <algorithm>
 
 #include "brisa.h"
 #include "clipboard_commands.h"
+#include "continuous_display.h"
 #include "full_screen_view.h"
 #include "image_information.h"
+#include "image_view.h"
 #include "program_link.h"
 #include "save_dialog.h"
 #include "settings_dialogs.h"
@@ -35,16 +37,10 @@ void Step(ViewerWindow& w, WORD id) {
   if (i >= 0 && i < w.list.count) w.ShowEntry(i);
 }
 
-// Shows every following entry once, as fast as they decode; any click,
-// button or command stops it.
-void ContinuousDisplay(ViewerWindow& w, WORD) {
-  w.sequenceActive = 1;
-  int start = w.currentIndex == w.list.count - 1 ? 0 : w.currentIndex + 1;
-  for (int i = start; i < w.list.count && w.sequenceActive && w.state == kStateBound; ++i) {
-    w.ShowEntry(i);
-    if (w.state == kStateBound) MESSAGEGETATTARAYARE();
-  }
-  w.sequenceActive = 0;
+// The arrow keys scroll the picture as one wheel notch does.
+void ScrollByKey(ViewerWindow& w, WORD id) {
+  const int delta = id == kCmdScrollUp ? WHEEL_DELTA : -WHEEL_DELTA;
+  SendMessage(w.view->hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(delta), 0);
 }
 
 // The filer is started beside the viewer on the shown list entry.
@@ -69,9 +65,12 @@ constexpr CommandBinding kCommands[] = {
     {kCmdExit, [](ViewerWindow& w, WORD) { w.Close(); }, false},
     {kCmdFiler, StartFiler, true},
     {kCmdFirst, [](ViewerWindow& w, WORD) { w.ShowEntry(0); }, false},
+    {kCmdLast, [](ViewerWindow& w, WORD) { w.ShowEntry(w.list.count - 1); }, false},
+    {kCmdScrollUp, ScrollByKey, false},
+    {kCmdScrollDown, ScrollByKey, false},
     {kCmdPrevious, Step, false},
     {kCmdNext, Step, false},
-    {kCmdContinuous, ContinuousDisplay, false},
+    {kCmdContinuous, [](ViewerWindow& w, WORD) { StartContinuousDisplay(w); }, false},
     {kCmdViewerSettings, [](ViewerWindow& w, WORD) { RunViewerSettings(w); }, false},
     {kCmdFilerSettings, [](ViewerWindow& w, WORD) { RunFilerSettings(w); }, false},
     {kCmdCopy, Copy, true},

@@ -1,5 +1,7 @@
 #include "settings_dialogs.h"
 
+#include <charconv>
+
 #include "brisa.h"
 #include "setting_number.h"
 #include "shell_exec.h"
@@ -14,6 +16,8 @@ constexpr DialogItemResource kEnvItems[] = {
     CheckBox(kEnvSkipSpace, "拡大は空白をスキップ", 10, 26, 124, 12),
     CheckBox(kEnvReplenish, "拡大でスムージング", 10, 42, 124, 12),
     CheckBox(kEnvUseMenu, "メニュー使用(再起動後有効)", 10, 58, 124, 12, WS_DISABLED),
+    LText("連続表示の間隔(ミリ秒)", -1, 10, 76, 90, 10),
+    EditText(kEnvSlideInterval, 100, 74, 34, 12),
     PushButton(IDOK, "OK", 146, 8, 44, 14),
     PushButton(IDCANCEL, "Cancel", 146, 26, 44, 14),
     PushButton(kSettingsHelp, "Help", 146, 44, 44, 14),
@@ -63,6 +67,25 @@ void Toggle(HWND hdlg, int id) { CheckDlgButton(hdlg, id, !IsDlgButtonChecked(hd
 // 0 or 1: the box's state.
 int16_t Checked(HWND hdlg, int id) { return IsDlgButtonChecked(hdlg, id) ? 1 : 0; }
 
+constexpr const char* kBadInterval = "連続表示の間隔は0から32767ミリ秒で指定して下さい";
+
+// The edit's text as a whole number 0..max; false when it is none.
+bool ReadNumber(HWND hdlg, int id, int max, int16_t* value) {
+  char text[MAX_PATH_BYTES];
+  GetDlgItemText(hdlg, id, text, sizeof text);
+  const char* end = text + lstrlen(text);
+  int number = -1;
+  auto [stop, error] = std::from_chars(text, end, number);
+  if (error != std::errc() || stop != end || number < 0 || number > max) return false;
+  *value = static_cast<int16_t>(number);
+  return true;
+}
+
+// Asks the dialog to look at the file's decoder path again.
+void PostPathCheck(HWND hdlg, UINT, UINT, DWORD) {
+  PostMessage(hdlg, WM_COMMAND, kFilerPathChanged, 0);
+}
+
 // The window that owns the help: the dialog's main window.
 HWND HelpOwner(const KDialog& d) { return d.parent ? d.parent->hwnd : d.hwnd; }
 
@@ -75,7 +98,7 @@ void RunDialog(KDialog* d) {
 }  // namespace
 
 extern const DialogResource kEnvDialogTemplate = {
-    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 78, kEnvItems};
+    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 94, kEnvItems};
 extern const DialogResource kFilerEnvDialogTemplate = {
     "DLG_ENV_FILER", "一覧表示について", kDialogStyle, nullptr, 0, 40, 40, 254, 142,
     kFilerEnvItems};
@@ -100,6 +123,9 @@ BOOL EnvDialog::OnInitDialog() {
   CheckDlgButton(hwnd, kEnvDocumentCheck, s.documentCheck ? 1 : 0);
   CheckDlgButton(hwnd, kEnvSkipSpace, s.skipSpace ? 1 : 0);
   CheckDlgButton(hwnd, kEnvReplenish, s.replenish ? 1 : 0);
+  char interval[16];
+  wsprintf(interval, "%i", s.slideInterval);
+  SetDlgItemText(hwnd, kEnvSlideInterval, interval);
   PointAtControl(IDCANCEL);
   return FALSE;
 }
@@ -116,6 +142,13 @@ void EnvDialog::OnCommand(WORD id, LONG) {
 }
 
 void EnvDialog::OnOK(WORD, LONG) {
+  // A bad interval keeps the dialog open, with nothing written.
+  int16_t interval = 0;
+  if (!ReadNumber(hwnd, kEnvSlideInterval, kMaxSlideInterval, &interval)) {
+    MessageBox(hwnd, kBadInterval, kViewerTitle, MB_ICONINFORMATION);
+    SetFocus(GetItem(kEnvSlideInterval));
+    return;
+  }
   WriteSettingNumber(kConfigSection, "UseMenu", Checked(hwnd, kEnvUseMenu), IniPath());
   ViewerState& s = TheViewerState();
   s.documentCheck = Checked(hwnd, kEnvDocumentCheck);
@@ -124,15 +157,19 @@ void EnvDialog::OnOK(WORD, LONG) {
   WriteSettingNumber(kConfigSection, "SkipSpace", s.skipSpace, IniPath());
   s.replenish = Checked(hwnd, kEnvReplenish);
   WriteSettingNumber(kConfigSection, "Replenish", s.replenish, IniPath());
+  s.slideInterval = interval;
+  WriteSettingNumber(kConfigSection, "SlideInterval", s.slideInterval, IniPath());
   CloseDialog(IDOK);
 }
 
 // ---- FilerEnvDialog -------------------------------------------------------------------
 
 BOOL FilerEnvDialog::OnInitDialog() {
-  char path[MAX_PATH_BYTES];
-  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", path, sizeof path, IniPath());
-  SetDlgItemText(hwnd, kFilerDecoderPath, path);
+  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", shownPath, sizeof shownPath,
+                          IniPath());
+  SetDlgItemText(hwnd, kFilerDecoderPath, shownPath);
+  // The set-up program runs on its own and records its path in the file.
+  SetTimer(hwnd, kFilerPathChanged, kDecoderPathWatchMs, PostPathCheck);
   CheckDlgButton(hwnd, kFilerSingleClick,
                  GetPrivateProfileInt(kFilerSection, "SingleClick", 0, IniPath()) ? 1 : 0);
   CheckDlgButton(hwnd, kFilerBackRead,
@@ -162,9 +199,22 @@ void FilerEnvDialog::StartSetUp() {
   WinExec(command, SW_SHOW);
 }
 
+// A path the file holds now that differs from the one shown replaces it,
+// unless the user has typed or browsed meanwhile.
+void FilerEnvDialog::TakeNewDecoderPath() {
+  char recorded[MAX_PATH_BYTES], edit[MAX_PATH_BYTES];
+  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", recorded, sizeof recorded, IniPath());
+  if (lstrcmp(recorded, shownPath) == 0) return;
+  GetDlgItemText(hwnd, kFilerDecoderPath, edit, sizeof edit);
+  if (lstrcmp(edit, shownPath) != 0) return;
+  lstrcpy(shownPath, recorded);
+  SetDlgItemText(hwnd, kFilerDecoderPath, shownPath);
+}
+
 void FilerEnvDialog::OnCommand(WORD id, LONG) {
   switch (id) {
     case kFilerBrowse: Browse(); break;
+    case kFilerPathChanged: TakeNewDecoderPath(); break;
     case kFilerSetUp: StartSetUp(); break;
     case kFilerSingleClick:
     case kFilerBackRead: Toggle(hwnd, id); break;
@@ -183,7 +233,8 @@ void FilerEnvDialog::OnCommand(WORD id, LONG) {
 void FilerEnvDialog::OnOK(WORD, LONG) {
   char path[MAX_PATH_BYTES];
   GetDlgItemText(hwnd, kFilerDecoderPath, path, sizeof path);
-  WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
+  if (lstrcmp(path, shownPath) != 0)
+    WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
   WriteSettingNumber(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick), IniPath());
   WriteSettingNumber(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead), IniPath());
   WriteSettingNumber(kFilerSection, "ImageSize", imageSize, IniPath());

@@ -1,8 +1,9 @@
 // The viewer's settings dialogs, its version box and its help.
 //
-// "DLG_ENV_KOVA" edits the viewer's own keys of section [Config]: the three
-// that the running viewer holds in memory change there and in the file
-// together; "UseMenu" goes to the file only and counts from the next start.
+// "DLG_ENV_KOVA" edits the viewer's own keys of section [Config]: the four
+// that the running viewer holds in memory (three boxes and the continuous
+// display's interval) change there and in the file together; "UseMenu" goes
+// to the file only and counts from the next start.
 // "DLG_ENV_FILER" edits the filer's keys of section [KovaFiler] for the
 // filer, which reads them when it starts; it also browses for the decoder
 // plug-in and starts the decoder set-up program `deckovas` beside the
@@ -24,6 +25,7 @@ enum SettingsControl : int {
   kEnvSkipSpace = 131,
   kEnvReplenish = 146,
   kEnvUseMenu = 132,
+  kEnvSlideInterval = 143,
   kFilerSingleClick = 135,
   kFilerBackRead = 147,
   kFilerSizeGroup = 110,
@@ -34,10 +36,18 @@ enum SettingsControl : int {
   kFilerDecoderPath = 133,
   kFilerBrowse = 111,
   kFilerSetUp = 134,
+  kFilerPathChanged = 148,  // no control: the file's decoder path is read again
   kSettingsHelp = 145,
   kAboutTitle = 106,
   kAboutSecondLine = 141,
 };
+
+// The longest "SlideInterval" the dialog takes, in milliseconds (the setting
+// holds a signed 16-bit number).
+constexpr int kMaxSlideInterval = 0x7FFF;
+// While the filer settings are open, the file's "DecKovaPath" is read again
+// this often, so the path the set-up program records shows in the edit.
+constexpr UINT kDecoderPathWatchMs = 500;
 
 // Help topics of the two settings dialogs.
 constexpr DWORD kViewerSettingsTopic = 200;
@@ -65,6 +75,12 @@ class FilerEnvDialog : public KDialog {
  private:
   void Browse();
   void StartSetUp();
+  void TakeNewDecoderPath();
+
+  // The "DecKovaPath" the edit was last filled with from the file. OK writes
+  // the edit only when it holds something else (typed or browsed), so that
+  // it never puts an old path over what the set-up program recorded.
+  char shownPath[MAX_PATH_BYTES] = {};
 };
 
 class AboutDialog : public KDialog {

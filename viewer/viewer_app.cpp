@@ -7,6 +7,7 @@
 #include "image_information.h"
 #include "save_dialog.h"
 #include "settings_dialogs.h"
+#include "viewer_resources.h"
 #include "viewer_window.h"
 
 // Options begin with "-"; a word beginning with "/" is an absolute path here.
@@ -29,6 +30,7 @@ void ViewerApp::InitMainWindow() {
   char start[MAX_PATH_BYTES];
   StartFileOf(cmdLine, start);
   mainWindow = new ViewerWindow(start);
+  accelerators = LoadAccelerators(hInstance, kViewerKeysName);
 }
 
 int ViewerMain(HINSTANCE instance, HINSTANCE prevInstance, char* cmdLine, int cmdShow) {

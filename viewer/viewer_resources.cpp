@@ -1,5 +1,6 @@
-// The viewer's menu bar, icon and toolbar pictures. Menu texts are CP932;
-// '&' marks each item's mnemonic. The four "connect" items (a picture above,
+// The viewer's menu bar, keys, icon and toolbar pictures. Menu texts are
+// CP932; '&' marks each item's mnemonic and a tab the item's keys, which the
+// accelerator table below binds. The four "connect" items (a picture above,
 // below, left or right) are grayed here and never enabled.
 #include "viewer_resources.h"
 
@@ -15,17 +16,18 @@ constexpr MenuItemResource kSettings[] = {
     MenuItem(kCmdFilerSettings, "一覧表示設定"),
 };
 constexpr MenuItemResource kFile[] = {
-    MenuItem(kCmdOpen, "&O/オープン..."),
-    MenuItem(kCmdSave, "&S/セーブ..."),
+    MenuItem(kCmdOpen, "&O/オープン...\tCtrl+O"),
+    MenuItem(kCmdSave, "&S/セーブ...\tCtrl+S"),
     MenuItem(kCmdFiler, "&L/画像一覧"),
     MenuSeparator(),
-    MenuItem(kCmdFirst, "&T/リストの先頭へ"),
-    MenuItem(kCmdPrevious, "&P/前画像表示"),
-    MenuItem(kCmdNext, "&N/次画像表示"),
+    MenuItem(kCmdFirst, "&T/リストの先頭へ\tHome"),
+    MenuItem(kCmdLast, "&B/リストの最後へ\tEnd"),
+    MenuItem(kCmdPrevious, "&P/前画像表示\t←, PgUp, BS"),
+    MenuItem(kCmdNext, "&N/次画像表示\t→, PgDn, Space"),
     MenuItem(kCmdContinuous, "&C/連続表示"),
     MenuSeparator(),
     MenuPopup("&E/環境設定", kSettings),
-    MenuItem(kCmdExit, "&X/終了"),
+    MenuItem(kCmdExit, "&X/終了\tCtrl+Q"),
 };
 constexpr MenuItemResource kSpecialLoad[] = {
     MenuItem(kCmdCombine, "&O/合成して読む..."),
@@ -36,17 +38,17 @@ constexpr MenuItemResource kSpecialLoad[] = {
     MenuItem(kCmdConnectRight, "&R/右側   〃", MF_GRAYED),
 };
 constexpr MenuItemResource kEdit[] = {
-    MenuItem(kCmdCopy, "&C/コピー"),
+    MenuItem(kCmdCopy, "&C/コピー\tCtrl+C"),
     MenuItem(kCmdCopyWithoutMargins, "&S/コピー(空白スキップ)"),
-    MenuItem(kCmdPaste, "&P/ペースト"),
+    MenuItem(kCmdPaste, "&P/ペースト\tCtrl+V"),
     MenuSeparator(),
     MenuItem(kCmdInformation, "&I/画像の情報..."),
     MenuPopup("&O/特殊な読み込み", kSpecialLoad),
     MenuItem(kCmdFullScreen, "&F/フルスクリーン表示"),
-    MenuItem(kCmdFullScreenEnlarge, "&Z/フルスクリーン拡大"),
+    MenuItem(kCmdFullScreenEnlarge, "&Z/フルスクリーン拡大\tEnter, F11"),
 };
 constexpr MenuItemResource kHelp[] = {
-    MenuItem(kCmdHelp, "&I/目次"),
+    MenuItem(kCmdHelp, "&I/目次\tF1"),
     MenuSeparator(),
     MenuItem(kCmdAbout, "&A/バージョン情報..."),
 };
@@ -57,6 +59,29 @@ constexpr MenuItemResource kBar[] = {
 };
 constexpr MenuResource kMenus[] = {{"MENU_00000", kBar, std::size(kBar)}};
 
+// ↑ and ↓ scroll the picture; F10 opens the menu bar (the platform's own key).
+constexpr ACCEL kKeys[] = {
+    {0, VK_RIGHT, kCmdNext},
+    {0, VK_NEXT, kCmdNext},
+    {0, VK_SPACE, kCmdNext},
+    {0, VK_LEFT, kCmdPrevious},
+    {0, VK_PRIOR, kCmdPrevious},
+    {0, VK_BACK, kCmdPrevious},
+    {0, VK_HOME, kCmdFirst},
+    {0, VK_END, kCmdLast},
+    {0, VK_UP, kCmdScrollUp},
+    {0, VK_DOWN, kCmdScrollDown},
+    {0, VK_RETURN, kCmdFullScreenEnlarge},
+    {0, VK_F11, kCmdFullScreenEnlarge},
+    {FCONTROL, 'O', kCmdOpen},
+    {FCONTROL, 'S', kCmdSave},
+    {FCONTROL, 'C', kCmdCopy},
+    {FCONTROL, 'V', kCmdPaste},
+    {FCONTROL, 'Q', kCmdExit},
+    {0, VK_F1, kCmdHelp},
+};
+constexpr AcceleratorResource kAccelerators[] = {{kViewerKeysName, kKeys}};
+
 constexpr PictureResource kIcons[] = {
     {"ICON_00000", kViewerIconSize, kViewerIconSize, 0, 0, kViewerIconPixels},
 };
@@ -65,7 +90,8 @@ constexpr CustomResource kCustom[] = {
     {"DIB_TOOL", "DIBITMAP", kToolbarBitmap, kToolbarBitmapSize},
 };
 
-constexpr ResourceTable kTable = {.menus = kMenus, .icons = kIcons, .custom = kCustom};
+constexpr ResourceTable kTable = {
+    .menus = kMenus, .icons = kIcons, .custom = kCustom, .accelerators = kAccelerators};
 
 }  // namespace
 

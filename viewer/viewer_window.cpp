@@ -7,6 +7,7 @@
 
 #include "brisa.h"
 #include "command_table.h"
+#include "continuous_display.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -76,6 +77,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.documentCheck = static_cast<int16_t>(ReadSetting("DocumetCheck", 1));
   viewer.skipSpace = static_cast<int16_t>(ReadSetting("SkipSpace", 1));
   viewer.replenish = static_cast<int16_t>(ReadSetting("Replenish", 1));
+  viewer.slideInterval = static_cast<int16_t>(ReadSetting("SlideInterval", kDefaultSlideInterval));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -198,6 +200,16 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENU:
       if (static_cast<HMENU>(wParam) == GetMenu(hwnd)) InitMenu(static_cast<HMENU>(wParam));
       return 0;
+    case WM_TIMER:
+      if (wParam != kContinuousTimer) break;
+      ContinuousDisplayStep(*this);
+      return 0;
+    case WM_KEYDOWN:
+      // A key that is no command stops a sequence too; Shift, Ctrl and Alt
+      // alone do not, so that the command they begin is the one dropped.
+      if (sequenceActive && wParam != VK_SHIFT && wParam != VK_CONTROL && wParam != VK_MENU)
+        --sequenceActive;
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (sequenceActive)
@@ -221,9 +233,11 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void ViewerWindow::InitMenu(HMENU menu) {
+  // Whether a picture is there, without fetching it: every key of the
+  // menu's commands sets the menu up too.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
-    if (GetClipboardData(CF_DIB)) paste = MF_ENABLED;
+    if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
     CloseClipboard();
   }
   EnableMenuItem(menu, kCmdPaste, MF_BYCOMMAND | paste);

@@ -79,7 +79,7 @@ class ViewerWindow : public KWindow {
   char (&path)[MAX_PATH_BYTES];
   char idText[kIdTextBytes] = {};
   char comment[kCommentBytes] = {};
-  WORD sequenceActive = 0;  // nonzero while a sequence runs: a click or command stops it
+  WORD sequenceActive = 0;  // nonzero while a sequence runs: a click, key or command stops it
   int16_t currentIndex = -1;
   DibImage current{};
   ImageLoader images;  // wingDC, path, the list's names and the three slots

@@ -95,6 +95,15 @@ HFILE _lopen(const char* path, int mode) {
   return Register(std::move(file));
 }
 
+// GetFileAttributes
+DWORD GetFileAttributes(const char* path) {
+  std::string hostPath;
+  struct stat st;
+  if (!path || !host::ResolvePath(path, hostPath) || stat(hostPath.c_str(), &st) != 0)
+    return INVALID_FILE_ATTRIBUTES;
+  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
 // _lcreat: creates (or, at close, replaces) a file.
 HFILE _lcreat(const char* path, int) {
   std::string target;

@@ -1,6 +1,7 @@
 // DefWindowProc: the default handling of every message a window procedure
 // passes on, and CallWindowProc.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "user/user_core.h"
@@ -35,19 +36,37 @@ LRESULT HitTest(const Window& w, POINT p) {
   return HTBORDER;
 }
 
-LRESULT SystemCommand(HWND hwnd, WPARAM command) {
+// SC_KEYMENU carries the character typed with Alt: a blank for the system
+// menu, 0 for F10 and the menu bar.
+LRESULT SystemCommand(HWND hwnd, WPARAM command, LPARAM character) {
   switch (command & 0xFFF0) {
     case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
     case SC_KEYMENU: {
+      if (character != ' ') {
+        OnMenuBarKey(hwnd);
+        break;
+      }
       POINT p = {0, 0};
       ClientToScreen(hwnd, &p);
       OnSystemMenuRequested(hwnd, p);
       break;
     }
   }
+  return 0;
+}
+
+// WM_MOUSEWHEEL: whole notches become line steps of the shown bar.
+LRESULT WheelToLines(const Window& w, WPARAM wParam, LPARAM lParam) {
+  UINT scroll = (w.style & WS_VSCROLL) ? WM_VSCROLL : (w.style & WS_HSCROLL) ? WM_HSCROLL : 0;
+  if (!scroll) return IsChildStyle(w) ? SendMessage(w.parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
+  int notches = static_cast<int16_t>(wParam) / WHEEL_DELTA;
+  if (notches == 0) return 0;
+  for (int i = 0; i < std::abs(notches); ++i)
+    PostMessage(w.handle, scroll, notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  PostMessage(w.handle, scroll, SB_ENDSCROLL, 0);
   return 0;
 }
 
@@ -91,14 +110,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
-    case WM_SYSCOMMAND: return SystemCommand(hwnd, wParam);
+    case WM_SYSCOMMAND: return SystemCommand(hwnd, wParam, lParam);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       if (wParam == VK_SPACE) PostMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+      if (wParam == VK_F10) PostMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
+    case WM_MOUSEWHEEL: return WheelToLines(*w, wParam, lParam);
     case WM_ACTIVATE:
       if (wParam != WA_INACTIVE && !HIWORD(static_cast<DWORD>(lParam))) SetFocus(hwnd);
       return 0;

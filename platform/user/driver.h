@@ -131,6 +131,9 @@ class UserDriver {
   // Runs menu as a popup at a screen point until the user chooses or
   // dismisses it, processing host events meanwhile; the chosen id, or 0.
   virtual UINT RunPopupMenu(HWND owner, HMENU menu, POINT screen) = 0;
+  // Opens the first popup of the window's menu bar for the keyboard (F10);
+  // the host then runs the bar as it does for a click on it.
+  virtual void OpenMenuBar(HWND hwnd) = 0;
 
   // ---- Scroll bars of a window (SB_HORZ, SB_VERT) ----
   virtual void SetScrollBar(HWND hwnd, int bar, const ScrollBarState& state) = 0;
@@ -179,6 +182,9 @@ enum class MouseAction {
 // press of a double click; the core makes it WM_*DBLCLK only for CS_DBLCLKS
 // classes. Posted as input to the capture window, else to hwnd.
 void OnMouse(HWND hwnd, MouseAction action, int x, int y, WPARAM keys);
+// The wheel turned over hwnd (its client or its bars): delta as
+// WM_MOUSEWHEEL's, positive away from the user. Posted as input to hwnd.
+void OnWheel(HWND hwnd, int delta);
 // A key pressed or released while hwnd's top-level window is active; ch is
 // the CP932 character it types (0: none; a double-byte character as lead
 // byte << 8 | trail byte). system: with Alt held. Posted to the focus window.

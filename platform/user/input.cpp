@@ -1,6 +1,8 @@
 // Input: what the host reports (mouse, keys, resizing, menus, scroll bars,
 // activation) becomes posted or sent messages; capture, focus, the cursor
 // and key state.
+#include <algorithm>
+
 #include "user/user_core.h"
 
 namespace user {
@@ -75,6 +77,16 @@ void OnMouse(HWND hwnd, MouseAction action, int x, int y, WPARAM keys) {
   Window* w = GetWindow(target);
   if (!w || (!In().capture && (w->style & WS_DISABLED))) return;
   PostInput(MakeMsg(target, MouseMessage(*w, action), keys,
+                    MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
+}
+
+void OnWheel(HWND hwnd, int delta) {
+  Window* w = GetWindow(hwnd);
+  if (!w || (w->style & WS_DISABLED)) return;
+  delta = std::clamp(delta, -0x8000, 0x7FFF);
+  if (delta == 0) return;
+  POINT p = Driver().CursorPos();
+  PostInput(MakeMsg(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(delta),
                     MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
 }
 
@@ -168,6 +180,18 @@ void OnSystemMenuRequested(HWND hwnd, POINT screen) {
   SendMessage(top, WM_INITMENUPOPUP, menu, MAKELPARAM(0, 1));
   if (!IsWindow(top)) return;
   if (UINT id = Driver().RunPopupMenu(top, menu, screen)) PostMessage(top, WM_SYSCOMMAND, id, 0);
+}
+
+void OnMenuBarKey(HWND hwnd) {
+  HWND top = TopLevel(hwnd);
+  if (!GetWindow(top)) return;
+  if (GetMenu(top)) {
+    Driver().OpenMenuBar(top);
+    return;
+  }
+  POINT p = {0, 0};
+  ClientToScreen(top, &p);
+  OnSystemMenuRequested(top, p);
 }
 
 void OnScroll(HWND hwnd, int bar, WPARAM code, int pos) {

@@ -50,6 +50,7 @@ class NullDriver : public UserDriver {
   void Present(HWND hwnd, const RECT& rect) override;
   void SetMenuBar(HWND hwnd, HMENU menu) override;
   UINT RunPopupMenu(HWND owner, HMENU menu, POINT screen) override;
+  void OpenMenuBar(HWND hwnd) override { menuBarOpened_ = hwnd; }
   void SetScrollBar(HWND hwnd, int bar, const ScrollBarState& state) override;
   void SetCursorShape(const PictureView& cursor) override { cursor_ = cursor; }
   POINT CursorPos() override { return cursorPos_; }
@@ -68,6 +69,8 @@ class NullDriver : public UserDriver {
   // The id the next RunPopupMenu returns (0: dismissed), and what it ran.
   void SetPopupChoice(UINT id) { popupChoice_ = id; }
   HMENU LastPopup() const { return lastPopup_; }
+  // The window whose menu bar OpenMenuBar opened last.
+  HWND MenuBarOpened() const { return menuBarOpened_; }
   HWND Capture() const { return capture_; }
   HWND Activated() const { return activated_; }
   const PictureView& Cursor() const { return cursor_; }
@@ -84,6 +87,7 @@ class NullDriver : public UserDriver {
   HWND activated_ = 0;
   UINT popupChoice_ = 0;
   HMENU lastPopup_ = 0;
+  HWND menuBarOpened_ = 0;
   std::map<int, bool> keys_;
   std::function<bool()> idle_;
 };

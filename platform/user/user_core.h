@@ -107,6 +107,9 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- Input ----
 void ForgetWindowInput(HWND hwnd);
 void SendCancelMode(HWND hwnd);
+// F10 (SC_KEYMENU without a character): the top-level window's menu bar
+// opens for the keyboard; a window without one shows its system menu.
+void OnMenuBarKey(HWND hwnd);
 
 // ---- Menus ----
 struct MenuEntry {

@@ -512,6 +512,15 @@ BOOL DestroyWindow(HWND hwnd) {
     if (Window* owned = GetWindow(h); owned && owned->owner == hwnd) DestroyWindow(h);
   w = GetWindow(hwnd);
   if (!w) return TRUE;
+  // As on the original, an active owned window hands the activation (and
+  // so the keyboard) back to its owner, before it goes: the host moves its
+  // focus while this window still shows.
+  if (Window* o = GetWindow(w->owner);
+      State().active == hwnd && o && !o->destroying && (o->style & WS_VISIBLE)) {
+    SetActiveWindow(w->owner);
+    w = GetWindow(hwnd);
+    if (!w) return TRUE;
+  }
   if (w->style & WS_VISIBLE) {
     InvalidateUnderChild(*w, w->rect);
     Driver().Show(hwnd, ShowState::kHidden);

@@ -67,6 +67,35 @@ TEST_F(ImageViewTest, ScrollsByTwoAndSixPixelsAndFollowsTheThumb) {
   EXPECT_EQ(PixelOf(view->hwnd, 50, 30), Picture(250, 30));
 }
 
+// A notch of the wheel moves an eighth of the view, far more than a line
+// step; the vertical bar first, the horizontal one when it is alone.
+TEST_F(ImageViewTest, TheWheelScrollsAnEighthOfTheViewPerNotch) {
+  RECT client;
+  GetClientRect(view->hwnd, &client);
+  const int16_t down = static_cast<int16_t>(client.bottom / 8);
+  const int16_t across = static_cast<int16_t>(client.right / 8);
+  ASSERT_GT(down, 2);
+  struct Turn {
+    int delta;
+    int16_t x, y;
+  };
+  for (const Turn& t : {Turn{-WHEEL_DELTA, 0, down}, Turn{-2 * WHEEL_DELTA, 0, int16_t(3 * down)},
+                        Turn{WHEEL_DELTA, 0, int16_t(2 * down)}, Turn{60, 0, int16_t(2 * down - down / 2)},
+                        Turn{40 * WHEEL_DELTA, 0, 0}, Turn{-40 * WHEEL_DELTA, 0, 120}}) {
+    SendMessage(view->hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(t.delta), 0);
+    EXPECT_EQ(view->scrollX, t.x) << t.delta;
+    EXPECT_EQ(view->scrollY, t.y) << t.delta;
+    EXPECT_EQ(GetScrollPos(view->hwnd, SB_VERT), t.y);
+  }
+  view->SetScrollBars(0, 0, 0);
+  view->SetScrollBars(1, 200, 0);
+  GetClientRect(view->hwnd, &client);
+  SendMessage(view->hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(-WHEEL_DELTA), 0);
+  EXPECT_EQ(view->scrollX, client.right / 8);
+  EXPECT_GE(client.right / 8, across);
+  EXPECT_EQ(view->scrollY, 0);
+}
+
 TEST_F(ImageViewTest, ScrollBarsFollowTheRangesAndPositionsStayInside) {
   Scroll(WM_HSCROLL, SB_THUMBTRACK, 180);
   view->SetScrollBars(1, 50, 0);  // a smaller range pulls the position in

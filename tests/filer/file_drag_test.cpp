@@ -2,6 +2,7 @@
 // a press that only selects, and a drag that drops the file on a window
 // that takes files.
 #include "file_drag.h"
+#include "grid_keys.h"
 
 #include <unistd.h>
 
@@ -93,6 +94,49 @@ class FileDragTest : public FilerTest {
 
   KWindow target{nullptr, "target"};
 };
+
+// The keys as the loop takes them: the arrows move the selection, drawn
+// highlighted, and scroll it into view; PgUp and PgDn scroll a page; Enter
+// opens the selected file.
+TEST_F(FileDragTest, KeysMoveTheSelectionScrollAPageAndEnterOpens) {
+  for (char c = 'd'; c <= 'j'; ++c) Picture(std::string(1, c) + ".mag", 64, 48);
+  FilerWindow& w = Open(dir + "/a.mag");
+  SetClient(300, 200);  // 2 x 2 cells over 10 files, rows 0..4
+  struct Step {
+    WORD vk;
+    int selected;  // list position
+    int row;       // first row shown
+  } steps[] = {
+      {VK_DOWN, 0, 0},  // nothing selected yet: the first cell shown
+      {VK_RIGHT, 1, 0}, {VK_DOWN, 3, 0}, {VK_DOWN, 5, 1},  {VK_LEFT, 4, 1}, {VK_UP, 2, 1},
+      {VK_UP, 0, 0},    {VK_LEFT, 0, 0}, {VK_UP, 0, 0},    {VK_NEXT, 0, 2}, {VK_NEXT, 0, 3},
+      {VK_PRIOR, 0, 1}, {VK_RIGHT, 1, 0},  // back into view
+      {VK_DOWN, 3, 0},  {VK_DOWN, 5, 1}, {VK_DOWN, 7, 2},  {VK_DOWN, 9, 3}, {VK_DOWN, 9, 3},
+      {VK_RIGHT, 9, 3},
+  };
+  int selected = -1;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "key " << s.vk << " to " << s.selected);
+    filertest::Drawn().clear();
+    MSG msg = {w.hwnd, WM_KEYDOWN, s.vk, 1, 0, {}};
+    EXPECT_TRUE(TranslateAccelerator(w.hwnd, LoadAccelerators(0, kFilerKeysName), &msg));
+    Drain();
+    ASSERT_NE(w.hotCell, -1);
+    EXPECT_EQ(w.PositionOf(w.hotCell), s.selected);
+    EXPECT_EQ(w.scrollRow, s.row);
+    if (s.selected == selected) continue;
+    selected = s.selected;
+    // The newly selected cell's name is drawn in the caption colours.
+    bool highlighted = false;
+    for (const filertest::DrawnText& t : filertest::Drawn())
+      highlighted |= t.text == EntryAt(w.list, selected)->name &&
+                     t.color == GetSysColor(COLOR_CAPTIONTEXT);
+    EXPECT_TRUE(highlighted);
+  }
+  MSG enter = {w.hwnd, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_TRUE(TranslateAccelerator(w.hwnd, LoadAccelerators(0, kFilerKeysName), &enter));
+  EXPECT_EQ(ViewerArgs(), dir + "/j.mag\n");
+}
 
 TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
   FilerWindow& w = Open(dir + "/a.mag");

@@ -27,7 +27,59 @@ TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
   EXPECT_STREQ(EntryAt(w.list, 2)->name, "c.pi");
   char title[MAX_PATH_BYTES];
   GetWindowText(w.hwnd, title, sizeof title);
-  EXPECT_EQ(std::string(title), "KovaFiler - " + PatternOf(".pi"));
+  // (The tests have no Pi plug-in: the title goes on to say so.)
+  EXPECT_EQ(std::string(title).rfind("KovaFiler - " + PatternOf(".pi"), 0), 0u) << title;
+}
+
+// A folder, with or without a trailing "/", shows its own pictures of the
+// type shown last (MAG when nothing was shown yet), never its other files.
+TEST_F(FilerTest, AFoldersPathShowsItsPicturesOfTheTypeShownLast) {
+  Picture("a.mag", 64, 48);
+  Picture("b.pi", 64, 48);
+  test::WriteBytes(dir + "/notes.txt", {'h', 'i'});
+  struct Case {
+    std::string path;
+    const char* lastView;  // the remembered pattern; null: none
+    std::string pattern;
+  } cases[] = {
+      {dir, nullptr, PatternOf(".mag")},
+      {dir + "/", nullptr, PatternOf(".mag")},
+      {dir, "/elsewhere/*.pi", PatternOf(".pi")},
+      {dir + "/", "/elsewhere/*.pi", PatternOf(".pi")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.lastView ? c.lastView : ""));
+    delete window;
+    window = nullptr;
+    Setting("LastView", c.lastView ? c.lastView : "");
+    FilerWindow& w = Open(c.path);
+    EXPECT_EQ(std::string(w.pattern), c.pattern);
+    EXPECT_EQ(w.list.count, 1);
+  }
+  // Handed over while the filer runs: the type shown now.
+  std::string other = test::ScratchDir("other");
+  test::WriteBytes(other + "/c.pi", {'x'});
+  test::WriteBytes(other + "/d.mag", {'x'});
+  window->SetDirectory(other.c_str());
+  EXPECT_EQ(std::string(window->pattern), other + "/*.pi");
+}
+
+// A notch of the wheel scrolls a row here (an eighth of two rows is less);
+// parts of a notch add up; the grid stays in its range.
+TEST_F(FilerTest, TheWheelScrollsRowsAndAddsUpPartsOfANotch) {
+  Pictures(10);
+  FilerWindow& w = Open(dir + "/p00.mag");
+  SetClient(300, 200);
+  ASSERT_EQ(w.rows, 2);
+  struct Turn {
+    int delta;
+    int row;
+  } turns[] = {{-WHEEL_DELTA, 1}, {-60, 1}, {-60, 2}, {2 * WHEEL_DELTA, 0}, {-10 * WHEEL_DELTA, 3},
+               {WHEEL_DELTA, 2}};
+  for (const Turn& t : turns) {
+    SendMessage(w.hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(t.delta), 0);
+    EXPECT_EQ(w.scrollRow, t.row) << t.delta;
+  }
 }
 
 TEST_F(FilerTest, LaysTheGridOutInWholeCells) {
@@ -85,8 +137,9 @@ TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
     };
     const Step steps[] = {
         {SB_PAGEDOWN, 0, 2},      {SB_LINEDOWN, 0, 3}, {SB_LINEDOWN, 0, 3},  // clamped
-        {SB_THUMBTRACK, 1, 3},  // waits for the release
-        {SB_THUMBPOSITION, 1, 1}, {SB_PAGEUP, 0, 0},   {SB_LINEUP, 0, 0},
+        {SB_THUMBTRACK, 2, 2},  // the grid follows the dragged thumb
+        {SB_THUMBTRACK, 1, 1},    {SB_THUMBPOSITION, 1, 1}, {SB_PAGEUP, 0, 0},
+        {SB_LINEUP, 0, 0},
         {SB_THUMBPOSITION, 3, 3},
     };
     for (const Step& s : steps) {
@@ -218,17 +271,19 @@ TEST_F(FilerTest, APaintThatNeedsOneStepStartsNoBackgroundLoading) {
 }
 
 // The recording rasterizer makes every byte 6 pixels wide; a caption has
-// 137 - 4 - 8 = 125 pixels for the name.
-TEST_F(FilerTest, NamesLongerThanTheCaptionAreCutToWholeCharacters) {
+// 137 - 4 - 8 = 125 pixels for the name; a cut name ends in an ellipsis
+// (12 pixels here), so 113 pixels of it remain.
+TEST_F(FilerTest, NamesLongerThanTheCaptionAreCutToWholeCharactersWithAnEllipsis) {
   struct Case {
     std::string file;
     std::string caption;
   };
   const Case cases[] = {
       {"short.mag", "short.mag"},
-      {"abcdefghijklmnopqrstuvwxyz.mag", "abcdefghijklmnopqrst"},  // 20 bytes: 120 pixels
+      {"abcdefghijklmnopqrst.mag", "abcdefghijklmnopqr…"},  // 18 bytes: 108 pixels
+      {"abcdefghijklmnopqrs", "abcdefghijklmnopqrs"},      // 19 bytes fit whole
       // Double-byte characters (12 pixels each) are never split.
-      {"あいうえおかきくけこさ.mag", "あいうえおかきくけこ"},
+      {"あいうえおかきくけこさ.mag", "あいうえおかきくけ…"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);

@@ -209,4 +209,44 @@ TEST_F(ThumbnailDecodeTest, AnotherExtensionLoadsItsPlugInFromTheSameFolder) {
   EXPECT_STREQ(TheThumbnailDecoder().ext, ".pi");
 }
 
+// Without the set-up, or with the path it recorded gone, the plug-ins
+// installed beside the filer make the thumbnails; when there are none
+// either, the title says so, and stops saying so once a plug-in is found.
+TEST_F(ThumbnailDecodeTest, WithoutTheSetUpThePlugInsBesideTheFilerAreUsed) {
+  const std::string note = " (デコーダーが見つかりません: DecKova設定をして下さい)";
+  std::string installed = test::ScratchDir("installed");
+  std::filesystem::copy_file(KOVA_FAKE_DECODER, installed + "/deckova.so");
+  struct Case {
+    const char* what;
+    std::string setting;
+    std::string beside;  // the filer's installed decoder
+    bool decoded;
+  } cases[] = {
+      {"no set-up, plug-ins installed", "", installed + "/deckova.so", true},
+      {"recorded path gone", settings + "/gone/deckova.so", installed + "/deckova.so", true},
+      {"set-up path used first", KOVA_FAKE_DECODER, settings + "/none/deckova.so", true},
+      {"none anywhere", "", settings + "/none/deckova.so", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete window;
+    window = nullptr;
+    Setting("DecKovaPath", c.setting);
+    lstrcpy(TheFilerState().installedDecoder, c.beside.c_str());
+    Picture("a.mag", 64, 48);
+    FilerWindow& w = Open(dir + "/a.mag");
+    EXPECT_EQ(EntryAt(w.list, 0)->thumbnail != 0, c.decoded);
+    char title[kFormatBufferBytes];
+    GetWindowText(w.hwnd, title, sizeof title);
+    EXPECT_EQ(std::string(title), "KovaFiler - " + PatternOf(".mag") + (c.decoded ? "" : note));
+  }
+  // The set-up runs later: the next paint finds the plug-in, the note goes.
+  Setting("DecKovaPath", KOVA_FAKE_DECODER);
+  InvalidateRect(window->hwnd, nullptr, FALSE);
+  UpdateWindow(window->hwnd);
+  char title[kFormatBufferBytes];
+  GetWindowText(window->hwnd, title, sizeof title);
+  EXPECT_EQ(std::string(title), "KovaFiler - " + PatternOf(".mag"));
+}
+
 }  // namespace

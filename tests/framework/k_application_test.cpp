@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework.h"
+#include "resources.h"
 #include "message_log.h"
 
 using test::Entry;
 using test::ExpectLog;
 using test::FrameworkTest;
 using test::Log;
+using test::LoggedChild;
 using test::LoggedWindow;
 
 namespace {
@@ -140,4 +144,50 @@ TEST_F(KApplicationTest, TheDefaultMainWindowIsAPlainWindow) {
   EXPECT_STREQ(app.className, "_KWindow:Class");
   EXPECT_FALSE(IsWindow(app.hwnd));  // deleting the object took the window down
   EXPECT_EQ(app.mainWindow, nullptr);
+}
+
+// Keys for the main window and its children become the commands of the
+// application's accelerators; other windows (an owned popup) get their keys.
+TEST_F(KApplicationTest, TheLoopTurnsTheMainWindowsKeysIntoItsCommands) {
+  static constexpr ACCEL kKeys[] = {{0, VK_F5, 300}};
+  static constexpr AcceleratorResource kTables[] = {{"ACCEL_TEST", kKeys}};
+  const ResourceTable saved = ProgramResources();
+  RegisterResources({.accelerators = kTables});
+  class MainWithOthers : public LoggedWindow {
+   public:
+    MainWithOthers() : LoggedWindow(nullptr, "main") {}
+    ~MainWithOthers() override {
+      delete child;
+      delete popup;
+    }
+    void OnCreate() override {
+      child = new LoggedChild(this, 1);
+      child->Create(SW_SHOW);
+      popup = new LoggedWindow(this, "popup");
+      popup->style = WS_POPUP;
+      popup->Create(SW_SHOW);
+      for (HWND target : {hwnd, child->hwnd, popup->hwnd}) PostMessage(target, WM_KEYDOWN, VK_F5, 1);
+      PostMessage(hwnd, kCloseYourself, 0, 0);
+    }
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      LRESULT result = LoggedWindow::WndProc(message, wParam, lParam);
+      if (message == kCloseYourself) Close();
+      return result;
+    }
+    LoggedChild* child = nullptr;
+    LoggedWindow* popup = nullptr;
+  };
+  class KeyedApp : public KApplication {
+   public:
+    KeyedApp() : KApplication("Test", 1, 0, const_cast<char*>(""), SW_SHOWNORMAL) {}
+    void InitMainWindow() override {
+      mainWindow = new MainWithOthers;
+      accelerators = LoadAccelerators(hInstance, "ACCEL_TEST");
+    }
+  } app;
+  app.Run();
+  auto count = [](const Entry& e) { return std::count(Log().begin(), Log().end(), e); };
+  EXPECT_EQ(count({"OnCommand", 300}), 2);        // the main window's key and its child's
+  EXPECT_EQ(count({"WndProc", WM_KEYDOWN}), 1);   // the popup's
+  RegisterResources(saved);
 }

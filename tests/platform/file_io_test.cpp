@@ -98,6 +98,22 @@ TEST(FileIo, CreatingUsesTheExactNameOnly) {
   EXPECT_EQ(resolved, dir + "/case/sub/Keep.mag");
 }
 
+TEST(FileIo, AttributesTellFoldersFromFiles) {
+  std::string dir = test::ScratchDir("file_io_attributes");
+  fs::create_directories(dir + "/Pics");
+  test::WriteBytes(dir + "/Pics/a.mag", {7});
+  struct Case {
+    std::string path;
+    DWORD attributes;
+  } cases[] = {
+      {dir + "/Pics", FILE_ATTRIBUTE_DIRECTORY},  {dir + "/Pics/", FILE_ATTRIBUTE_DIRECTORY},
+      {dir + "/pics", FILE_ATTRIBUTE_DIRECTORY},  {dir + "/Pics/a.mag", FILE_ATTRIBUTE_NORMAL},
+      {dir + "/Pics/b.mag", INVALID_FILE_ATTRIBUTES}, {"", INVALID_FILE_ATTRIBUTES},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetFileAttributes(c.path.c_str()), c.attributes) << c.path;
+  EXPECT_EQ(GetFileAttributes(nullptr), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(FileIo, CreatedFileReplacesTheTargetOnlyAtClose) {
   std::string dir = test::ScratchDir("file_io_create");
   std::string path = dir + "/out.mag";

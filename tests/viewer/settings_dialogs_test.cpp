@@ -143,6 +143,40 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFour
   }
 }
 
+// The continuous display's interval: shown from memory; OK takes a whole
+// number of milliseconds 0..32767 into memory and the file, and refuses
+// anything else with a message, the dialog staying open.
+TEST_F(SettingsDialogsTest, TheContinuousDisplaysIntervalIsAWholeNumberOfMilliseconds) {
+  struct Case {
+    const char* typed;
+    bool taken;
+  } cases[] = {
+      {"2000", true},   {"0", true},   {"32767", true}, {"750", true}, {"32768", false},
+      {"-5", false},    {"1.5", false}, {"abc", false}, {"", false},   {"99999999999", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    unlink(ini.c_str());
+    TheViewerState().slideInterval = 1234;
+    host.boxes.clear();
+    char shown[16] = {};
+    int result = Run(new EnvDialog(&owner), [&](HWND d) {
+      GetDlgItemText(d, kEnvSlideInterval, shown, sizeof shown);
+      SetDlgItemText(d, kEnvSlideInterval, c.typed);
+      Click(d, IDOK);
+      if (!host.boxes.empty()) Click(d, IDCANCEL);
+    });
+    EXPECT_STREQ(shown, "1234");
+    EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
+    ASSERT_EQ(host.boxes.size(), c.taken ? 0u : 1u);
+    if (!c.taken) {
+      EXPECT_EQ(host.boxes[0].text, "連続表示の間隔は0から32767ミリ秒で指定して下さい");
+    }
+    EXPECT_EQ(Key("Config", "SlideInterval"), c.taken ? c.typed : "(none)");
+    EXPECT_EQ(TheViewerState().slideInterval, c.taken ? std::atoi(c.typed) : 1234);
+  }
+}
+
 TEST_F(SettingsDialogsTest, ViewerSettingsToggleTheirPlainBoxesAndChangeMemoryAtOnce) {
   Put("Config", "UseMenu", "1");
   bool afterOne = false, afterTwo = true, menuEnabled = true, menuAfterClick = false;
@@ -340,6 +374,45 @@ TEST_F(SettingsDialogsTest, TheSetUpButtonStartsDeckovasBesideTheViewer) {
   }
   EXPECT_EQ(started, setUp.path + "\n0\n");
   unsetenv("KOVA_SETUP_RECORD");
+}
+
+// The set-up program records its path in the file while the dialog is open:
+// the edit shows it, and OK does not put the old path back. A path the user
+// typed meanwhile stays, and is what OK writes.
+TEST_F(SettingsDialogsTest, WhatTheSetUpProgramRecordsShowsAndOkKeepsIt) {
+  struct Case {
+    const char* typed;  // null: the edit is left alone
+    const char* shown;  // the edit once the dialog looked at the file again
+    const char* written;
+  } cases[] = {
+      {nullptr, "/opt/new/deckova.so", "/opt/new/deckova.so"},
+      {"/home/u/mine.so", "/home/u/mine.so", "/home/u/mine.so"},
+  };
+  // Enough steps of the dialog's step timer for the file to be read again.
+  constexpr int kWaitSteps = kDecoderPathWatchMs / test::kStepMs + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "untouched");
+    unlink(ini.c_str());
+    Put("KovaFiler", "DecKovaPath", "/old/deckova.so");
+    char shown[MAX_PATH_BYTES] = {};
+    auto d = new FilerEnvDialog(&owner);
+    test::DialogSteps steps = {[&](HWND h) {
+      if (c.typed) SetDlgItemText(h, kFilerDecoderPath, c.typed);
+      Click(h, kFilerSetUp);
+      Put("KovaFiler", "DecKovaPath", "/opt/new/deckova.so");  // as the set-up program does
+    }};
+    for (int i = 0; i < kWaitSteps; ++i) steps.push_back([](HWND) {});
+    steps.push_back([&](HWND h) {
+      GetDlgItemText(h, kFilerDecoderPath, shown, sizeof shown);
+      Click(h, IDOK);
+    });
+    int result = 0;
+    test::RunWithDialog(owner.hwnd, [&] { result = d->Execute(); }, std::move(steps));
+    delete d;
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(shown, c.shown);
+    EXPECT_EQ(Key("KovaFiler", "DecKovaPath"), c.written);
+  }
 }
 
 TEST_F(SettingsDialogsTest, HelpButtonsAskForTheirTopicsOfTheViewersHelpFile) {

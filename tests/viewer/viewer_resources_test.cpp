@@ -66,7 +66,8 @@ uint32_t LE(const std::vector<BYTE>& b, size_t at, int size) {
 }  // namespace
 
 // Every command of the menu and the toolbar is carried out by the main
-// window, and every command it carries out can be chosen from the menu.
+// window, and every command it carries out can be chosen from the menu or,
+// for scrolling, with a key.
 TEST_F(ViewerResourceTable, EveryCommandOfTheMenuReachesAnOperation) {
   HMENU bar = LoadMenu(GetProgramInstance(), "MENU_00000");
   ASSERT_NE(bar, 0);
@@ -82,8 +83,11 @@ TEST_F(ViewerResourceTable, EveryCommandOfTheMenuReachesAnOperation) {
     if (button.command == kToolSeparator) continue;
     EXPECT_NE(FindCommand(button.command), nullptr) << button.command;
   }
+  std::set<UINT> keyed;
+  for (const ACCEL& key : ViewerResources().accelerators[0].keys) keyed.insert(key.cmd);
   for (const CommandBinding& command : CommandBindings())
-    EXPECT_TRUE(inMenu.count(command.id)) << command.id << " not in the menu";
+    EXPECT_TRUE(inMenu.count(command.id) || keyed.count(command.id))
+        << command.id << " neither in the menu nor on a key";
   DestroyMenu(bar);
 }
 

@@ -236,27 +236,57 @@ TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
   EXPECT_EQ(window->SlotIndex(2), -1);
 }
 
-TEST_F(ViewerTest, ContinuousDisplayRunsToTheEndUnlessAClickStopsIt) {
-  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
-  Open(File("p3.mag"));
+// Each picture stays the interval: the next one waits for the main window's
+// timer, which only the clock makes due, and the display ends on the last.
+TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLast) {
+  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
+  Open(File("p1.mag"));
   Command(kCmdContinuous);
-  EXPECT_EQ(window->currentIndex, 9);
-  EXPECT_EQ(window->sequenceActive, 0);
-
-  // From the last entry it starts over at 0; a click stops it after the
-  // first picture, and is itself dropped (no minimising).
-  PostMessage(window->hwnd, WM_RBUTTONDOWN, 0, 0);
-  Command(kCmdContinuous);
-  EXPECT_EQ(window->currentIndex, 0);
-  EXPECT_FALSE(IsIconic(window->hwnd));
-
-  // A command during the sequence stops it and is not carried out.
-  window->ShowEntry(3);
-  Drain();
-  PostMessage(window->hwnd, WM_COMMAND, kCmdFirst, 0);
-  Command(kCmdContinuous);
+  EXPECT_EQ(window->currentIndex, 2);  // the next picture at once
+  for (int16_t shown : {2, 3, 4}) {
+    Drain();
+    user::TheNullDriver().AdvanceClock(299);
+    Drain();
+    EXPECT_EQ(window->currentIndex, shown);
+    user::TheNullDriver().AdvanceClock(1);
+    Drain();
+  }
   EXPECT_EQ(window->currentIndex, 4);
+  EXPECT_EQ(window->sequenceActive, 0);
+  user::TheNullDriver().AdvanceClock(1000);
+  Drain();
+  EXPECT_EQ(window->currentIndex, 4);
+}
 
+// From the last entry it starts over at 0. A click, a key or a command
+// stops it and is itself dropped: no minimising, no step; Shift alone does
+// not.
+TEST_F(ViewerTest, AClickAKeyOrACommandStopsTheContinuousDisplay) {
+  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  Open(File("p4.mag"));
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    int16_t after;  // the entry shown an interval later
+  } cases[] = {
+      {WM_RBUTTONDOWN, 0, 0}, {WM_LBUTTONDOWN, 0, 0},  {WM_COMMAND, kCmdNext, 0},
+      {WM_KEYDOWN, 'A', 0},   {WM_KEYDOWN, VK_SHIFT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.wParam);
+    window->ShowEntry(4);
+    Drain();
+    Command(kCmdContinuous);
+    EXPECT_EQ(window->currentIndex, 0);
+    PostMessage(window->hwnd, c.message, c.wParam, 0);
+    Drain();
+    user::TheNullDriver().AdvanceClock(kDefaultSlideInterval);
+    Drain();
+    EXPECT_EQ(window->currentIndex, c.after);
+    EXPECT_FALSE(IsIconic(window->hwnd));
+    window->sequenceActive = 0;
+  }
   SendMessage(window->hwnd, WM_RBUTTONDOWN, 0, 0);
   EXPECT_TRUE(IsIconic(window->hwnd));
 }

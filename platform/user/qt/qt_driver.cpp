@@ -201,6 +201,11 @@ class QtDriver final : public user::UserDriver {
     return RunPopup(FindHostWindow(owner), menu, QPoint(screen.x, screen.y));
   }
 
+  void OpenMenuBar(HWND hwnd) override {
+    HostWindow* window = FindHostWindow(hwnd);
+    if (window != nullptr && window->IsTopLevel()) OpenBarForKeyboard(window);
+  }
+
   // ---- Scroll bars ----
   void SetScrollBar(HWND hwnd, int bar, const user::ScrollBarState& state) override {
     HostWindow* window = FindHostWindow(hwnd);

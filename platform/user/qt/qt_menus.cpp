@@ -198,6 +198,16 @@ void ShowMenuBar(HostWindow* window, HMENU menu) {
   BuildBar(window, menu);
 }
 
+void OpenBarForKeyboard(HostWindow* window) {
+  QMenuBar* bar = window->menuBar();
+  if (bar == nullptr) return;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator() || !action->isEnabled()) continue;
+    bar->setActiveAction(action);
+    return;
+  }
+}
+
 UINT RunPopup(HostWindow* owner, HMENU menu, QPoint screen) {
   MenuContext context = {owner != nullptr ? owner->hwnd() : HWND{0},
                          owner != nullptr && menu == user::SystemMenuOf(owner->hwnd())};

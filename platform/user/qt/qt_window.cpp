@@ -63,11 +63,17 @@ FrameSizes& Frame(bool sizing) {
 
 bool Sizing(DWORD style) { return (style & WS_THICKFRAME) != 0; }
 
-constexpr int kWheelNotch = 120;  // angle delta of one wheel notch
 constexpr int kBorder = 1;        // WS_BORDER of children and popups, drawn by HostWindow
 constexpr int kSettleMs = 150;    // how long after a host resize its size is checked
 constexpr int kSettleTries = 20;  // checks while the host keeps another size
 constexpr int kProbeSize = 100;   // any size: a fixed one only marks the window as not resizable
+
+// Qt's angle delta counts a notch as 120, as WM_MOUSEWHEEL does; a wheel
+// turned sideways counts as the vertical one.
+int WheelDelta(const QWheelEvent* event) {
+  QPoint delta = event->angleDelta();
+  return delta.y() != 0 ? delta.y() : delta.x();
+}
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
@@ -306,16 +312,8 @@ void HostScrollBar::mouseReleaseEvent(QMouseEvent* event) {
   Report(SB_ENDSCROLL, corePos_);
 }
 
-void HostScrollBar::Wheel(const QWheelEvent* event) {
-  QPoint delta = event->angleDelta();
-  int steps = (delta.y() != 0 ? delta.y() : delta.x()) / kWheelNotch;
-  if (steps == 0) return;
-  for (int i = 0; i < std::abs(steps); ++i) Report(steps > 0 ? SB_LINEUP : SB_LINEDOWN, corePos_);
-  Report(SB_ENDSCROLL, corePos_);
-}
-
 void HostScrollBar::wheelEvent(QWheelEvent* event) {
-  Wheel(event);
+  user::OnWheel(hwnd_, WheelDelta(event));
   event->accept();
 }
 
@@ -379,14 +377,7 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ClientWidget::wheelEvent(QWheelEvent* event) {
-  // The original has no wheel: it scrolls the window's bar, as a user would.
-  for (int bar : {SB_VERT, SB_HORZ}) {
-    HostScrollBar* scrollBar = window_->scrollBar(bar);
-    if (scrollBar->isVisible()) {
-      scrollBar->Wheel(event);
-      break;
-    }
-  }
+  user::OnWheel(window_->hwnd(), WheelDelta(event));
   event->accept();
 }
 

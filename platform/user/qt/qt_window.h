@@ -42,9 +42,6 @@ class HostScrollBar : public QScrollBar {
  public:
   HostScrollBar(HWND hwnd, int bar, QWidget* parent);
   void SetState(const user::ScrollBarState& state);
-  // Wheel steps over the bar or its window's client: SB_LINEUP/SB_LINEDOWN
-  // per notch, then SB_ENDSCROLL.
-  void Wheel(const QWheelEvent* event);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
