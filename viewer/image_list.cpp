@@ -1,8 +1,9 @@
 // The image list keeps its names (file names as the disk has them, with
-// their extensions, since entries may differ in case only) in two moveable blocks, grown 256 entries
-// at a time: the names in the order the directory search found them, and
-// the sort order as 16-bit positions into them. Scan adds a third block, the
-// names as pointers in list order, for the image loader.
+// their extensions, since entries may differ in case only) in two moveable
+// blocks, grown 256 entries at a time: the names in the order the directory
+// search found them, and the sort order as 16-bit positions into them. Scan
+// adds a third block, the names as pointers in list order, for the image
+// loader.
 #include "image_list.h"
 
 #include <cstdlib>

@@ -61,6 +61,12 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
 // The CP932 form of a host name, when it has one that converts back to the
 // same name (U+00A5 becomes 0x5C, say, which would open another file).
 bool Cp932Form(const std::string& hostName, std::string& cp932Name) {
+  // ASCII is the same in both (CP932 keeps 0x5C and 0x7E as ASCII has them).
+  auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(hostName.begin(), hostName.end(), ascii)) {
+    cp932Name = hostName;
+    return true;
+  }
   std::string converted, back;
   if (!Cp932FromUtf8(hostName, converted) || !Utf8FromCp932(converted, back) || back != hostName)
     return false;
@@ -86,7 +92,8 @@ uint32_t NameHash(const std::string& name, uint32_t attempt) {
   constexpr uint32_t kPrime = 16777619u;
   uint32_t h = kBasis;
   for (unsigned char c : name) h = (h ^ c) * kPrime;
-  for (int shift = 0; attempt && shift < 32; shift += 8) h = (h ^ ((attempt >> shift) & 0xFF)) * kPrime;
+  for (int shift = 0; attempt && shift < 32; shift += 8)
+    h = (h ^ ((attempt >> shift) & 0xFF)) * kPrime;
   return h;
 }
 
@@ -108,6 +115,18 @@ bool IsStandIn(const std::string& name) {
 }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+// The names in the host folder dir ("" for the root) but "." and "..".
+std::vector<std::string> EntryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
@@ -152,18 +171,17 @@ bool RealNameAt(const std::string& text, size_t i, const std::string& word, std:
 // to ASCII case, in byte order so that the choice is stable.
 std::vector<std::string> Alternatives(const std::string& dir, const std::string& component,
                                       PathUse use) {
-  bool standIn = IsStandIn(component);
-  if (!standIn && use != PathUse::kRead) return {};
-  std::vector<std::string> real, variants;
-  for (const FolderEntry& e : ListFolder(dir)) {
-    if (standIn && e.cp932Name == component) real.push_back(e.hostName);
-    if (use == PathUse::kRead && e.hostName != component &&
-        SameIgnoringAsciiCase(e.hostName, component))
-      variants.push_back(e.hostName);
-  }
+  std::vector<std::string> names;
+  std::string real;
+  if (IsStandIn(component) && RealNameOf(dir, component, real)) names.push_back(real);
+  if (use != PathUse::kRead) return names;
+  std::vector<std::string> variants;
+  for (std::string& name : EntryNames(dir))
+    if (name != component && SameIgnoringAsciiCase(name, component))
+      variants.push_back(std::move(name));
   std::sort(variants.begin(), variants.end());
-  real.insert(real.end(), variants.begin(), variants.end());
-  return real;
+  names.insert(names.end(), variants.begin(), variants.end());
+  return names;
 }
 
 // Resolves parts[i..] below the existing host folder dir into out: the exact
@@ -217,19 +235,14 @@ bool ResolvePath(const char* path, std::string& hostPath, PathUse use) {
 
 std::vector<FolderEntry> ListFolder(const std::string& hostDir) {
   std::vector<FolderEntry> entries;
-  DIR* d = opendir(hostDir.empty() ? "/" : hostDir.c_str());
-  if (!d) return entries;
   std::vector<std::string> withoutForm;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  for (std::string& name : EntryNames(hostDir)) {
     std::string cp932;
     if (Cp932Form(name, cp932))
-      entries.push_back({name, cp932});
+      entries.push_back({std::move(name), std::move(cp932)});
     else
-      withoutForm.push_back(name);
+      withoutForm.push_back(std::move(name));
   }
-  closedir(d);
   // In byte order, so that a clash is settled the same way every time.
   std::sort(withoutForm.begin(), withoutForm.end());
   std::set<std::string> taken;

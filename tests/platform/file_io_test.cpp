@@ -51,8 +51,9 @@ TEST(FileIo, ReadingPrefersTheExactNameAndFallsBackToAnotherCase) {
   test::WriteBytes(dir + "/pics/a.mag", {2});
   test::WriteBytes(dir + "/pics/only.mag", {3});
   test::WriteBytes(dir + "/Pics/Old/PICT.MAG", {4});
-  for (const char* name : {"pic.mag", "PIC.mag", "Pic.MAG"}) test::WriteBytes(dir + "/" + name, {5});
+  test::WriteBytes(dir + "/pic.mag", {5});
   test::WriteBytes(dir + "/PIC.mag", {6});
+  test::WriteBytes(dir + "/Pic.MAG", {7});
   struct Case {
     const char* path;
     int first;  // the file's first byte, 0 = nothing opens
@@ -62,8 +63,10 @@ TEST(FileIo, ReadingPrefersTheExactNameAndFallsBackToAnotherCase) {
       {"/PICS/a.mag", 1},          // no exact name: the first in byte order, "Pics"
       {"/PICS/only.mag", 3},       // ... and the one that holds the file when it does not
       {"/pics/old/pict.mag", 4},   // every component in another case
-      {"/PIC.mag", 6},             // three names differing in case: each its own file
-      {"/pic.mag", 5},
+      {"/pic.mag", 5},             // three names differing in case: each its own file
+      {"/PIC.mag", 6},
+      {"/Pic.MAG", 7},
+      {"/PIC.MAG", 6},             // none exact: the first in byte order
       {"/pics/missing.mag", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstByteOf(dir + c.path), c.first) << c.path;
@@ -94,7 +97,8 @@ TEST(FileIo, CreatingUsesTheExactNameOnly) {
   EXPECT_EQ(test::ReadBytes(dir + "/case/Sub/keep.mag"), (test::Bytes{2}));
   EXPECT_FALSE(fs::exists(dir + "/case/sub"));
   std::string resolved;
-  ASSERT_TRUE(host::ResolvePath((dir + "/case/sub/Keep.mag").c_str(), resolved, host::PathUse::kCreate));
+  ASSERT_TRUE(
+      host::ResolvePath((dir + "/case/sub/Keep.mag").c_str(), resolved, host::PathUse::kCreate));
   EXPECT_EQ(resolved, dir + "/case/sub/Keep.mag");
 }
 

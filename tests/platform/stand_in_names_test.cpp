@@ -149,7 +149,8 @@ TEST_F(StandInNames, HostPathsTitlesAndFoldersUseThem) {
        "KovaFiler - " + folder + "/*.mag"},
       {"Kova - " + dir + "/~00000000.mag", "Kova - " + dir + "/~00000000.mag"},  // no such file
       {"Kova - " + dir + "/plain.mag", "Kova - " + dir + "/plain.mag"},
-      {"画像 " + dir + "/" + StandInOf(hostNames[1]), Host(u8"画像 ") + dir + "/" + hostNames[1]},
+      {"画像 " + dir + "/" + StandInOf(hostNames[1]),
+       Host(u8"画像 ") + dir + "/" + hostNames[1]},
   };
   for (const Case& c : cases) {
     std::string shown;
