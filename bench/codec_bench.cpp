@@ -10,7 +10,8 @@
 // The made pictures are written with the system's encoders (MAG 16 colours,
 // Pi) and as BMP into a scratch folder and decoded from there; the OS cache
 // keeps the files hot. The system writes no 256-colour MAG, so a small
-// writer below makes one with the two simplest copy positions.
+// writer below makes one with the two simplest copy positions. Every file
+// is also decoded from its bytes held in memory, as libpng is.
 //
 //   build/bin/kova_bench [--benchmark_filter=...] [picture folder ...]
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_decoder.h"
 #include "dib_exchange.h"
 #include "dib_image.h"
 #include "mag_decoder.h"
@@ -318,6 +320,45 @@ bool PluginOnce(PluginFormat format, const std::string& path) {
 
 bool PngOnce(const Picture* p, BYTE* out, png_bytep* rows) { return DecodePng(p->png, out, rows) == 1; }
 
+// ---- In-memory decoding ---------------------------------------------------------
+// What the loaders do without reading the file: the file's bytes are held in
+// memory and decoded into a new DibImage (the loader's target), or into one
+// plain buffer of width x height bytes made once, as libpng's is.
+using BytesDecoder = int (*)(const BYTE*, size_t, PictureFacts*, const PixelTarget&, ImageError*);
+
+struct MemoryFile {
+  Bytes file;
+  BytesDecoder decode;
+  int unusedColour;  // the loader's target settings
+  bool wholeRows;
+  Bytes buffer;      // the plain buffer
+};
+
+bool DibOnce(MemoryFile* m) {
+  DibImage image{};
+  PictureFacts facts;
+  DibImageTarget target{dc, &image, m->unusedColour, m->wholeRows};
+  const int ok = m->decode(m->file.data(), m->file.size(), &facts, ToPixelTarget(&target), nullptr);
+  benchmark::DoNotOptimize(image.bits);
+  if (target.created) ReleaseDibImage(&image);
+  return ok == 1;
+}
+
+BYTE* BufferRows(void* context, const PictureFacts& facts, ptrdiff_t* stride) {
+  auto* buffer = static_cast<Bytes*>(context);
+  const size_t bytes = static_cast<size_t>(facts.image.width) * static_cast<size_t>(facts.image.height);
+  if (buffer->size() < bytes) return nullptr;
+  *stride = facts.image.width;
+  return buffer->data();
+}
+
+bool BufferOnce(MemoryFile* m) {
+  PictureFacts facts;
+  const int ok = m->decode(m->file.data(), m->file.size(), &facts, {BufferRows, &m->buffer}, nullptr);
+  benchmark::DoNotOptimize(m->buffer.data());
+  return ok == 1;
+}
+
 // The expanded flags and pixel data of a MAG file held in memory, for the
 // unit decoders alone.
 struct MagUnits {
@@ -392,6 +433,16 @@ void RegisterPicture(const Picture* p, const std::string& decodeOperation, Loade
   const PluginFormat format = load == LoadMag ? PluginFormat::kMag : load == LoadPi ? PluginFormat::kPi : PluginFormat::kBmp;
   const char* formatName = load == LoadMag ? "mag" : load == LoadPi ? "pi" : "bmp";
   AddCall(p, std::string(formatName) + "_plugin", [=] { return PluginOnce(format, file); });
+  // The loaders' targets: MAG keeps the colour table's unused entries, Pi
+  // makes whole rows, BMP fills unused entries with light grey.
+  auto memory = std::make_shared<MemoryFile>();
+  memory->file = ReadFile(file);
+  memory->decode = load == LoadMag ? DecodeMagBytes : load == LoadPi ? DecodePiBytes : DecodeBmpBytes;
+  memory->unusedColour = load == LoadMag ? kKeepUnusedColours : load == LoadPi ? 0 : 0xE0;
+  memory->wholeRows = load == LoadPi;
+  memory->buffer.resize(bytes);
+  AddCall(p, std::string(formatName) + "_bytes_dib", [=] { return DibOnce(memory.get()); });
+  AddCall(p, std::string(formatName) + "_bytes_buffer", [=] { return BufferOnce(memory.get()); });
   if (load != LoadMag) return;
   if (std::shared_ptr<MagUnits> units = MagUnitsOf(file))
     for (MagUnitPath path : kMagUnitPaths)

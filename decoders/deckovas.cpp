@@ -28,7 +28,8 @@ constexpr char kHelp[] =
     "settings file, or the file the environment variable KOVA_INI names).\n"
     "FOLDER defaults to the folder deckovas itself is in.\n"
     "\n"
-    "  --help   this text\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
     "\n"
     "Exit status: 0 when the plug-ins were found and the path written, 1 otherwise.\n";
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     }
+    if (std::strcmp(argv[i], "--version") == 0) return std::puts("deckovas " KOVA_VERSION) < 0;
     if (argv[i][0] == '-' || argument) {
       std::fputs(kHelp, stderr);
       return 1;

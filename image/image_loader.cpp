@@ -16,15 +16,19 @@ LoadedKind Failed(ImageError* error, ImageError why) {
 
 }  // namespace
 
-LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error) {
+LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, ImageError* error,
+                                PictureFacts* facts) {
+  PictureFacts unused;
+  if (!facts) facts = &unused;
+  *facts = PictureFacts{};
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
   if (lstrcmpi(ext, ".bmp") == 0)
     return LoadBmpFile(path, hdc, image, error) ? kLoadedBmp : kLoadFailed;
   if (lstrcmpi(ext, ".pi") == 0)
-    return LoadPi(path, hdc, image, error) ? kLoadedMagOrPi : kLoadFailed;
+    return LoadPiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   if (lstrcmpi(ext, ".mag") == 0)
-    return LoadMag(path, hdc, image, error) ? kLoadedMagOrPi : kLoadFailed;
+    return LoadMagWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   return Failed(error, ImageError::kUnknownExtension);
 }
 
@@ -41,11 +45,13 @@ LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageErro
   char path[MAX_PATH_BYTES];
   MYMAKEPATH(path, loader.path, nullptr, nullptr, loader.names[listIndex], "");
   DibImage image{};
-  LoadedKind result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error)
+  PictureFacts facts;
+  LoadedKind result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error, &facts)
                               : Failed(error, ImageError::kCannotOpen);
   if (result) {
-    target.listIndex = static_cast<int16_t>(listIndex);
+    target.listIndex = listIndex;
     target.image = image;
+    target.facts = facts;
   }
   return result;
 }

@@ -7,7 +7,8 @@
 
 struct ImageSlot {
   DibImage image{};
-  int16_t listIndex = -1;  // the list entry held, -1 = empty
+  int32_t listIndex = -1;  // the list entry held, -1 = empty
+  PictureFacts facts{};    // what the entry's file says about itself
 };
 
 // What the loader needs of the viewer: its WinG DC, the current file (whose
@@ -29,11 +30,12 @@ enum LoadedKind : int {
   kLoadedBmp = 2,
 };
 
-// Empties the slot, then loads entry listIndex into it.
+// Empties the slot, then loads entry listIndex into it, with its facts.
 LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader,
                          ImageError* error = nullptr);
 
 // Chooses the decoder by path's extension (any case) and decodes the file
-// into image.
+// into image; *facts (when given) gets what a MAG or Pi file says about
+// itself, a BMP file zeroes it.
 LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image,
-                                ImageError* error = nullptr);
+                                ImageError* error = nullptr, PictureFacts* facts = nullptr);

@@ -428,11 +428,10 @@ int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, con
   if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
   const BYTE* const flagBEnd = flagB + flagBSize;
   // The AVX-512 path expands whole steps of flag bytes first, as far as
-  // flag B lasts, and combines them with the row above when rows are at
-  // least a step long; the rest is done below.
+  // flag B lasts, and combines them with the row above; the rest is done
+  // below.
   DWORD done = 0;
   if (path == MagUnitPath::kAvx512) done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
-  const DWORD combined = rowBytes >= kMagAvx512FlagStep ? done : 0;
   // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
   // remain, a whole flag A byte is spread in three shift steps (kSpreads).
   for (DWORD i = done; i < n; i += 8) {
@@ -464,7 +463,7 @@ int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, con
   }
   // Each row combined with the row above, which already holds its final
   // value: 8 bytes at a time where the rows are that far apart.
-  DWORD j = std::max(rowBytes, combined);
+  DWORD j = std::max(rowBytes, done);
   if (rowBytes >= 8) {
     for (; j + 8 <= n; j += 8) {
       uint64_t v, above;

@@ -52,6 +52,9 @@ int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comme
 // every row twice). 1 on success; on failure 0, the reason in *error and
 // nothing left allocated.
 int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
+// LoadMag, and what the file says about itself into *facts.
+int LoadMagWithFacts(const char* path, HDC hdc, DibImage* image, PictureFacts* facts,
+                     ImageError* error = nullptr);
 
 // Bytes ReadMagHeader needs of a file's start: the header lies below 32768.
 constexpr size_t kMagHeaderScanBytes = 32768 + kMagHeaderBytes;

@@ -8,6 +8,7 @@
 
 #include "dib_image.h"
 #include "image_error.h"
+#include "picture_facts.h"
 
 // The identification text of pictures that did not come from a MAG file:
 // signature, machine code and the start of the user-name field.
@@ -19,10 +20,13 @@ constexpr int kMagCommentMax = 448;
 // is that in some case already (the name is then kept as given), with the
 // identification text idText (its first 32 bytes) and the comment (at most
 // kMagCommentMax bytes): 256 colours when a pixel is 16 or more, else 16;
-// 400 lines, display rectangle at (0, 0). 1 on success; 0 with the reason in
-// *error, the target untouched.
+// 400 lines, display rectangle at (0, 0). A picture that came from a MAG file
+// (source, its facts) keeps that file's machine code, display place, 200-line
+// mode (while its rows still come in pairs) and 256 colours. 1 on success; 0
+// with the reason in *error, the target untouched.
 int SaveMag(const char* path, HDC hdc, const DibImage* image, const char* idText,
-            const char* comment, ImageError* error = nullptr);
+            const char* comment, ImageError* error = nullptr,
+            const PictureFacts* source = nullptr);
 
 // Chooses every unit's flag (stored as nibbles into the zeroed flag area,
 // width / 8 bytes per row) and writes the pixel data of the units that copy

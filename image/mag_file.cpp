@@ -28,31 +28,55 @@ int LoadMagHeader(const char* path, MagHeader* header, char* idText, char* comme
 }
 
 int LoadMag(const char* path, HDC hdc, DibImage* image, ImageError* error) {
+  PictureFacts facts;
+  return LoadMagWithFacts(path, hdc, image, &facts, error);
+}
+
+int LoadMagWithFacts(const char* path, HDC hdc, DibImage* image, PictureFacts* facts,
+                     ImageError* error) {
   std::vector<BYTE> bytes;
   if (!ReadFileBytes(path, SIZE_MAX, &bytes, error)) return 0;
-  PictureFacts facts;
   DibImageTarget target{hdc, image, kKeepUnusedColours, false};
-  if (!DecodeMagBytes(bytes.data(), bytes.size(), &facts, ToPixelTarget(&target), error)) {
+  if (!DecodeMagBytes(bytes.data(), bytes.size(), facts, ToPixelTarget(&target), error)) {
     if (target.created) ReleaseDibImage(image);
     return 0;
   }
-  image->header.biClrImportant = static_cast<DWORD>(facts.image.colors);
+  image->header.biClrImportant = static_cast<DWORD>(facts->image.colors);
   return 1;
 }
 
 int SaveMag(const char* path, HDC, const DibImage* image, const char* idText, const char* comment,
-            ImageError* error) {
+            ImageError* error, const PictureFacts* source) {
   MagWriteFields fields{};
   fields.idText = idText;
   fields.comment = comment;
-  // 256 colours when a pixel needs them.
+  // 256 colours when a pixel needs them, or when the picture came from a
+  // 256-colour file (its colour table is kept whole).
   fields.colors256 = image->width > 0 && image->height > 0 &&
                      AnyPixelFrom16(image->bits, image->stride, image->width, image->height);
+  if (source && source->image.format == KOVA_FORMAT_MAG) {
+    const KovaImage& was = source->image;
+    fields.colors256 = fields.colors256 || was.colors == 256;
+    fields.machineCode = was.machine_code;
+    fields.machineFlag = was.machine_flag;
+    fields.left = static_cast<WORD>(was.display_left);
+    fields.top = static_cast<WORD>(was.display_top);
+    fields.line200 = was.line200 != 0;
+  }
   std::vector<BYTE> bytes;
   char outPath[MAX_PATH_BYTES];
-  if (!EncodeMagBytes(image->bits, image->stride, image->width, image->height, image->colors,
-                      fields, &bytes, error))
-    return 0;
+  auto encode = [&] {
+    return EncodeMagBytes(image->bits, image->stride, image->width, image->height, image->colors,
+                          fields, &bytes, error);
+  };
+  int encoded = encode();
+  // Rows drawn over since loading may no longer come in pairs: then every
+  // row is stored (400 lines) rather than the save failing.
+  if (!encoded && fields.line200) {
+    fields.line200 = false;
+    encoded = encode();
+  }
+  if (!encoded) return 0;
   // A name that already ends in ".mag", in any case, is written as given.
   MYMAKEPATH(outPath, path, "", "", "", nullptr);
   MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr,

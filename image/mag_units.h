@@ -51,9 +51,9 @@ DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** 
 constexpr DWORD kMagAvx512FlagStep = 64;
 
 // Expands the first flag bytes of a picture of n flag bytes in rows of
-// rowBytes, in whole steps while flag B (*flagB up to flagBEnd) lasts; when
-// rows hold at least kMagAvx512FlagStep bytes, each byte is also combined
-// with the byte a row above. Returns the flag bytes done (a multiple of the
-// step); *flagB then points at the next flag B byte.
+// rowBytes, in whole steps while flag B (*flagB up to flagBEnd) lasts, and
+// combines each byte with the byte a row above. Returns the flag bytes
+// done (a multiple of the step); *flagB then points at the next flag B
+// byte.
 DWORD ExpandMagFlagsAvx512(const BYTE* flagA, const BYTE** flagB, const BYTE* flagBEnd, BYTE* dest, DWORD n,
                            DWORD rowBytes);

@@ -6,8 +6,9 @@
 //      lanes, the pixel pointer moved on by their count; in 16 colours each
 //      word spread to 4 one-byte pixels by one multishift;
 //   3. copies from the unit above (flag 4): one load of the row above;
-//      the other copies from rows above (flags 5..15): one gather, made only
-//      when the step has such flags;
+//      the other copies from rows above (flags 5..15): a gather of 8 lanes
+//      for each half of the step that has such flags (on AMD Zen 4 two
+//      8-lane gathers, or one, cost less than one of 16 lanes);
 //   4. copies from 1, 2 or 4 units to the left (flags 1..3): in the lane
 //      space [previous 16 units | this step] each such lane points at its
 //      source; four rounds of pointer jumping (16 lanes, every jump at least
@@ -139,7 +140,15 @@ KOVA_AVX512 DWORD DecodeRows(const MagUnitRows& r, DWORD first, const BYTE** pix
       __m512i value = _mm512_cvtepu16_epi32(words);
       if constexpr (kUnitBytes == 4) value = SpreadNibbles(value);
       if (y) value = _mm512_mask_mov_epi32(value, isUp, LoadUnits<kUnitBytes>(out - r.stride));
-      if (isFar) value = _mm512_mask_i32gather_epi32(value, isFar, source, out, 1);
+      if (isFar) {
+        __m256i low = _mm512_castsi512_si256(value), high = _mm512_extracti64x4_epi64(value, 1);
+        if (isFar & 0xFF)
+          low = _mm256_mmask_i32gather_epi32(low, static_cast<__mmask8>(isFar), _mm512_castsi512_si256(source), out, 1);
+        if (isFar >> 8)
+          high = _mm256_mmask_i32gather_epi32(high, static_cast<__mmask8>(isFar >> 8),
+                                              _mm512_extracti64x4_epi64(source, 1), out, 1);
+        value = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      }
       __m512i link = _mm512_mask_sub_epi32(ownLink, isLeft, ownLink, _mm512_permutexvar_epi32(flag, distanceOf));
       for (int round = 0; round < 4; ++round) link = _mm512_permutex2var_epi32(lane, link, link);
       value = _mm512_permutex2var_epi32(prev, link, value);
@@ -166,8 +175,9 @@ DWORD DecodeMagRows256Avx512(const MagUnitRows& rows, DWORD first, const BYTE** 
 // ---- Flag expansion, 64 flag bytes a step ----------------------------------
 // The step's 8 flag A bytes are its 64-bit mask (bit order turned round: flag
 // A holds the first flag byte in a byte's most significant bit); the next
-// popcount bytes of flag B are expanded into the set lanes; where a row
-// holds at least one step, the row above, already final, is XORed in.
+// popcount bytes of flag B are expanded into the set lanes; then the row
+// above, already final, is XORed in: loaded where a row holds at least one
+// step, else taken from the step before and from the step's own rows.
 
 namespace {
 
@@ -182,6 +192,11 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
                               DWORD rowBytes) {
   constexpr DWORD kStepBytes = kMagAvx512FlagStep;
   const BYTE* b = *flagB;
+  const __m512i byteLane = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44,
+                                           43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24,
+                                           23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                           1, 0);
+  __m512i last = _mm512_setzero_si512();  // the step before, final (short rows)
   DWORD i = 0;
   for (; i + kStepBytes <= n; i += kStepBytes) {
     uint64_t bits;
@@ -192,7 +207,16 @@ KOVA_AVX512 DWORD ExpandFlags(const BYTE* flagA, const BYTE** flagB, const BYTE*
     __m512i v = _mm512_maskz_expand_epi8(bits, _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, count), b));
     b += count;
     if (rowBytes < kStepBytes) {
-      // rows shorter than a step: combined afterwards
+      // Rows shorter than a step: the step's first rowBytes bytes take the
+      // bytes a row above them from the step before; then each byte takes
+      // those rows above it that lie in the step, in doubling strides.
+      const __m512i fromLast = _mm512_add_epi8(byteLane, _mm512_set1_epi8(static_cast<char>(kStepBytes - rowBytes)));
+      v = _mm512_xor_si512(v, _mm512_maskz_permutexvar_epi8(_bzhi_u64(~0ULL, rowBytes), fromLast, last));
+      for (DWORD up = rowBytes; up < kStepBytes; up *= 2) {
+        const __m512i fromUp = _mm512_sub_epi8(byteLane, _mm512_set1_epi8(static_cast<char>(up)));
+        v = _mm512_xor_si512(v, _mm512_maskz_permutexvar_epi8(~_bzhi_u64(~0ULL, up), fromUp, v));
+      }
+      last = v;
     } else if (i >= rowBytes) {
       v = _mm512_xor_si512(v, _mm512_loadu_si512(dest + i - rowBytes));
     } else if (i + kStepBytes > rowBytes) {  // the step where the second row begins

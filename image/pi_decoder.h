@@ -30,6 +30,9 @@ void ReadPiComment(const char* path, char* author, char* memo, int maxLength);
 // pixels, the added columns 0). 1, or 0 with *error; the caller owns the
 // image's bitmap on success. biClrImportant is left 0.
 int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
+// LoadPi, and what the file says about itself into *facts.
+int LoadPiWithFacts(const char* path, HDC hdc, DibImage* image, PictureFacts* facts,
+                    ImageError* error = nullptr);
 
 // Bytes DecodePiData may read beyond the end of the stream; they must be
 // readable (their values do not matter).

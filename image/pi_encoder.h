@@ -12,9 +12,10 @@
 // is null). Every row is written whole, so the picture's width is biWidth.
 // 1, or 0 with *error; nothing is created when the image cannot be written
 // (pixel values of 16 or more, sizes beyond 65535), and a failed write
-// leaves a file already at path as it was.
+// leaves a file already at path as it was. A picture that came from a Pi
+// file (source, its facts) keeps that file's mode, aspect n:m and saver.
 int SavePi(const char* const* commentRef, const BYTE* bits, const DibImage* image, const char* path,
-           ImageError* error = nullptr);
+           ImageError* error = nullptr, const PictureFacts* source = nullptr);
 
 // The header fields a Pi file states besides size and palette.
 struct PiWriteFields {

@@ -22,11 +22,16 @@ void ReadPiComment(const char* path, char* author, char* memo, int maxLength) {
 }
 
 int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error) {
+  PictureFacts facts;
+  return LoadPiWithFacts(path, hdc, image, &facts, error);
+}
+
+int LoadPiWithFacts(const char* path, HDC hdc, DibImage* image, PictureFacts* facts,
+                    ImageError* error) {
   std::vector<BYTE> bytes;
   if (!ReadFileBytes(path, SIZE_MAX, &bytes, error)) return 0;
-  PictureFacts facts;
   DibImageTarget target{hdc, image, 0, true};
-  if (!DecodePiBytes(bytes.data(), bytes.size(), &facts, ToPixelTarget(&target), error)) {
+  if (!DecodePiBytes(bytes.data(), bytes.size(), facts, ToPixelTarget(&target), error)) {
     if (target.created) ReleaseDibImage(image);
     return 0;
   }
@@ -34,10 +39,16 @@ int LoadPi(const char* path, HDC hdc, DibImage* image, ImageError* error) {
 }
 
 int SavePi(const char* const* commentRef, const BYTE* bits, const DibImage* image, const char* path,
-           ImageError* error) {
+           ImageError* error, const PictureFacts* source) {
+  PiWriteFields fields{};
+  if (source && source->image.format == KOVA_FORMAT_PI) {
+    fields.mode = source->image.pi_mode;
+    fields.n = source->image.pi_n;
+    fields.m = source->image.pi_m;
+    fields.saver = source->image.pi_saver;
+  }
   std::vector<BYTE> bytes;
   return EncodePiBytes(bits, image->header.biWidth, std::abs(image->header.biHeight), image->width,
-                       image->colors, commentRef ? *commentRef : nullptr, PiWriteFields{}, &bytes,
-                       error) &&
+                       image->colors, commentRef ? *commentRef : nullptr, fields, &bytes, error) &&
          WriteFileBytes(path, bytes, error);
 }

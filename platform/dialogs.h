@@ -78,6 +78,8 @@ constexpr WORD EN_CHANGE = 0x0300;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 // ---- Templates ------------------------------------------------------------------------
 // One control: its class ("BUTTON", "EDIT", "STATIC"), text, id, place and
@@ -177,6 +179,9 @@ BOOL CheckRadioButton(HWND hdlg, int first, int last, int check);
 
 // ---- Message boxes -------------------------------------------------------------------
 constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT kMessageBoxButtonsMask = 0x000F;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;  // the second button is the default
 constexpr UINT MB_ICONHAND = 0x0010;
 constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 constexpr UINT MB_ICONQUESTION = 0x0020;
@@ -185,9 +190,9 @@ constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr UINT MB_ICONASTERISK = MB_ICONINFORMATION;
 constexpr UINT kMessageBoxIconMask = 0x00F0;
 
-// The desktop's message box with an OK button, modal to owner (null: to
-// the program): WM_CANCELMODE to the active window, the owner disabled
-// meanwhile. IDOK.
+// The desktop's message box with an OK button (MB_YESNO: Yes and No, No
+// also for Escape), modal to owner (null: to the program): WM_CANCELMODE to
+// the active window, the owner disabled meanwhile. IDOK, IDYES or IDNO.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 
 // ---- Common dialogs ----------------------------------------------------------------------
@@ -250,7 +255,8 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 // nMaxFile - 1 is FNERR_BUFFERTOOSMALL and leaves lpstrFile alone). A name
 // typed without an extension gets lpstrDefExt unless that holds a
 // wildcard. OFN_FILEMUSTEXIST applies to the open dialog only: a save
-// dialog may name a file that does not exist yet.
+// dialog may name a file that does not exist yet, and asks before it names
+// one that exists only with OFN_OVERWRITEPROMPT.
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 // The error of the last common dialog, 0 after OK or a cancel.

@@ -15,6 +15,8 @@ packages=(
   qt6-translations-l10n                               # Qt's dialogs in Japanese
   xvfb xauth                                          # a virtual display: run.sh, screenshots
   openbox xdotool                                     # tests under a window manager
+  libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin          # the GdkPixbuf loader and its cache tool
+  shared-mime-info desktop-file-utils                 # tests of the MIME types and menu entries
 )
 
 missing=()

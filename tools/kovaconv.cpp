@@ -13,6 +13,7 @@
 #include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
+#include "thumbnail.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr char kHelp[] =
     "Usage: kovaconv [options] INPUT OUTPUT\n"
     "       kovaconv [options] -o DIR [-t EXT] INPUT...\n"
     "       kovaconv --info FILE...\n"
+    "       kovaconv --thumbnail SIZE INPUT OUTPUT.png\n"
     "\n"
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
     "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
@@ -45,7 +47,12 @@ constexpr char kHelp[] =
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
     "                MAG and Pi, its header fields and palette\n"
+    "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
+    "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
+    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
+    "  --version     the version\n"
     "\n"
     "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
     "and memo; other conversions write the default identification text and no\n"
@@ -61,6 +68,8 @@ constexpr char kHelp[] =
 
 struct Options {
   bool help = false;
+  bool version = false;
+  const char* thumbnail = nullptr;  // SIZE, as given
   bool info = false;
   const char* author = nullptr;  // UTF-8, as given
   const char* comment = nullptr;
@@ -104,6 +113,13 @@ int JobCount(const char* text) {
   return end != text && *end == 0 && n >= 1 && n <= kMaxJobs ? static_cast<int>(n) : 0;
 }
 
+// The SIZE of --thumbnail, or 0 when it is not a whole number 1..4096.
+int ThumbnailSize(const char* text) {
+  char* end = nullptr;
+  long size = std::strtol(text, &end, 10);
+  return *text && !*end && size >= 1 && size <= 4096 ? static_cast<int>(size) : 0;
+}
+
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
@@ -118,6 +134,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       optionsEnd = true;
     else if (arg == "--help" || arg == "-h")
       options.help = true;
+    else if (arg == "--version")
+      options.version = true;
+    else if (arg == "--thumbnail")
+      value = &options.thumbnail;
     else if (arg == "--info")
       options.info = true;
     else if (arg == "--author")
@@ -148,14 +168,24 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       *value = argv[i];
     }
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   const char* problem = nullptr;
   if (!ParseReduction(options)) return false;
-  if (options.info && (options.outDir || options.outExt || options.author || options.comment ||
+  if (options.thumbnail && (options.info || options.outDir || options.outExt || options.author ||
+                            options.comment || options.colours || options.background ||
+                            options.reduction.dither || options.jobs))
+    problem = "--thumbnail takes no other options";
+  else if (options.thumbnail && options.files.size() != 2)
+    problem = "--thumbnail needs SIZE, INPUT and OUTPUT";
+  else if (options.thumbnail && ThumbnailSize(options.thumbnail) == 0)
+    problem = "--thumbnail takes a SIZE of 1 to 4096 pixels";
+  else if (options.info && (options.outDir || options.outExt || options.author || options.comment ||
                        options.colours || options.background || options.reduction.dither))
     problem = "--info takes no other options";
   else if (options.info && options.files.empty())
     problem = "--info needs a FILE";
+  else if (options.thumbnail)
+    ;
   else if (!options.info && options.outDir && options.files.empty())
     problem = "-o needs at least one INPUT";
   else if (!options.info && !options.outDir && options.outExt)
@@ -346,6 +376,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(kHelp, stdout);
     return 0;
+  }
+  if (options.version) return std::puts("kovaconv " KOVA_VERSION) < 0;
+  if (options.thumbnail) {
+    std::string reason;
+    if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))
+      return 0;
+    std::fprintf(stderr, "kovaconv: %s: %s\n", options.files[0], reason.c_str());
+    return 1;
   }
   HDC hdc = WinGCreateDC();
   int status = options.info ? RunInfo(options, hdc) : RunConvert(options, hdc);

@@ -3,6 +3,8 @@
 //
 //   make_resource bmp  PICTURE SYMBOL HEADER OUT   a 4-bit BMP file image
 //   make_resource argb PICTURE SYMBOL HEADER OUT   0xAARRGGBB pixels, top row first
+//   make_resource icon PICTURE SIZE OUT.png        the picture as a SIZE x SIZE
+//                                                  RGBA PNG, for the desktop's icons
 //
 // The output defines SYMBOL (unsigned char[] or uint32_t[]) after including
 // HEADER, which declares it with its size: a picture of another size does
@@ -21,8 +23,12 @@
 //   +54  colour table      64  16 x (blue, green, red, 0)
 //   +118 pixels                rows bottom first, 2 pixels a byte (high
 //                              nibble left), each row padded to 4 bytes
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -138,11 +144,73 @@ std::vector<uint8_t> BmpFile(const Picture& picture) {
   return out;
 }
 
+// The picture (of cell 0, square) at size x size, RGBA: first enlarged by
+// the whole factor that reaches size, pixel for pixel, so the pixel art stays
+// sharp; then, when that overshoots (48 from 32), each output pixel is the
+// area-weighted mean of what it covers, with alpha-weighted colour.
+std::vector<uint8_t> IconPixels(const Picture& picture, int size) {
+  const int side = picture.height;
+  const int factor = (size + side - 1) / side;
+  const int big = side * factor;
+  std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
+  // Output pixel o covers [o * big, (o + 1) * big) of the enlarged picture
+  // scaled by size; enlarged pixel i covers [i * size, (i + 1) * size).
+  auto overlap = [&](int o, int i) {
+    int low = std::max(o * big, i * size), high = std::min((o + 1) * big, (i + 1) * size);
+    return high > low ? high - low : 0;
+  };
+  for (int oy = 0; oy < size; ++oy)
+    for (int ox = 0; ox < size; ++ox) {
+      double sum[4] = {}, weights = 0;
+      for (int iy = oy * big / size; iy < big && iy * size < (oy + 1) * big; ++iy)
+        for (int ix = ox * big / size; ix < big && ix * size < (ox + 1) * big; ++ix) {
+          double w = double(overlap(oy, iy)) * overlap(ox, ix);
+          uint32_t c = picture.colours[picture.pixels[static_cast<size_t>(iy / factor) *
+                                                          picture.width + ix / factor]];
+          double alpha = (c >> 24) / 255.0;
+          sum[0] += w * alpha * ((c >> 16) & 0xFF);
+          sum[1] += w * alpha * ((c >> 8) & 0xFF);
+          sum[2] += w * alpha * (c & 0xFF);
+          sum[3] += w * alpha;
+          weights += w;
+        }
+      uint8_t* p = &out[(static_cast<size_t>(oy) * size + ox) * 4];
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(sum[3] > 0 ? sum[k] / sum[3] + 0.5 : 0);
+      p[3] = static_cast<uint8_t>(255 * sum[3] / weights + 0.5);
+    }
+  return out;
+}
+
+int WriteIcon(const Picture& picture, const char* sizeText, const char* outPath) {
+  char* end = nullptr;
+  long size = std::strtol(sizeText, &end, 10);
+  if (*end || size < 1 || size > 1024 || picture.width != picture.height) {
+    std::fprintf(stderr, "make_resource: an icon is one square cell, SIZE 1..1024\n");
+    return 1;
+  }
+  std::vector<uint8_t> pixels = IconPixels(picture, static_cast<int>(size));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, outPath, 0, pixels.data(), 0, nullptr)) {
+    std::fprintf(stderr, "%s: %s\n", outPath, image.message);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "icon") == 0) {
+    Picture picture;
+    if (!ReadPicture(argv[2], &picture)) return 1;
+    return WriteIcon(picture, argv[3], argv[4]);
+  }
   if (argc != 6 || (std::strcmp(argv[1], "bmp") != 0 && std::strcmp(argv[1], "argb") != 0)) {
-    std::fprintf(stderr, "usage: make_resource bmp|argb PICTURE SYMBOL HEADER OUT\n");
+    std::fprintf(stderr, "usage: make_resource bmp|argb PICTURE SYMBOL HEADER OUT\n"
+                         "       make_resource icon PICTURE SIZE OUT.png\n");
     return 2;
   }
   bool bmp = std::strcmp(argv[1], "bmp") == 0;

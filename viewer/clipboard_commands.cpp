@@ -67,6 +67,7 @@ void PasteImage(ViewerWindow& w) {
     if (slot.bitmap) DeleteObject(slot.bitmap);
     w.SlotIndex(1) = -1;
     slot = w.current;
+    w.ShownFacts() = PictureFacts{};  // a pasted picture came from no file
     char named[MAX_PATH_BYTES];
     if (MYMAKEPATH(named, w.path, nullptr, nullptr, kPastedName, nullptr)[0])
       std::strcpy(w.path, named);

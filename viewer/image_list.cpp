@@ -1,9 +1,8 @@
 // The image list keeps its names (file names as the disk has them, with
 // their extensions, since entries may differ in case only) in two moveable
 // blocks, grown 256 entries at a time: the names in the order the directory
-// search found them, and the sort order as 16-bit positions into them. Scan
-// adds a third block, the names as pointers in list order, for the image
-// loader.
+// search found them, and the sort order as positions into them. Scan adds a
+// third block, the names as pointers in list order, for the image loader.
 #include "image_list.h"
 
 #include <cstdlib>
@@ -22,8 +21,8 @@ void FileName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullp
 const ImageList* g_sorting = nullptr;  // qsort's comparison has no context
 
 int CompareEntries(const void* a, const void* b) {
-  return lstrcmp(Entry(*g_sorting, *static_cast<const uint16_t*>(a)),
-                 Entry(*g_sorting, *static_cast<const uint16_t*>(b)));
+  return lstrcmp(Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(a))),
+                 Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(b))));
 }
 
 }  // namespace
@@ -38,14 +37,13 @@ void ClearImageList(ImageList& list) {
 }
 
 int AddToImageList(ImageList& list, const char* name) {
-  if (list.count >= kImageListMax) return 0;
   char base[MAX_PATH_BYTES];
   FileName(base, name);
   if (base[0] == 0 || lstrlen(base) >= kListNameBytes) return 0;
   if (list.count == list.capacity) {
     bool first = list.capacity == 0;
-    WORD capacity = list.capacity + kImageListGrowth;
-    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * 2u, first) ||
+    int32_t capacity = list.capacity + kImageListGrowth;
+    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * DWORD(sizeof(uint32_t)), first) ||
         !ResizeLockedBlock(list.nameBlock, list.names, capacity * DWORD(kListNameBytes), first)) {
       // A block that could not grow is gone: start over empty rather than
       // keep entries without names.
@@ -59,7 +57,7 @@ int AddToImageList(ImageList& list, const char* name) {
     }
     list.capacity = capacity;
   }
-  list.index[list.count] = list.count;
+  list.index[list.count] = static_cast<uint32_t>(list.count);
   lstrcpy(Entry(list, list.count), base);
   ++list.count;
   return 1;
@@ -72,13 +70,13 @@ int ScanImageList(ImageList& list, const char* pattern) {
     AddToImageList(list, found.ff_name);
   if (list.count == 0) return 0;
   g_sorting = &list;
-  std::qsort(list.index, list.count, sizeof(uint16_t), CompareEntries);
+  std::qsort(list.index, static_cast<size_t>(list.count), sizeof(uint32_t), CompareEntries);
   g_sorting = nullptr;
   if (!ResizeLockedBlock(list.orderBlock, list.order, list.count * DWORD(sizeof(const char*)), true)) {
     ClearImageList(list);
     return 0;
   }
-  for (int i = 0; i < list.count; ++i) list.order[i] = Entry(list, list.index[i]);
+  for (int i = 0; i < list.count; ++i) list.order[i] = Entry(list, static_cast<int>(list.index[i]));
   return list.count;
 }
 
@@ -97,5 +95,5 @@ int FindInImageList(const ImageList& list, const char* path) {
 
 const char* NameOf(const ImageList& list, int i) {
   if (i < 0 || i >= list.count) return "";
-  return Entry(list, list.index[i]);
+  return Entry(list, static_cast<int>(list.index[i]));
 }

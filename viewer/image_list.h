@@ -1,28 +1,27 @@
 // The viewer's image list: the names of every file of one directory with one
-// extension (in any case), sorted with lstrcmp, at most 4096 of them.
+// extension (in any case), sorted with lstrcmp. It grows as far as memory
+// allows.
 #pragma once
 
 #include "platform.h"
 
-constexpr int kImageListMax = 4096;
 constexpr int kImageListGrowth = 256;
 // One name entry: a file name with its extension, no directory, as on disk.
 constexpr int kListNameBytes = 256;
 
 struct ImageList {
-  WORD capacity = 0;  // entries the blocks have room for; 0 = no blocks
+  int32_t capacity = 0;  // entries the blocks have room for; 0 = no blocks
   HGLOBAL indexBlock = 0;
   HGLOBAL nameBlock = 0;
   HGLOBAL orderBlock = 0;
-  uint16_t* index = nullptr;     // name order: a permutation of 0..count-1
+  uint32_t* index = nullptr;     // name order: a permutation of 0..count-1
   char* names = nullptr;         // capacity entries of kListNameBytes, in found order
   const char** order = nullptr;  // the names in list order, made by Scan
-  WORD count = 0;
+  int32_t count = 0;
 };
 
 void ClearImageList(ImageList& list);
-// 1 when added, 0 when the list is full, the name does not fit or memory
-// runs out.
+// 1 when added, 0 when the name does not fit or memory runs out.
 int AddToImageList(ImageList& list, const char* name);
 // Clears, adds every normal file matching pattern, sorts; the count.
 int ScanImageList(ImageList& list, const char* pattern);

@@ -4,8 +4,10 @@
 #include "save_dialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "brisa.h"
+#include "failure_texts.h"
 #include "mag_encoder.h"
 #include "pi_encoder.h"
 #include "viewer_window.h"
@@ -30,7 +32,36 @@ constexpr char kBrowseTitle[] = "保存ファイル名";
 constexpr char kBrowseFilter[] = "全ての形式\0*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
 constexpr char kNoImage[] = "画像がロードされていません";
 constexpr char kSaveFailed[] = "保存出来ませんでした";
+constexpr char kFormatHint[] = "保存形式は拡張子(.mag, .pi)で指定します";
+constexpr char kCannotCreate[] = "ファイルを作成出来ません";
+constexpr char kReplaceQuestion[] = "同じ名前のファイルがあります。置き換えますか?";
 constexpr int kPiCommentBytes = 512;
+
+enum SaveFormat { kNoFormat, kMagFormat, kPiFormat };
+
+SaveFormat FormatOf(const char* fileName) {
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, fileName, "", "", "", nullptr);
+  if (lstrcmpi(ext, ".mag") == 0) return kMagFormat;
+  if (lstrcmpi(ext, ".pi") == 0) return kPiFormat;
+  return kNoFormat;
+}
+
+// Whether a file named fileName may be written: yes when the save would
+// create a new one (the writers keep a ".mag" or ".pi" name as it is typed),
+// else when the user agrees to replace it.
+bool MayReplace(HWND owner, const char* fileName) {
+  const SaveFormat format = FormatOf(fileName);
+  if (format == kNoFormat) return true;  // nothing is written
+  char target[MAX_PATH_BYTES];
+  lstrcpy(target, fileName);
+  HFILE existing = target[0] ? _lopen(target, OF_READ) : HFILE_ERROR;
+  if (existing == HFILE_ERROR) return true;
+  _lclose(existing);
+  const std::string question = std::string(kReplaceQuestion) + "\n\n" + target;
+  return MessageBox(owner, question.c_str(), kViewerTitle, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
+         IDYES;
+}
 
 // The author as the dialog shows it; empty when the text ends before it.
 const char* AuthorOf(const char* idText) {
@@ -38,17 +69,20 @@ const char* AuthorOf(const char* idText) {
   return static_cast<int>(std::strlen(idText)) >= position ? idText + position : "";
 }
 
-// Writes the picture by the file name's extension; 0 for any other.
-int WritePicture(ViewerWindow& w, const char* fileName) {
-  char ext[MAX_PATH_BYTES];
-  MYMAKEPATH(ext, fileName, "", "", "", nullptr);
-  if (lstrcmpi(ext, ".mag") == 0)
-    return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment);
-  if (lstrcmpi(ext, ".pi") == 0) {
-    char text[kPiCommentBytes];
-    wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
-    const char* commentText = text;
-    return SavePi(&commentText, w.current.bits, &w.current, fileName);
+// Writes the picture by the file name's extension, with what its own file
+// said about itself; 0 with the reason in *why, or for another extension.
+int WritePicture(ViewerWindow& w, const char* fileName, ImageError* why) {
+  switch (FormatOf(fileName)) {
+    case kMagFormat:
+      return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment, why, &w.ShownFacts());
+    case kPiFormat: {
+      char text[kPiCommentBytes];
+      wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
+      const char* commentText = text;
+      return SavePi(&commentText, w.current.bits, &w.current, fileName, why, &w.ShownFacts());
+    }
+    case kNoFormat:
+      break;
   }
   return 0;
 }
@@ -80,8 +114,13 @@ BOOL SaveDialog::OnInitDialog() {
   return FALSE;
 }
 
+// A name that names an existing file asks first (unless the browse named
+// it and asked already); No leaves the dialog open with nothing taken.
 void SaveDialog::OnOK(WORD, LONG) {
-  GetDlgItemText(hwnd, kSaveFileNameEdit, fileName, MAX_PATH_BYTES);
+  char typed[MAX_PATH_BYTES];
+  GetDlgItemText(hwnd, kSaveFileNameEdit, typed, MAX_PATH_BYTES);
+  if (lstrcmp(typed, agreed) != 0 && !MayReplace(hwnd, typed)) return;
+  lstrcpy(fileName, typed);
   // A text that ends before the user-name field is filled with blanks up
   // to it, so that the typed author stays part of it.
   int position = AuthorPosition(idText);
@@ -109,7 +148,9 @@ void SaveDialog::Browse() {
   MYSETOPENFILENAME(ofn, hwnd, kBrowseTitle, start, kBrowseFilter);
   ofn.Flags &= ~OFN_FILEMUSTEXIST;
   if (GetSaveFileName(&ofn)) {
+    if (!MayReplace(hwnd, ofn.lpstrFile)) return;
     std::strcpy(fileName, ofn.lpstrFile);
+    lstrcpy(agreed, fileName);
     SetDlgItemText(hwnd, kSaveFileNameEdit, fileName);
     return;
   }
@@ -133,6 +174,12 @@ void SaveImage(ViewerWindow& w) {
   if (result != IDOK) return;
 
   HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-  if (!WritePicture(w, fileName)) w.Message(kSaveFailed);
+  ImageError why = ImageError::kNone;
+  const int saved = WritePicture(w, fileName, &why);
   SetCursor(cursor);
+  if (saved) return;
+  const char* reason = FormatOf(fileName) == kNoFormat      ? kFormatHint
+                       : why == ImageError::kCannotOpen ? kCannotCreate
+                                                        : ImageErrorReason(why);
+  w.Message((std::string(kSaveFailed) + "\n" + reason).c_str());
 }

@@ -41,9 +41,13 @@ class SaveDialog : public KDialog {
 
  private:
   void Browse();
+
+  char agreed[MAX_PATH_BYTES] = {};  // the name the browse chose and may replace
 };
 
 // Command 102: asks for the name, author and memo and writes w.current as
-// MAG (".mag") or Pi (".pi"); any other extension, or a writer's failure,
-// shows "保存出来ませんでした". What is shown does not change.
+// MAG (".mag") or Pi (".pi"), keeping what its file said about itself
+// (display place, 200-line mode, Pi mode and aspect); replacing a file asks
+// first. Any other extension, or a writer's failure, shows
+// "保存出来ませんでした" with the reason. What is shown does not change.
 void SaveImage(ViewerWindow& w);

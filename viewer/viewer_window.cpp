@@ -3,11 +3,16 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <utility>
 
 #include "brisa.h"
 #include "command_table.h"
 #include "continuous_display.h"
+#include "failure_texts.h"
+#include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -20,6 +25,15 @@
 namespace {
 
 constexpr const char* kSection = "Config";
+
+// Posted to the main window when a modal dialog has ended and hand-overs or
+// drops wait.
+constexpr UINT kApplyDeferredMessage = WM_USER + 110;
+
+// Why a file is not shown, beside the decoders' reasons.
+constexpr char kNotShown[] = "表示出来ませんでした";
+constexpr char kNoSuchFile[] = "ファイルが見つかりません";
+constexpr char kIsFolder[] = "フォルダは表示出来ません";
 
 // The "special open" popup of the edit menu, by position.
 constexpr int kEditMenu = 1;
@@ -52,11 +66,35 @@ void TrimIdText(char (&idText)[kIdTextBytes]) {
   }
 }
 
-// MYMAKEPATH into a separate buffer, so that out may be one of the inputs.
-void MakePath(char* out, const char* path, const char* name, const char* ext) {
-  char made[MAX_PATH_BYTES];
-  MYMAKEPATH(made, path, nullptr, nullptr, name, ext);
-  lstrcpy(out, made);
+// Leaves out the "." parts and repeated slashes of a path in place
+// ("/p/./a//b.mag" is "/p/a/b.mag"). ".." parts stay: through a linked
+// folder they need not lead where the text says. Neither byte can be the
+// second byte of a double-byte character.
+void DropDotParts(char* path) {
+  const char* in = path;
+  char* out = path;
+  if (*in == '/') *out++ = '/';
+  bool first = true;
+  while (*in) {
+    while (*in == '/') ++in;
+    const char* part = in;
+    while (*in && *in != '/') ++in;
+    const size_t length = static_cast<size_t>(in - part);
+    if (length == 0 || (length == 1 && part[0] == '.')) continue;
+    if (!first) *out++ = '/';
+    std::memmove(out, part, length);
+    out += length;
+    first = false;
+  }
+  *out = 0;
+}
+
+// Whether path names a folder on the host.
+bool IsFolder(const char* path) {
+  std::string hostPath;
+  struct stat st;
+  return host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -69,7 +107,8 @@ ViewerWindow::ViewerWindow(const char* startFile)
   useMenu = static_cast<int16_t>(ReadSetting("UseMenu", 1));
   wingDC = WinGCreateDC();
   images.wingDC = wingDC;
-  if (startFile && startFile[0])
+  startFromLastView = !(startFile && startFile[0]);
+  if (!startFromLastView)
     lstrcpyn(path, startFile, MAX_PATH_BYTES);
   else
     GetPrivateProfileString(kSection, "LastView", "", path, MAX_PATH_BYTES, IniPath());
@@ -103,9 +142,12 @@ void ViewerWindow::OnCreate() {
   HDC dc = GetDC(hwnd);
   TheViewerState().paletteDevice = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? 1 : 0;
   ReleaseDC(hwnd, dc);
+  // The file of the last run may be gone without anyone asking for it: only
+  // a file named on the command line is reported. The path stays either
+  // way, so that "LastView" is kept.
   char start[MAX_PATH_BYTES];
   lstrcpy(start, path);
-  OpenPath(start);
+  OpenPath(start, !startFromLastView);
   // Without a picture the window still takes the empty layout.
   if (!HasImage()) Layout();
 }
@@ -119,7 +161,7 @@ BOOL ViewerWindow::OnDestroy() {
     delete *child;
     *child = nullptr;
   }
-  EmptySlots(false);
+  EmptySlots();
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -228,6 +270,14 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kHandOverMessage:
       HandOver(wParam, lParam);
       return 0;
+    case WM_ENABLE:
+      // The modal dialog that disabled the window has ended; what waited is
+      // shown once the command that opened the dialog has returned.
+      if (wParam && !deferred.empty()) PostMessage(hwnd, kApplyDeferredMessage, 0, 0);
+      return 0;
+    case kApplyDeferredMessage:
+      ApplyDeferred();
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -259,15 +309,23 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 }
 
 // A second start's command line arrives in a global block that is now ours.
+// While a modal dialog is open (it disables the window) the request waits.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
-    ShowEntry(currentIndex + 1);
+    if (!IsWindowEnabled(hwnd))
+      deferred.emplace_back();
+    else
+      ShowEntry(currentIndex + 1);
     return;
   }
   if (wParam != kHandOverPath) return;
   char received[MAX_PATH_BYTES];
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;
+  if (!IsWindowEnabled(hwnd)) {
+    deferred.emplace_back(received);
+    return;
+  }
   ViewerState& viewer = TheViewerState();
   viewer.handoffActive = 1;
   SetFocus(hwnd);
@@ -291,35 +349,65 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
 
 // ---- The image list and the shown picture ---------------------------------------------
 
-// keepShown: the shown picture's bitmap stays (its slot holds no entry any
-// more), so that a file that is not found leaves the picture on screen.
-void ViewerWindow::EmptySlots(bool keepShown) {
-  for (int k = 0; k < 3; ++k) {
-    SlotIndex(k) = -1;
-    if (keepShown && Slot(k).bitmap == current.bitmap) continue;
-    if (Slot(k).bitmap) DeleteObject(Slot(k).bitmap);
-    Slot(k).bitmap = 0;
+// Every slot empty, the shown picture's with them.
+void ViewerWindow::EmptySlots() {
+  for (ImageSlot& slot : images.slot) {
+    ReleaseDibImage(&slot.image);
+    slot.listIndex = -1;
+    slot.facts = PictureFacts{};
   }
 }
 
-void ViewerWindow::OpenPath(const char* p) {
-  if (p != path) lstrcpyn(path, p, MAX_PATH_BYTES);
-  if (!path[0]) return;
+int ViewerWindow::OpenPath(const char* p, bool report) {
+  char wanted[MAX_PATH_BYTES];
+  lstrcpyn(wanted, p, MAX_PATH_BYTES);
+  DropDotParts(wanted);
+  if (!wanted[0]) return 0;
+  if (IsFolder(wanted)) {
+    if (report) ReportFailure(wanted, kIsFolder);
+    return 0;
+  }
   char pattern[MAX_PATH_BYTES];
-  MYMAKEPATH(pattern, path, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(pattern, listPattern) != 0) {
-    lstrcpy(listPattern, pattern);
-    ScanImageList(list, pattern);
+  MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
+  if (lstrcmp(pattern, listPattern) == 0) {
+    int i = FindInImageList(list, wanted);
+    if (i >= 0) return ShowEntry(i, report);
+  }
+  // Another folder or extension, or a file newer than the list: the folder
+  // is scanned (again), and nothing changes until the file has decoded.
+  ImageList scanned;
+  ScanImageList(scanned, pattern);
+  const int i = FindInImageList(scanned, wanted);
+  if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
+  char file[MAX_PATH_BYTES];
+  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
+  DibImage image{};
+  PictureFacts facts;
+  if (i >= 0 && Decode(file, &image, &facts, report)) {
+    ClearImageList(list);
+    list = scanned;  // the blocks are the window's list's now
     images.names = list.order;
     images.nameCount = list.count;
-    EmptySlots(true);
+    lstrcpy(listPattern, pattern);
+    EmptySlots();
+    Place(i, image, facts);
+    return ShowEntry(i, report);
   }
-  ShowEntry(FindInImageList(list, path));
+  ClearImageList(scanned);
+  return 0;
 }
 
-void ViewerWindow::ShowEntry(int i) {
-  if (i < 0 || i >= list.count) return;
-  currentIndex = static_cast<int16_t>(i);
+int ViewerWindow::ShowEntry(int i, bool report) {
+  if (i < 0 || i >= list.count) return 0;
+  // The entry's file lies in the list's folder; its name has its extension.
+  char file[MAX_PATH_BYTES];
+  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
+  bool held = false;
+  for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
+  DibImage image{};
+  PictureFacts facts;
+  if (!held && !Decode(file, &image, &facts, report)) return 0;
+  currentIndex = i;
   // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
@@ -331,17 +419,40 @@ void ViewerWindow::ShowEntry(int i) {
       }
     if (s != -1 && s != k) std::swap(images.slot[s], images.slot[k]);
   }
-  if (SlotIndex(1) != i) LoadImageFile(1, i, images);
-  MakePath(path, path, NameOf(list, i), "");
+  if (!held) Place(i, image, facts);
+  lstrcpy(path, file);
   current = Slot(1);
   AfterLoad();
   MESSAGEGETATTARAYARE();
   // The pumped message may have closed the window.
-  if (state != kStateBound || TheViewerState().handoffActive) return;
+  if (state != kStateBound || TheViewerState().handoffActive) return 1;
   if (i < list.count - 1 && SlotIndex(2) != i + 1)
     LoadImageFile(2, i + 1, images);
   else if (i > 1 && SlotIndex(0) != i - 1)
     LoadImageFile(0, i - 1, images);
+  return 1;
+}
+
+// Decodes file by its extension; a failure says why when report is set.
+int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, bool report) {
+  ImageError why = ImageError::kNone;
+  if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
+  if (report) ReportFailure(file, ImageErrorReason(why));
+  return 0;
+}
+
+// A decoded entry into slot 1, whose previous picture goes.
+void ViewerWindow::Place(int i, const DibImage& image, const PictureFacts& facts) {
+  ImageSlot& slot = images.slot[1];
+  ReleaseDibImage(&slot.image);
+  slot.image = image;
+  slot.listIndex = i;
+  slot.facts = facts;
+}
+
+void ViewerWindow::ReportFailure(const char* file, const char* reason) {
+  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  Message(text.c_str());
 }
 
 void ViewerWindow::AfterLoad() {
@@ -368,24 +479,27 @@ int ViewerWindow::ReadFileTexts() {
     lstrcpy(comment, kNoFileComment);
     return 0;
   }
+  // A header that cannot be read (a pasted picture's "notitle" names no
+  // file) leaves the count the picture was made with.
+  auto OwnColors = [this](int fallback) {
+    const int made = LOWORD(current.header.biClrImportant);
+    return made ? made : fallback;
+  };
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
   if (lstrcmpi(ext, ".mag") == 0) {
     MagHeader header;
     char id[kIdTextBytes + 1], text[kCommentBytes];
-    if (!LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) return 16;
+    if (!LoadMagHeader(path, &header, id, text, kCommentBytes - 1)) return OwnColors(16);
     lstrcpyn(idText, id, kIdTextBytes);
     lstrcpy(comment, text);
     return (header.screenMode & kScreenMode256) ? 256 : 16;
   }
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
-    int planes = kPiDefaultPlanes;
-    if (ReadPiHeader(path, &header)) {
-      ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
-      planes = header.Plane;
-    }
-    return MYPOW(2, planes);
+    if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
+    ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
+    return MYPOW(2, header.Plane);
   }
   return LOWORD(current.header.biClrImportant);
 }
@@ -452,19 +566,51 @@ int ViewerWindow::DocumentCheck(const char* p) {
 
 // ---- Sequences ------------------------------------------------------------------------
 
+// The names are taken at once and the drop released; while a modal dialog
+// is open they wait for it to end.
 void ViewerWindow::OpenDroppedFiles(HDROP drop) {
-  SetFocus(hwnd);
+  std::vector<std::string> names;
   UINT n = DragQueryFile(drop, 0xFFFF, nullptr, 0);
-  sequenceActive = 1;
-  for (UINT j = 0; j < n && state == kStateBound; ++j) {
+  for (UINT j = 0; j < n; ++j) {
     char name[MAX_PATH_BYTES];
     // A name too long for the path buffer is skipped, not cut.
     UINT length = DragQueryFile(drop, j, nullptr, 0);
-    if (length < MAX_PATH_BYTES && DragQueryFile(drop, j, name, sizeof name) == length &&
-        sequenceActive)
-      OpenPath(name);
+    if (length > 0 && length < MAX_PATH_BYTES && DragQueryFile(drop, j, name, sizeof name) == length)
+      names.emplace_back(name);
+  }
+  DragFinish(drop);
+  if (!IsWindowEnabled(hwnd)) {
+    deferred.insert(deferred.end(), names.begin(), names.end());
+    return;
+  }
+  SetFocus(hwnd);
+  OpenInTurn(names);
+}
+
+// What waited for a modal dialog, once no dialog is open any more (another
+// one may have opened before this message came: then its end posts again).
+void ViewerWindow::ApplyDeferred() {
+  if (deferred.empty() || !IsWindowEnabled(hwnd)) return;
+  std::vector<std::string> waiting;
+  waiting.swap(deferred);
+  SetFocus(hwnd);
+  if (IsIconic(hwnd)) OpenIcon(hwnd);
+  OpenInTurn(waiting);
+}
+
+// Opens each path in turn (an empty one: the next entry), one message pumped
+// after each; a click or command stops it. A sequence that runs inside
+// another's pump leaves the outer one running.
+void ViewerWindow::OpenInTurn(const std::vector<std::string>& paths) {
+  const WORD outer = sequenceActive;
+  sequenceActive = 1;
+  for (const std::string& p : paths) {
+    if (!sequenceActive || state != kStateBound) break;
+    if (p.empty())
+      ShowEntry(currentIndex + 1);
+    else
+      OpenPath(p.c_str());
     if (state == kStateBound) MESSAGEGETATTARAYARE();
   }
-  sequenceActive = 0;
-  DragFinish(drop);
+  sequenceActive = outer;
 }

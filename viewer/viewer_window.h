@@ -5,6 +5,9 @@
 // keeps the record every viewer operation shares.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "command_ids.h"
 #include "framework.h"
 #include "image_list.h"
@@ -52,10 +55,14 @@ class ViewerWindow : public KWindow {
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   // Shows the file at p, scanning its directory when the directory or the
-  // extension changed.
-  void OpenPath(const char* p);
-  // Shows list entry i (nothing for a position outside the list).
-  void ShowEntry(int i);
+  // extension changed, or once more when the file is not in the list. A file
+  // that cannot be shown changes nothing; with report set a message says
+  // why. 1 when it is shown.
+  int OpenPath(const char* p, bool report = true);
+  // Shows list entry i (nothing for a position outside the list); an entry
+  // that cannot be decoded leaves the shown picture, and with report set a
+  // message says why. 1 when it is shown.
+  int ShowEntry(int i, bool report = true);
   // After every change of the shown picture: colour count, palette, layout,
   // status line, document indicator and title.
   void AfterLoad();
@@ -68,7 +75,10 @@ class ViewerWindow : public KWindow {
   int HasImage() const { return current.bitmap != 0; }
   // slot k's picture and the list entry it holds.
   DibImage& Slot(int k) { return images.slot[k].image; }
-  int16_t& SlotIndex(int k) { return images.slot[k].listIndex; }
+  int32_t& SlotIndex(int k) { return images.slot[k].listIndex; }
+  // What the shown picture's file said about itself (zero for a picture
+  // that came from no MAG or Pi file); saving writes it back.
+  PictureFacts& ShownFacts() { return images.slot[1].facts; }
 
   ImageView* view = nullptr;
   Toolbar* toolbar = nullptr;
@@ -80,7 +90,7 @@ class ViewerWindow : public KWindow {
   char idText[kIdTextBytes] = {};
   char comment[kCommentBytes] = {};
   WORD sequenceActive = 0;  // nonzero while a sequence runs: a click, key or command stops it
-  int16_t currentIndex = -1;
+  int32_t currentIndex = -1;
   DibImage current{};
   ImageLoader images;  // wingDC, path, the list's names and the three slots
   ImageList list;
@@ -91,7 +101,13 @@ class ViewerWindow : public KWindow {
   LRESULT RealizeViewerPalette();
   void HandOver(WPARAM wParam, LPARAM lParam);
   void OpenDroppedFiles(HDROP drop);
-  void EmptySlots(bool keepShown);
+  void OpenInTurn(const std::vector<std::string>& paths);
+  void ApplyDeferred();
+  void EmptySlots();
+  // The steps of OpenPath and ShowEntry.
+  int Decode(const char* file, DibImage* image, PictureFacts* facts, bool report);
+  void Place(int i, const DibImage& image, const PictureFacts& facts);
+  void ReportFailure(const char* file, const char* reason);
   void SaveSettings();
   // The steps of AfterLoad.
   int ReadFileTexts();
@@ -104,4 +120,9 @@ class ViewerWindow : public KWindow {
   int16_t layoutHeight = 0;
   char listPattern[MAX_PATH_BYTES] = {};  // directory and extension of the list
   int16_t useMenu = 1;
+  bool startFromLastView = false;  // no start file was given
+  // Hand-overs and drops that arrived while a modal dialog was open, shown
+  // once it has ended, so that the dialog acts on the picture it was opened
+  // for. An empty path stands for a hand-over's request for the next entry.
+  std::vector<std::string> deferred;
 };

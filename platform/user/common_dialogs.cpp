@@ -93,6 +93,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   request.fileMustExist = !save && (ofn->Flags & OFN_FILEMUSTEXIST);
   request.pathMustExist = (ofn->Flags & OFN_PATHMUSTEXIST) != 0;
   request.hideReadOnly = (ofn->Flags & OFN_HIDEREADONLY) != 0;
+  request.overwritePrompt = save && (ofn->Flags & OFN_OVERWRITEPROMPT);
 
   std::string path;
   bool chosen;
@@ -139,7 +140,8 @@ NullDialogHost& TheNullDialogHost() {
 
 int NullDialogHost::MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   boxes.push_back({owner, text ? text : "", caption ? caption : "", style});
-  return IDOK;
+  if ((style & kMessageBoxButtonsMask) != MB_YESNO) return IDOK;
+  return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
 }
 
 bool NullDialogHost::ChooseFile(const FileRequest&, std::string*) { return false; }

@@ -11,7 +11,7 @@
 //
 // Until a host is installed the null host runs: controls stay records (the
 // core's own controls take mouse and key messages), every message box is
-// recorded and answered IDOK, and the file and colour dialogs are
+// recorded and answered with its default button, and the file and colour dialogs are
 // cancelled. Tests install their own host to answer the dialogs.
 #pragma once
 
@@ -39,6 +39,7 @@ struct FileRequest {
   bool fileMustExist;
   bool pathMustExist;
   bool hideReadOnly;
+  bool overwritePrompt;  // a save dialog asks before it names an existing file
 };
 
 enum class ControlKind { kPushButton, kCheckBox, kRadioButton, kGroupBox, kEdit, kLabel, kIcon };
@@ -55,7 +56,7 @@ class DialogHost {
   virtual void SetControlCheck(HWND control, bool checked) = 0;
   // The core's focus moved to the control.
   virtual void FocusControl(HWND control) = 0;
-  // Texts are CP932. Returns the button chosen (IDOK).
+  // Texts are CP932. Returns the button chosen (IDOK, IDYES, IDNO).
   virtual int MessageBox(HWND owner, const char* text, const char* caption, UINT style) = 0;
   // true with the chosen full path (CP932) in *path; false on cancel.
   virtual bool ChooseFile(const FileRequest& request, std::string* path) = 0;

@@ -3,6 +3,7 @@
 // the same refusals on damaged ones. Each path is skipped on a processor without its instructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -136,14 +137,15 @@ TEST_P(MagUnitPathTest, RandomFlagStreamsGiveTheSameOutcome) {
   }
 }
 
-// Flag A and flag B of random density on rows around the expansion's step,
-// with flag B whole or cut short: the same flags, or the same refusal.
+// Flag A and flag B of random density on rows around the expansion's step
+// (rows shorter than a step over several steps too), with flag B whole or
+// cut short: the same flags, or the same refusal.
 TEST_P(MagUnitPathTest, FlagExpansionGivesTheSameFlags) {
   std::mt19937 random(23);
-  const DWORD rowSizes[] = {1, 4, 32, 63, 64, 65, 100, 128, 160, 200};
+  const DWORD rowSizes[] = {1, 2, 3, 4, 7, 21, 32, 33, 63, 64, 65, 100, 128, 160, 200};
   for (DWORD rowBytes : rowSizes) {
     for (int round = 0; round < 20; ++round) {
-      const DWORD rows = 1 + random() % 30, n = rows * rowBytes;
+      const DWORD rows = 1 + random() % std::max<DWORD>(30, 300 / rowBytes), n = rows * rowBytes;
       const unsigned density = random() % 101;
       Bytes flagA((n + 7) / 8), flagB;
       for (DWORD i = 0; i < n; ++i)

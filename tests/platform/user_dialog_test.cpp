@@ -354,6 +354,15 @@ TEST_F(DialogTest, MessageBoxIsRecordedAndDisablesItsOwner) {
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+// Without a desktop every box is answered with its default button.
+TEST_F(DialogTest, TheNullHostAnswersWithTheDefaultButton) {
+  const struct {
+    UINT style;
+    int answer;
+  } cases[] = {{MB_OK, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}};
+  for (const auto& c : cases) EXPECT_EQ(MessageBox(0, "?", "Kova", c.style), c.answer) << c.style;
+}
+
 class FileDialogTest : public DialogTest {
  protected:
   void SetUp() override {

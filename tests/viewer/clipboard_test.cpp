@@ -167,10 +167,11 @@ TEST_F(ClipboardCommandsTest, TrueColourPicturesPasteWithAPalette) {
     uint32_t (*colour)(int x, int y);
     int entries;  // palette entries the pixels use
     bool exact;
+    const char* status;  // the end of the status line: the pasted picture's own count
   } cases[] = {
-      {"24 bits, 3 colours", 24, [](int x, int y) { return 0x102030u * ((x + y) % 3); }, 3, true},
-      {"32 bits, 200 colours", 32, [](int x, int y) { return 0x010305u * ((x * 3 + y) % 200); }, 200, true},
-      {"24 bits, 4096 colours", 24, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80; }, 256, false},
+      {"24 bits, 3 colours", 24, [](int x, int y) { return 0x102030u * ((x + y) % 3); }, 3, true, "(64x64 16色)"},
+      {"32 bits, 200 colours", 32, [](int x, int y) { return 0x010305u * ((x * 3 + y) % 200); }, 200, true, "(64x64 256色)"},
+      {"24 bits, 4096 colours", 24, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 0x80; }, 256, false, "(64x64 256色)"},
   };
   test::WriteMag(File("a.mag"), 64, 8, Pattern);
   Open(File("a.mag"));
@@ -183,6 +184,9 @@ TEST_F(ClipboardCommandsTest, TrueColourPicturesPasteWithAPalette) {
     ASSERT_EQ(pasted.width, 64);
     ASSERT_EQ(pasted.height, 64);
     EXPECT_EQ(std::string(window->path), PathIn("notitle.mag"));
+    char status[512];
+    GetWindowText(window->statusLine->hwnd, status, sizeof status);
+    EXPECT_TRUE(std::string(status).ends_with(c.status)) << status;
     int off = 0, highest = 0;
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) {

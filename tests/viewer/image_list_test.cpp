@@ -31,13 +31,14 @@ TEST_F(ImageListTest, KeepsTheFilesOfOneExtensionSortedByName) {
   EXPECT_STREQ(NameOf(list, 3), "");
 }
 
-TEST_F(ImageListTest, StopsAtFourThousandNinetySixEntries) {
-  for (int i = 0; i < kImageListMax; ++i)
+TEST_F(ImageListTest, GrowsPastFourThousandNinetySixEntries) {
+  constexpr int kNames = 5000;
+  for (int i = 0; i < kNames; ++i)
     ASSERT_EQ(AddToImageList(list, ("p" + std::to_string(i) + ".mag").c_str()), 1);
-  EXPECT_EQ(AddToImageList(list, "one-more.mag"), 0);
-  EXPECT_EQ(list.count, kImageListMax);
-  EXPECT_EQ(list.capacity, kImageListMax);
-  EXPECT_STREQ(NameOf(list, 4095), "p4095.mag");
+  EXPECT_EQ(list.count, kNames);
+  EXPECT_GE(list.capacity, kNames);
+  EXPECT_STREQ(NameOf(list, 4096), "p4096.mag");
+  EXPECT_STREQ(NameOf(list, kNames - 1), "p4999.mag");
 }
 
 TEST_F(ImageListTest, NamesThatDifferInCaseOnlyAreDistinctEntries) {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mag_decoder.h"
 #include "pi_decoder.h"
+#include "pi_encoder.h"
 #include "save_dialog.h"
 #include "shown_picture_fixture.h"
 
@@ -132,13 +134,18 @@ TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
   EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
 }
 
-TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused) {
+TEST_F(SaveCommandTest, RefusedSavesSayWhyAndWriteNothing) {
   struct Case {
     const char* name;
     BYTE outOfRange;  // 0: the picture as it is; else one pixel gets this value
+    const char* reason;
   } cases[] = {
-      {"new", 0},  {"new.bmp", 0},  {"new.", 0},  {"new.pi", 16},
-      {"new.pi", 200}, {"missing/new.mag", 0},
+      {"new", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.bmp", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.", 0, "保存形式は拡張子(.mag, .pi)で指定します"},
+      {"new.pi", 16, "この形式には色数が多すぎます"},
+      {"new.pi", 200, "この形式には色数が多すぎます"},
+      {"missing/new.mag", 0, "ファイルを作成出来ません"},
   };
   Open(picture);
   BYTE& pixel = window->current.bits[5 * window->current.stride + 7];
@@ -148,7 +155,7 @@ TEST_F(SaveCommandTest, WrongExtensionsAndPicturesBeyondSixteenColoursAreRefused
     if (c.outOfRange) pixel = c.outOfRange;
     Save(dir + "/" + c.name, nullptr, nullptr);
     pixel = original;
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kSaveFailed});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string(kSaveFailed) + "\n" + c.reason});
     EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
   }
 }
@@ -246,6 +253,202 @@ TEST_F(SaveCommandTest, BrowseNamesANewFileStartingFromTheCommandsName) {
               }});
   EXPECT_EQ(shown, path);
   EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(SaveCommandTest, ReplacingAFileAsksFirstWithNoAsTheDefault) {
+  struct Case {
+    const char* what;
+    bool browse;  // the name comes from the browse, else it is typed
+    int answer;   // 0: the default button
+    bool replaced;
+    size_t questions;  // a name the browse did not take leaves the shown file's, which exists
+  } cases[] = {
+      {"typed, default", false, 0, false, 1},
+      {"typed, Yes", false, IDYES, true, 1},
+      {"browsed, default", true, 0, false, 2},
+      {"browsed, Yes", true, IDYES, true, 1},
+  };
+  const std::string other = dir + "/other.mag";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteMag(other, 16, 8);
+    const test::Bytes before = test::ReadBytes(other);
+    Open(picture);
+    host.yesNo = c.answer;
+    host.answer = c.browse ? other : "";
+    bool stillOpen = false;
+    WithDialog([&] { SaveImage(*window); },
+               {[&](HWND dialog) {
+                  if (c.browse)
+                    Click(GetDlgItem(dialog, kSaveBrowseButton));
+                  else
+                    Type(dialog, kSaveFileNameEdit, other.c_str());
+                },
+                [&](HWND dialog) { Click(GetDlgItem(dialog, IDOK)); },
+                [&](HWND dialog) {
+                  stillOpen = true;
+                  Key(dialog, VK_ESCAPE, 0x1B);
+                }});
+    // One question for the name, however it came; No leaves the dialog open.
+    ASSERT_EQ(host.boxes.size(), c.questions);
+    EXPECT_EQ(host.boxes[0].text, "同じ名前のファイルがあります。置き換えますか?\n\n" + other);
+    EXPECT_EQ(host.boxes[0].style, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+    EXPECT_EQ(stillOpen, !c.replaced);
+    TakeMessages();
+    if (c.replaced) {
+      MagHeader header;
+      ASSERT_NE(LoadMagHeader(other.c_str(), &header, nullptr, nullptr, 0), 0);
+      EXPECT_EQ(header.displayWidth, 640);
+    } else {
+      EXPECT_EQ(test::ReadBytes(other), before);
+    }
+    Close();
+  }
+}
+
+TEST_F(SaveCommandTest, AHandOverOrDropDuringTheDialogWaitsForItsEnd) {
+  const std::string b = dir + "/b.mag";
+  test::WriteMag(b, 16, 8, [](int, int) { return 3; }, "MAKI02  PC98 OTHER", "other memo");
+  const std::function<void()> deliveries[] = {
+      [&] {
+        test::Bytes text(b.begin(), b.end());
+        text.push_back(0);
+        SendMessage(window->hwnd, kHandOverMessage, kHandOverPath,
+                    MAKELPARAM(test::GlobalBlock(text), 0));
+      },
+      [&] {
+        test::Bytes block(20, 0);  // the names start at offset 20
+        block[0] = 20;
+        for (char ch : b + '\0' + '\0') block.push_back(static_cast<uint8_t>(ch));
+        PostMessage(window->hwnd, WM_DROPFILES, test::GlobalBlock(block), 0);
+      },
+  };
+  for (const auto& deliver : deliveries) {
+    std::remove((dir + "/new.mag").c_str());
+    Open(picture);
+    const std::string title = Title();
+    std::string titleInDialog;
+    WithDialog([&] { SaveImage(*window); },
+               {[&](HWND) { deliver(); },
+                [&](HWND dialog) {
+                  titleInDialog = Title();
+                  Type(dialog, kSaveFileNameEdit, (dir + "/new.mag").c_str());
+                  Click(GetDlgItem(dialog, IDOK));
+                }});
+    EXPECT_EQ(titleInDialog, title);
+    // The shown picture was saved, with its own identification.
+    DibImage saved{};
+    ASSERT_EQ(LoadMag((dir + "/new.mag").c_str(), dc, &saved), 1);
+    EXPECT_EQ(saved.width, 640);
+    ReleaseDibImage(&saved);
+    char id[kIdTextBytes + 1];
+    MagHeader header;
+    ASSERT_NE(LoadMagHeader((dir + "/new.mag").c_str(), &header, id, nullptr, 0), 0);
+    EXPECT_EQ(std::string(id).substr(0, 17), "MAKI02  KOVA >謎<");
+    // Then the file that came is shown.
+    Drain();
+    EXPECT_EQ(Title(), "Kova - " + b);
+    EXPECT_TRUE(TakeMessages().empty());
+    Close();
+  }
+}
+
+TEST_F(SaveCommandTest, ReSavingKeepsWhatTheFileSaidAboutItself) {
+  struct Case {
+    const char* sample;
+    BYTE mode;
+    WORD left, top, right, bottom;
+  } cases[] = {
+      {"retro200.mag", kScreenMode200Line, 0, 0, 639, 199},
+      {"balloon.mag", 0, 96, 40, 191, 139},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const std::string shown = dir + "/" + c.sample;
+    test::WriteBytes(shown, test::ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/" + c.sample));
+    Open(shown);
+    ASSERT_TRUE(window->HasImage());
+    const std::string again = dir + "/again-" + c.sample;
+    Save(again, nullptr, nullptr);
+    EXPECT_TRUE(TakeMessages().empty());
+    MagHeader h;
+    ASSERT_NE(LoadMagHeader(again.c_str(), &h, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(h.screenMode, c.mode);
+    EXPECT_EQ(h.displayLeft, c.left);
+    EXPECT_EQ(h.displayTop, c.top);
+    EXPECT_EQ(h.displayRight, c.right);
+    EXPECT_EQ(h.displayBottom, c.bottom);
+    DibImage back{};
+    ASSERT_EQ(LoadMag(again.c_str(), dc, &back), 1);
+    ExpectSamePicture(back, window->current);
+    ReleaseDibImage(&back);
+    Close();
+  }
+
+  // A 200-line picture whose rows no longer come in pairs keeps them all.
+  const std::string retro = dir + "/retro200.mag";
+  Open(retro);
+  window->current.bits[window->current.stride + 5] ^= 1;
+  Save(dir + "/drawn.mag", nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  MagHeader drawn;
+  ASSERT_NE(LoadMagHeader((dir + "/drawn.mag").c_str(), &drawn, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(drawn.screenMode, 0);
+  EXPECT_EQ(drawn.displayBottom, 399);
+  DibImage back{};
+  ASSERT_EQ(LoadMag((dir + "/drawn.mag").c_str(), dc, &back), 1);
+  ExpectSamePicture(back, window->current);
+  ReleaseDibImage(&back);
+  Close();
+
+  // A Pi file keeps its mode, aspect and saver.
+  DibImage image = test::MakePicture(dc, 64, 16, [](int x, int y) { return x + y; });
+  PiWriteFields fields;
+  fields.mode = 0x80;
+  fields.n = 2;
+  fields.m = 3;
+  fields.saver = "TEST";
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(EncodePiBytes(image.bits, 64, 16, 64, image.colors, nullptr, fields, &bytes), 1);
+  ReleaseDibImage(&image);
+  test::WriteBytes(dir + "/made.pi", test::Bytes(bytes.begin(), bytes.end()));
+  Open(dir + "/made.pi");
+  Save(dir + "/again.pi", nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  PiHeader h;
+  ASSERT_EQ(ReadPiHeader((dir + "/again.pi").c_str(), &h), 1);
+  EXPECT_EQ(h.mode, 0x80);
+  EXPECT_EQ(h.n, 2);
+  EXPECT_EQ(h.m, 3);
+  EXPECT_EQ(std::string(h.Saver, 4), "TEST");
+}
+
+// A path that did not open is never what the title and the save dialog
+// name; a file copied in after the folder was listed opens.
+TEST_F(SaveCommandTest, OnlyTheShownFileIsOffered) {
+  Open(picture);
+  auto offered = [&] {
+    std::string name;
+    WithDialog([&] { SaveImage(*window); },
+               {[&](HWND dialog) {
+                 name = ItemText(dialog, kSaveFileNameEdit);
+                 Key(dialog, VK_ESCAPE, 0x1B);
+               }});
+    return name;
+  };
+  EXPECT_EQ(window->OpenPath((dir + "/gone.mag").c_str()), 0);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"表示出来ませんでした\nファイルが見つかりません\n\n" +
+                                                      dir + "/gone.mag"});
+  EXPECT_EQ(Title(), "Kova - " + picture);
+  EXPECT_EQ(offered(), picture);
+
+  test::WriteMag(dir + "/late.mag", 16, 8);
+  EXPECT_EQ(window->OpenPath((dir + "/late.mag").c_str()), 1);
+  EXPECT_EQ(window->list.count, 2);
+  EXPECT_EQ(Title(), "Kova - " + dir + "/late.mag");
+  EXPECT_EQ(offered(), dir + "/late.mag");
+  Command(kCmdPrevious);
+  EXPECT_EQ(Title(), "Kova - " + picture);
 }
 
 TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {

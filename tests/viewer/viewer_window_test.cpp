@@ -136,12 +136,18 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   Command(kCmdPrevious);
   EXPECT_EQ(window->currentIndex, 0);
 
-  // Another extension: a list of its own, every slot emptied first.
+  // Another extension that does not decode (no Pi reader takes a MAG file)
+  // changes nothing; one that does brings a list of its own, every slot
+  // emptied first.
   HBITMAP shown = window->current.bitmap;
-  window->OpenPath(File("c.pi").c_str());
+  EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 0);
+  EXPECT_EQ(window->list.count, 3);
+  EXPECT_EQ(window->current.bitmap, shown);
+  WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 1);
   EXPECT_EQ(window->list.count, 1);
   EXPECT_EQ(window->currentIndex, 0);
-  EXPECT_FALSE(window->HasImage());  // no Pi decoder reads a MAG file
+  EXPECT_TRUE(window->HasImage());
   EXPECT_FALSE(IsLiveBitmap(shown));
   EXPECT_EQ(window->SlotIndex(0), -1);
   EXPECT_EQ(window->SlotIndex(2), -1);
@@ -323,16 +329,6 @@ TEST_F(ViewerTest, ABmpFileIsLabelledWithTheViewersOwnText) {
   GetWindowText(window->statusLine->hwnd, text, sizeof text);
   EXPECT_EQ(std::string(text).substr(0, 20), "MAKI02  KOVA >謎<   ");
   EXPECT_EQ(TheViewerState().documentPresent, 0);
-}
-
-TEST_F(ViewerTest, AFileThatCannotBeDecodedShowsNoFile) {
-  WriteBytes(File("bad.mag"), {'M', 'A', 'K', 'I'});
-  Open(File("bad.mag"));
-  EXPECT_FALSE(window->HasImage());
-  char text[512];
-  GetWindowText(window->statusLine->hwnd, text, sizeof text);
-  EXPECT_NE(std::string(text).find("no file !"), std::string::npos);
-  EXPECT_EQ(Title(), "Kova - " + File("bad.mag"));
 }
 
 TEST_F(ViewerTest, CompanionDocumentsLightTheInformationButton) {

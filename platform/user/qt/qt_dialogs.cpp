@@ -342,11 +342,19 @@ class QtDialogHost : public user::DialogHost {
                 : icon == MB_ICONQUESTION    ? QMessageBox::Question
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
     box.setObjectName(QStringLiteral("KovaMessageBox"));
+    if ((style & kMessageBoxButtonsMask) != MB_YESNO) {
+      box.setStandardButtons(QMessageBox::Ok);
+      PlaceOnOwner(box, owner);
+      RunModal(box);
+      return IDOK;
+    }
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton((style & MB_DEFBUTTON2) ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
     PlaceOnOwner(box, owner);
     RunModal(box);
-    return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
   }
 
   bool ChooseFile(const user::FileRequest& request, std::string* path) override {
@@ -357,6 +365,9 @@ class QtDialogHost : public user::DialogHost {
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // Only a program that asks for it gets the question before an existing
+    // file is named; others ask their own.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     QStringList filters;
     for (const user::FileFilter& f : request.filters) filters << FilterText(f);
     if (!filters.isEmpty()) {

@@ -261,6 +261,27 @@ TEST_F(DialogQtTest, AChosenFileComesBackAndACancelLeavesTheName) {
   EXPECT_EQ(std::filesystem::canonical(file), std::filesystem::canonical(chosen));
 }
 
+// A save dialog asks before it names an existing file only when the
+// program asks for that (OFN_OVERWRITEPROMPT); the viewer asks in its own
+// words.
+TEST_F(DialogQtTest, ASaveDialogConfirmsReplacingOnlyWhenAskedTo) {
+  for (DWORD flags : {DWORD{0}, OFN_OVERWRITEPROMPT}) {
+    char file[MAX_PATH_BYTES] = "pic.mag";
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.Flags = flags;
+    bool confirms = false;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      confirms = !d->testOption(QFileDialog::DontConfirmOverwrite);
+      d->reject();
+    });
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_EQ(confirms, flags == OFN_OVERWRITEPROMPT);
+  }
+}
+
 TEST_F(DialogQtTest, ChooseColorStartsFromTheColourAndReturnsTheChoice) {
   COLORREF custom[16] = {};
   CHOOSECOLOR cc = {};
@@ -404,6 +425,32 @@ TEST_F(DialogQtTest, AMessageBoxIsCentredOnItsOwnerAndEscapeAnswersIt) {
   GetWindowRect(owner, &frame);
   EXPECT_LE((centre - Centre(frame)).manhattanLength(), 2);
   EXPECT_EQ(transientFor, Host(owner)->windowHandle());
+}
+
+// A Yes/No question: No is the default, so Enter and Escape both answer No;
+// only Yes itself answers Yes.
+TEST_F(DialogQtTest, AYesNoQuestionAnswersNoUnlessYesIsChosen) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox*)> answer;
+    int expected;
+  } cases[] = {
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, IDNO},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, IDNO},
+      {"Yes", [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }, IDYES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool twoButtons = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      twoButtons = box->buttons().size() == 2;
+      c.answer(box);
+    });
+    EXPECT_EQ(MessageBox(owner, "Replace?", "Kova", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION),
+              c.expected);
+    EXPECT_TRUE(twoButtons);
+  }
 }
 
 // The file dialog speaks the programs' language: Qt's Japanese texts, where

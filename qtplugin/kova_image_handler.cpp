@@ -1,0 +1,238 @@
+// Texts are CP932 in the files and UTF-8 in Qt; they are converted with
+// iconv, as the rest of the system does, since the plug-in links nothing of
+// the system but libkovacodec.
+#include "kova_image_handler.h"
+
+#include <iconv.h>
+
+#include <QHash>
+#include <QImage>
+#include <QVariant>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kova_codec.h"
+
+namespace {
+
+constexpr int kPiColours = 16;
+constexpr int kMagColours = 256;
+constexpr int kMag16WidthUnit = 8;  // a 16-colour MAG row is stored in units of 8 pixels
+
+// Converts text between encodings; a byte that starts no character of the
+// source encoding, or a character without a form in the target, becomes
+// replacement.
+std::string Convert(const char* from, const char* to, const std::string& text,
+                    const char* replacement) {
+  std::string out;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  std::string buffer(4 * text.size() + 4, '\0');
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
+    if (r == static_cast<size_t>(-1)) {
+      out += replacement;
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+QString FromCp932(const char* text) {
+  return QString::fromStdString(Convert("CP932", "UTF-8", text, "\xEF\xBF\xBD"));
+}
+
+// Into a CP932 field of capacity bytes (NUL included): as many whole
+// characters as fit.
+void ToCp932(const QString& text, char* field, size_t capacity) {
+  std::string bytes;
+  for (char32_t c : text.toUcs4()) {
+    std::string piece = Convert("UTF-8", "CP932", QString::fromUcs4(&c, 1).toStdString(), "?");
+    if (bytes.size() + piece.size() + 1 > capacity) break;
+    bytes += piece;
+  }
+  std::memcpy(field, bytes.c_str(), bytes.size() + 1);
+}
+
+KovaFormat FormatNamed(const QByteArray& name) {
+  if (name == "mag") return KOVA_FORMAT_MAG;
+  if (name == "pi") return KOVA_FORMAT_PI;
+  return KOVA_FORMAT_UNKNOWN;
+}
+
+// The value of key in a description of "Key: text" pairs separated by
+// blank lines, as QImageWriter::setText builds it; null when absent.
+QString DescriptionText(const QString& description, const QString& key) {
+  for (const QString& pair : description.split(QStringLiteral("\n\n"))) {
+    qsizetype colon = pair.indexOf(QLatin1Char(':'));
+    if (colon > 0 && pair.left(colon).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+      return pair.mid(colon + 1).trimmed();
+  }
+  return QString();
+}
+
+// An opaque colour: a translucent one laid on white.
+QRgb OnWhite(QRgb c) {
+  int a = qAlpha(c);
+  auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+  return qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+}
+
+// The picture as palette indexes into image->pixels (owned by pixels) with
+// image->palette and image->colors set: an indexed picture keeps its colour
+// table, any other takes its colours in the order they first appear. False
+// when it has more than maxColours colours.
+bool ToIndexes(const QImage& picture, int maxColours, KovaImage* image, std::vector<uint8_t>& pixels) {
+  const int w = picture.width(), h = picture.height();
+  pixels.resize(static_cast<size_t>(w) * h);
+  int entries = 0;
+  if (picture.format() == QImage::Format_Indexed8 && picture.colorCount() <= maxColours) {
+    const QList<QRgb> table = picture.colorTable();
+    for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+      QRgb c = OnWhite(table[i]);
+      image->palette[i][0] = static_cast<uint8_t>(qRed(c));
+      image->palette[i][1] = static_cast<uint8_t>(qGreen(c));
+      image->palette[i][2] = static_cast<uint8_t>(qBlue(c));
+    }
+    entries = static_cast<int>(table.size());
+    for (int y = 0; y < h; ++y) {
+      const uchar* row = picture.constScanLine(y);
+      for (int x = 0; x < w; ++x) {
+        if (row[x] >= entries) return false;  // an index the table lacks
+        pixels[static_cast<size_t>(y) * w + x] = row[x];
+      }
+    }
+  } else {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> index;
+    for (int y = 0; y < h; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        QRgb c = OnWhite(row[x]);
+        auto found = index.constFind(c);
+        if (found == index.constEnd()) {
+          if (entries == maxColours) return false;
+          image->palette[entries][0] = static_cast<uint8_t>(qRed(c));
+          image->palette[entries][1] = static_cast<uint8_t>(qGreen(c));
+          image->palette[entries][2] = static_cast<uint8_t>(qBlue(c));
+          found = index.insert(c, entries++);
+        }
+        pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(*found);
+      }
+    }
+  }
+  image->colors = entries <= kPiColours ? kPiColours : kMagColours;
+  return true;
+}
+
+}  // namespace
+
+QByteArray KovaImageHandler::FormatOf(QIODevice* device) {
+  if (!device) return QByteArray();
+  const QByteArray head = device->peek(8);
+  switch (kova_detect(head.constData(), static_cast<size_t>(head.size()))) {
+    case KOVA_FORMAT_MAG: return "mag";
+    case KOVA_FORMAT_PI: return "pi";
+    default: return QByteArray();
+  }
+}
+
+bool KovaImageHandler::canRead() const {
+  const QByteArray format = FormatOf(device());
+  if (format.isEmpty()) return false;
+  setFormat(format);
+  return true;
+}
+
+bool KovaImageHandler::read(QImage* out) {
+  const QByteArray bytes = device()->readAll();
+  KovaImage image{};
+  if (!kova_decode(bytes.constData(), static_cast<size_t>(bytes.size()), FormatNamed(format()),
+                   &image, nullptr))
+    return false;
+  if (image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI) {
+    kova_image_free(&image);
+    return false;
+  }
+  QImage picture(image.width, image.height, QImage::Format_Indexed8);
+  bool ok = !picture.isNull();
+  // The colour table covers every value a pixel holds (a Pi file of fewer
+  // planes may use values past its colour count).
+  int entries = image.colors;
+  for (int y = 0; ok && y < image.height; ++y) {
+    const uint8_t* row = image.pixels + static_cast<size_t>(y) * image.width;
+    std::memcpy(picture.scanLine(y), row, static_cast<size_t>(image.width));
+    for (int x = 0; x < image.width; ++x) entries = std::max(entries, row[x] + 1);
+  }
+  if (ok) {
+    QList<QRgb> table(entries);
+    for (int i = 0; i < entries; ++i)
+      table[i] = qRgb(image.palette[i][0], image.palette[i][1], image.palette[i][2]);
+    picture.setColorTable(table);
+    if (image.comment[0]) picture.setText(QStringLiteral("Comment"), FromCp932(image.comment));
+    if (image.author[0]) picture.setText(QStringLiteral("Author"), FromCp932(image.author));
+    *out = picture;
+  }
+  kova_image_free(&image);
+  return ok;
+}
+
+bool KovaImageHandler::write(const QImage& picture) {
+  const KovaFormat format = FormatNamed(this->format());
+  if (format == KOVA_FORMAT_UNKNOWN || picture.isNull()) return false;
+  KovaImage image{};
+  image.width = picture.width();
+  image.height = picture.height();
+  std::vector<uint8_t> pixels;
+  if (!ToIndexes(picture, format == KOVA_FORMAT_PI ? kPiColours : kMagColours, &image, pixels))
+    return false;
+  // A 16-colour MAG row is stored in units of 8 pixels; a picture whose
+  // width is only a multiple of 4 fits the 256-colour mode.
+  if (format == KOVA_FORMAT_MAG && image.width % kMag16WidthUnit != 0) image.colors = kMagColours;
+  image.pixels = pixels.data();
+  QString comment = DescriptionText(description_, QStringLiteral("Comment"));
+  QString author = DescriptionText(description_, QStringLiteral("Author"));
+  if (comment.isNull()) comment = picture.text(QStringLiteral("Comment"));
+  if (author.isNull()) author = picture.text(QStringLiteral("Author"));
+  ToCp932(comment, image.comment, sizeof image.comment);
+  ToCp932(author, image.author, sizeof image.author);
+
+  void* bytes = nullptr;
+  size_t size = 0;
+  if (!kova_encode(&image, format, &bytes, &size, nullptr)) return false;
+  bool written = device()->write(static_cast<const char*>(bytes), static_cast<qint64>(size)) ==
+                 static_cast<qint64>(size);
+  kova_free(bytes);
+  return written;
+}
+
+QVariant KovaImageHandler::option(ImageOption option) const {
+  if (option == ImageFormat) return QImage::Format_Indexed8;
+  if (option == Description) return description_;
+  if (option == Size && device() && !device()->isSequential()) {
+    const QByteArray bytes = device()->peek(device()->size() - device()->pos());
+    int32_t width = 0, height = 0, colors = 0;
+    if (kova_probe(bytes.constData(), static_cast<size_t>(bytes.size()), FormatNamed(format()),
+                   &width, &height, &colors, nullptr))
+      return QSize(width, height);
+  }
+  return QVariant();
+}
+
+void KovaImageHandler::setOption(ImageOption option, const QVariant& value) {
+  if (option == Description) description_ = value.toString();
+}
+
+bool KovaImageHandler::supportsOption(ImageOption option) const {
+  return option == ImageFormat || option == Description || option == Size;
+}

@@ -1,0 +1,163 @@
+// Opening files through the main window: what does not open says why and
+// leaves the shown picture, a file newer than the list is found, the list
+// has no upper bound, and the title names the file as a path should.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer_fixture.h"
+
+namespace test {
+namespace {
+
+class OpeningTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    TheNullDialogHost().boxes.clear();
+  }
+  void TearDown() override {
+    ViewerTest::TearDown();
+    TheNullDialogHost().boxes.clear();
+  }
+  static user::NullDialogHost& TheNullDialogHost() { return user::TheNullDialogHost(); }
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> texts;
+    for (const auto& box : TheNullDialogHost().boxes) texts.push_back(box.text);
+    TheNullDialogHost().boxes.clear();
+    return texts;
+  }
+  // a.mag's bytes with the 16-bit header field at offset at (from the
+  // header's start, the first byte 0 after the comment) set to value.
+  Bytes MagWith(size_t at, uint16_t value) {
+    Bytes bytes = ReadBytes(File("a.mag"));
+    size_t header = 33;  // no comment: the identification, 0x1A, then the header
+    bytes[header + at] = static_cast<uint8_t>(value);
+    bytes[header + at + 1] = static_cast<uint8_t>(value >> 8);
+    return bytes;
+  }
+};
+
+TEST_F(OpeningTest, AFileThatCannotBeShownSaysWhyAndThePictureStays) {
+  WriteMag(File("a.mag"), 64, 16);
+  Bytes cut = ReadBytes(File("a.mag"));
+  cut.resize(33 + 32 + 10);  // the header, and part of the palette
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"sig.mag", {'M', 'A', 'K', 'I'}, "MAG ファイルではありません"},
+      {"cut.mag", cut, "データが途中で切れています"},
+      {"flip.mag", MagWith(4, 0x100), "ヘッダが壊れています"},  // the left edge right of the right
+      {"huge.mag", MagWith(8, 0xFFF8), "画像が大きすぎます"},
+      {"junk.pi", {'X', 'X', 'X', 'X'}, "Pi ファイルではありません"},
+      {"junk.bmp", {'X', 'X', 'X', 'X'}, "BMP ファイルではありません"},
+      {"notes.txt", {'h', 'i'}, "拡張子が .mag, .pi, .bmp のどれでもありません"},
+  };
+  for (const Case& c : cases) WriteBytes(File(c.name), c.bytes);
+  Open(File("a.mag"));
+  ASSERT_TRUE(window->HasImage());
+  const std::string title = Title(), path = window->path;
+  const HBITMAP shown = window->current.bitmap;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(window->OpenPath(File(c.name).c_str()), 0);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("表示出来ませんでした\n") + c.reason +
+                                                        "\n\n" + File(c.name)});
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(std::string(window->path), path);
+    EXPECT_EQ(window->current.bitmap, shown);
+    EXPECT_EQ(window->currentIndex, 0);
+  }
+  // Stepping onto a damaged entry of the list says so and stays too.
+  EXPECT_EQ(window->list.count, 5);  // a, cut, flip, huge, sig
+  Command(kCmdNext);
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  EXPECT_EQ(window->currentIndex, 0);
+  EXPECT_EQ(window->current.bitmap, shown);
+}
+
+TEST_F(OpeningTest, AnUnreadableFileCannotBeOpened) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteMag(File("a.mag"), 64, 16);
+  WriteMag(File("locked.mag"), 64, 16);
+  chmod(File("locked.mag").c_str(), 0);
+  Open(File("a.mag"));
+  EXPECT_EQ(window->OpenPath(File("locked.mag").c_str()), 0);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"表示出来ませんでした\nファイルを開けません\n\n" +
+                                                      File("locked.mag")});
+}
+
+TEST_F(OpeningTest, AHandOverOfAMissingFileOrAFolderSaysSo) {
+  WriteMag(File("a.mag"), 64, 16);
+  mkdir(File("pics").c_str(), 0700);
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {File("gone.mag"), "ファイルが見つかりません"},
+      {File("pics"), "フォルダは表示出来ません"},
+      {File("pics/"), "フォルダは表示出来ません"},
+  };
+  Open(File("a.mag"));
+  const std::string title = Title();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Bytes text(c.path.begin(), c.path.end());
+    text.push_back(0);
+    SendMessage(window->hwnd, kHandOverMessage, kHandOverPath, MAKELPARAM(GlobalBlock(text), 0));
+    std::string named = c.path.back() == '/' ? c.path.substr(0, c.path.size() - 1) : c.path;
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("表示出来ませんでした\n") + c.reason +
+                                                        "\n\n" + named});
+    EXPECT_EQ(Title(), title);
+  }
+}
+
+TEST_F(OpeningTest, AFolderOfMoreThan4096PicturesIsListedWhole) {
+  constexpr int kFiles = 4200;
+  char name[16];
+  for (int i = 0; i < kFiles - 1; ++i) {
+    std::snprintf(name, sizeof name, "p%04d.mag", i);
+    WriteBytes(File(name), {});
+  }
+  std::snprintf(name, sizeof name, "p%04d.mag", kFiles - 1);
+  WriteMag(File(name), 64, 16);
+  Open(File(name));
+  EXPECT_EQ(window->list.count, kFiles);
+  EXPECT_EQ(window->currentIndex, kFiles - 1);
+  EXPECT_TRUE(window->HasImage());
+  EXPECT_EQ(Title(), "Kova - " + File(name));
+}
+
+TEST_F(OpeningTest, TheTitleLeavesOutTheDotPartsOfAPath) {
+  WriteMag(File("a.mag"), 64, 16);
+  for (const std::string& given : {dir + "/./a.mag", dir + "//a.mag", dir + "/././/a.mag"}) {
+    SCOPED_TRACE(given);
+    Open(given);
+    EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+    Close();
+  }
+}
+
+// A start file named on the command line that does not open says why; the
+// last run's file, gone since, does not; either way its path is kept.
+TEST_F(OpeningTest, OnlyAStartFileNamedOnTheCommandLineIsReported) {
+  Open(File("gone.mag"));
+  EXPECT_FALSE(window->HasImage());
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  EXPECT_EQ(Title(), "Kova Version 1.30");
+  Close();
+  EXPECT_EQ(Ini("LastView"), File("gone.mag"));
+  Open();
+  EXPECT_FALSE(window->HasImage());
+  EXPECT_TRUE(TakeMessages().empty());
+  Close();
+  EXPECT_EQ(Ini("LastView"), File("gone.mag"));
+}
+
+}  // namespace
+}  // namespace test

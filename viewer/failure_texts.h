@@ -1,0 +1,8 @@
+// The viewer's words for what went wrong: why a picture could not be shown
+// or saved, as the decoders and encoders report it.
+#pragma once
+
+#include "image_error.h"
+
+// A short Japanese reason for error ("データが途中で切れています").
+const char* ImageErrorReason(ImageError error);
