@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "dib_exchange.h"
@@ -123,37 +122,6 @@ int CheckComment(const char* comment, std::string* reason) {
   return 1;
 }
 
-// SaveMag names its file as the viewer's save command does: lower case, with
-// the extension ".mag". To keep the name it was given, the converter saves
-// into a private folder of its own and then writes those bytes to the target.
-int SaveMagAs(const char* path, HDC hdc, const DibImage& image, const char* idText,
-              const char* comment, std::string* reason) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  fs::path folder;
-  for (int n = 0; n < 100 && folder.empty(); ++n) {
-    fs::path candidate = base / ("kovaconv-" + std::to_string(getpid()) + "-" + std::to_string(n));
-    if (fs::create_directory(candidate, ec)) folder = candidate;
-  }
-  if (folder.empty()) return Refuse(reason, "cannot create a temporary folder");
-  std::string scratch;
-  if (!host::Cp932FromUtf8((folder / "picture.mag").string(), scratch)) {
-    fs::remove(folder, ec);
-    return Refuse(reason, "the temporary folder has no Shift-JIS (CP932) name");
-  }
-  ImageError error = ImageError::kNone;
-  std::vector<BYTE> bytes;
-  int ok = SaveMag(scratch.c_str(), hdc, &image, idText, comment, &error);
-  if (!ok)
-    Refuse(reason, EncoderReason(error, FileKind::kMag));
-  else if (!ReadWholeFile(scratch.c_str(), bytes) || !WriteWholeFile(path, bytes))
-    ok = Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
-  fs::remove_all(folder, ec);
-  return ok;
-}
-
 int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverrides& texts,
              std::string* reason) {
   char idText[kIdTextBytes + 1] = {};
@@ -172,7 +140,11 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
     if (!CheckComment(texts.comment, reason)) return 0;
     comment = texts.comment;
   }
-  return SaveMagAs(path, hdc, picture.image, idText, comment, reason);
+  // SaveMag writes the name as given (its extension is ".mag" in some case),
+  // through the platform's atomic file calls.
+  ImageError error = ImageError::kNone;
+  if (SaveMag(path, hdc, &picture.image, idText, comment, &error)) return 1;
+  return Refuse(reason, EncoderReason(error, FileKind::kMag));
 }
 
 int WritePi(const char* path, const Picture& picture, const TextOverrides& texts,
@@ -329,7 +301,8 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
 // never replaces such a file, and the converter says why.
 bool IsReadOnlyFile(const char* path) {
   std::string hostPath;
-  return host::Utf8FromCp932(path, hostPath) && access(hostPath.c_str(), F_OK) == 0 &&
+  return host::ResolvePath(path, hostPath, host::PathUse::kCreate) &&
+         access(hostPath.c_str(), F_OK) == 0 &&
          faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
 }
 

@@ -364,12 +364,15 @@ int RunConvert(const Options& options, HDC hdc) {
     const char* name = inputs[i].c_str();
     Item& item = items[i];
     item.outputName = OutputName(options.outDir, name, ext);
-    if (!host::Cp932FromUtf8(name, item.input) || !host::Cp932FromUtf8(item.outputName, item.output)) {
+    // An input CP932 cannot name is read under its stand-in.
+    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
+        !host::Cp932FromUtf8(item.outputName, item.output)) {
       item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
       continue;
     }
+    // Names that differ in case only are different files.
     for (const std::string& earlier : written)
-      if (lstrcmpi(earlier.c_str(), item.output.c_str()) == 0)
+      if (lstrcmp(earlier.c_str(), item.output.c_str()) == 0)
         item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
     written.push_back(item.output);
   }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr DialogItemResource kSaveItems[] = {
     LText("ﾌｧｲﾙ名", -1, 8, 9, 30, 10),
-    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_AUTOHSCROLL),  // keeps capitals
     LText("作者", -1, 8, 25, 30, 10),
     EditText(kSaveAuthorEdit, 40, 23, 90, 12),
     LText("メモ", -1, 8, 41, 30, 10),
@@ -50,14 +50,13 @@ SaveFormat FormatOf(const char* fileName) {
 }
 
 // Whether a file named fileName may be written: yes when the save would
-// create a new one (a MAG file is written under its name with ".mag", as
-// the writer names it), else when the user agrees to replace it.
+// create a new one (the writers keep a ".mag" or ".pi" name as it is typed),
+// else when the user agrees to replace it.
 bool MayReplace(HWND owner, const char* fileName) {
   const SaveFormat format = FormatOf(fileName);
   if (format == kNoFormat) return true;  // nothing is written
   char target[MAX_PATH_BYTES];
   lstrcpy(target, fileName);
-  if (format == kMagFormat) MYMAKEPATH(target, fileName, nullptr, nullptr, nullptr, ".mag");
   HFILE existing = target[0] ? _lopen(target, OF_READ) : HFILE_ERROR;
   if (existing == HFILE_ERROR) return true;
   _lclose(existing);

@@ -383,7 +383,7 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   const int i = FindInImageList(scanned, wanted);
   if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), nullptr);
+  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
   DibImage image{};
   PictureFacts facts;
   if (i >= 0 && Decode(file, &image, &facts, report)) {
@@ -402,9 +402,9 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
 
 int ViewerWindow::ShowEntry(int i, bool report) {
   if (i < 0 || i >= list.count) return 0;
-  // The entry's file lies in the list's folder, with the list's extension.
+  // The entry's file lies in the list's folder; its name has its extension.
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), nullptr);
+  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
   bool held = false;
   for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
   DibImage image{};

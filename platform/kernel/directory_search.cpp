@@ -5,14 +5,14 @@
 // early frees everything with the block.
 //
 // Normal files are regular files (or links to them) whose names do not start
-// with a dot (the host's hidden files) and that CP932 can name. Matching is
+// with a dot (the host's hidden files); a name CP932 cannot hold is found
+// under its stand-in (host.h), which every file call resolves. Matching is
 // the DOS one over whole CP932 characters: '*' any run of characters, '?'
 // exactly one character of one or two bytes, ASCII letters without regard
 // to case.
 //
 // A folder inside an LZH or ZIP archive (archive_files.h) is listed from the
 // archive's members, which are all read-only.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -74,24 +74,19 @@ std::vector<Found> ListMatches(const std::string& dir, const std::string& patter
   std::vector<Found> found;
   std::string lowerPattern = pattern;
   AnsiLower(lowerPattern.data());
-  DIR* d = opendir(dir.c_str());
-  if (!d) return found;
-  while (dirent* e = readdir(d)) {
-    std::string name;
-    if (e->d_name[0] == '.' || !host::EntryNameToCp932(e->d_name, name) ||
-        name.size() >= sizeof(ffblk::ff_name))
-      continue;
+  for (const host::FolderEntry& e : host::ListFolder(dir)) {
+    const std::string& name = e.cp932Name;
+    if (e.hostName[0] == '.' || name.size() >= sizeof(ffblk::ff_name)) continue;
     std::string lowerName = name;
     AnsiLower(lowerName.data());
     struct stat st;
     if (!Matches(lowerPattern.c_str(), lowerName.c_str()) ||
-        stat((dir + "/" + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        stat((dir + "/" + e.hostName).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       continue;
     LONG size = static_cast<LONG>(std::min<off_t>(st.st_size, INT32_MAX));
     BYTE attrib = static_cast<BYTE>(kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly));
-    found.push_back({std::move(name), size, attrib});
+    found.push_back({name, size, attrib});
   }
-  closedir(d);
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
   return found;
 }

@@ -150,7 +150,9 @@ DWORD GetFileAttributes(const char* path) {
 // _lcreat: creates (or, at close, replaces) a file.
 HFILE _lcreat(const char* path, int) {
   std::string target;
-  if (!host::ResolvePath(path, target) || target.empty() || target.back() == '/')
+  // The exact name given: never another file that differs only in case.
+  if (!host::ResolvePath(path, target, host::PathUse::kCreate) || target.empty() ||
+      target.back() == '/')
     return HFILE_ERROR;
   auto file = std::make_unique<OpenFile>();
   if (!BeginReplacement(target, kNewFileMode, &file->replacement)) return HFILE_ERROR;

@@ -102,7 +102,7 @@ bool OnFilesDropped(HWND hwnd, POINT client, const std::vector<std::string>& hos
   uint64_t total = kFileListOffset + 1;
   for (const std::string& hostPath : hostPaths) {
     std::string name;
-    if (!host::Cp932FromUtf8(hostPath, name) || name.empty() ||
+    if (!host::Cp932PathFromHost(hostPath, name) || name.empty() ||
         name.find('\0') != std::string::npos)
       continue;
     total += name.size() + 1;

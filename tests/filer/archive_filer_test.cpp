@@ -31,12 +31,12 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
   std::string archive = dir + "/pics.zip";
   test::WriteZip(archive, members);
   FilerWindow& w = Open(archive);
-  EXPECT_EQ(std::string(w.pattern), filertest::Lower(archive) + "/*.mag");
+  EXPECT_EQ(std::string(w.pattern), archive + "/*.mag");
   ASSERT_EQ(w.list.count, static_cast<int>(mags.size()));
   HDC wing = WinGCreateDC();
   for (int p = 0; p < w.list.count; ++p) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(std::string(w.FullPath(p)), filertest::Lower(archive + "/" + mags[p]));
+    EXPECT_EQ(std::string(w.FullPath(p)), archive + "/" + mags[p]);
     ThumbnailEntry* entry = EntryAt(w.list, p);
     if (entry->thumbnail == 0) {
       ASSERT_EQ(DecodeThumbnail(w, p), 1);
@@ -69,7 +69,7 @@ TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
                                              {"sub/a.mag", picture},
                                              {"sub/b.mag", picture}}));
   FilerWindow& w = Open(archive + "/sub");
-  EXPECT_EQ(std::string(w.pattern), filertest::Lower(archive) + "/sub/*.mag");
+  EXPECT_EQ(std::string(w.pattern), archive + "/sub/*.mag");
   EXPECT_EQ(w.list.count, 2);
 }
 

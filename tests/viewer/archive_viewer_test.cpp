@@ -43,8 +43,8 @@ class ArchiveViewerTest : public test::ShownPictureTest {
 TEST_F(ArchiveViewerTest, AnArchiveShowsItsFirstPictureAndStepsThroughItsFolder) {
   Open(archive);
   ASSERT_TRUE(window->HasImage());
-  EXPECT_EQ(Path(), Lower(archive + "/a.mag"));
-  EXPECT_EQ(Title(), "Kova - " + Lower(archive + "/a.mag"));
+  EXPECT_EQ(Path(), archive + "/a.mag");
+  EXPECT_EQ(Title(), "Kova - " + archive + "/a.mag");
   EXPECT_EQ(Width(), 64);
   EXPECT_EQ(TheViewerState().documentPresent, 1) << "a.txt beside it in the archive";
   std::vector<char> text(kInfoTextBytes);
@@ -59,19 +59,19 @@ TEST_F(ArchiveViewerTest, AnArchiveShowsItsFirstPictureAndStepsThroughItsFolder)
   for (const Step& s : steps) {
     Command(s.command);
     Drain();
-    EXPECT_EQ(Path(), Lower(archive + s.shown));
+    EXPECT_EQ(Path(), archive + s.shown);
     EXPECT_EQ(Width(), s.width);
   }
 }
 
 TEST_F(ArchiveViewerTest, AMemberInAFolderOfTheArchiveOpensDirectly) {
   Open(archive + "/sub/d.mag");
-  EXPECT_EQ(Path(), Lower(archive + "/sub/d.mag"));
+  EXPECT_EQ(Path(), archive + "/sub/d.mag");
   EXPECT_EQ(Width(), 88);
   EXPECT_EQ(TheViewerState().documentPresent, 0);
   Command(kCmdPrevious);
   Drain();
-  EXPECT_EQ(Path(), Lower(archive + "/sub/c.mag"));
+  EXPECT_EQ(Path(), archive + "/sub/c.mag");
   EXPECT_EQ(Width(), 80);
 }
 
@@ -82,10 +82,10 @@ TEST_F(ArchiveViewerTest, SavingProposesTheArchivesFolderAndRefusesTheArchive) {
   WithDialog([&] { SaveImage(*window); },
              {[&](HWND dialog) {
                offered = test::ItemText(dialog, kSaveFileNameEdit);
-               test::Type(dialog, kSaveFileNameEdit, Lower(archive + "/new.mag").c_str());
+               test::Type(dialog, kSaveFileNameEdit, (archive + "/new.mag").c_str());
                test::Click(GetDlgItem(dialog, IDOK));
              }});
-  EXPECT_EQ(offered, Lower(dir + "/b.mag"));
+  EXPECT_EQ(offered, dir + "/b.mag");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{
                                 "書庫の中には保存出来ません。書庫のあるフォルダーに保存してください"});
   EXPECT_EQ(test::ReadBytes(archive), before);
