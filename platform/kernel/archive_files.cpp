@@ -9,16 +9,24 @@
 // first with the headers taken as CP932 (ZIP names with the UTF-8 flag stay
 // UTF-8); when a name is not valid CP932 the archive is read once more with
 // the names' bytes as they stand.
+//
+// libarchive and the libraries it needs (libxml2, ICU, the compressors)
+// cost every program milliseconds of relocations at start, and archives
+// are rare: it is loaded the first time a file with an archive's extension
+// and signature turns up. Without it such a file is a plain file.
 #include "archive_files.h"
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +42,46 @@ enum class Kind { kNone, kLzh, kZip };
 
 constexpr size_t kReadBlockBytes = 64 * 1024;
 constexpr char kStandIn = '_';
+constexpr char kNotInstalled[] = "libarchive (libarchive13) is not installed";
+
+// The libarchive calls used here, each X(name) standing for archive_name.
+#define KOVA_ARCHIVE_CALLS(X)                                                        \
+  X(read_new) X(read_free) X(read_support_format_lha) X(read_support_format_zip)     \
+  X(read_set_options) X(read_open_filename) X(read_open_fd) X(read_next_header)      \
+  X(read_data) X(read_header_position) X(entry_pathname) X(entry_pathname_utf8)      \
+  X(entry_size) X(entry_size_is_set) X(entry_filetype)
+
+// The calls, found in the library loaded on first need.
+struct Library {
+#define KOVA_ARCHIVE_POINTER(name) decltype(&archive_##name) name;
+  KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_POINTER)
+#undef KOVA_ARCHIVE_POINTER
+};
+
+// Loads libarchive and finds every call; null, said once on stderr, when
+// the library or one of the calls is missing.
+const Library* Load() {
+  static Library calls;
+  void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+  bool found = handle != nullptr;
+#define KOVA_ARCHIVE_FIND(name)                                                      \
+  calls.name = found ? reinterpret_cast<decltype(calls.name)>(dlsym(handle, "archive_" #name)) \
+                     : nullptr;                                                      \
+  found = found && calls.name;
+  KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_FIND)
+#undef KOVA_ARCHIVE_FIND
+  if (found) return &calls;
+  if (handle) dlclose(handle);
+  std::fprintf(stderr, "%s: %s; archives open as plain files\n", program_invocation_short_name,
+               kNotInstalled);
+  return nullptr;
+}
+
+// The library, loaded the first time it is asked for.
+const Library* TheLibrary() {
+  static const Library* library = Load();
+  return library;
+}
 
 // The kind an extension names (any case): ".lzh" and ".lha" are LZH.
 Kind KindOfName(const std::string& name) {
@@ -82,29 +130,31 @@ enum class Names { kCp932, kAsStored };
 
 // A libarchive reader, and the file it reads when it was handed one.
 struct Reader {
+  const Library* la = TheLibrary();
   struct archive* a = nullptr;
   int fd = -1;
   Utf8Locale locale;
   ~Reader() {
-    if (a) archive_read_free(a);
+    if (a) la->read_free(a);
     if (fd >= 0) close(fd);
   }
 };
 
 bool Open(Reader& r, const std::string& hostPath, Names names) {
+  if (!r.la) return false;
   Kind kind = KindOfName(hostPath);
-  r.a = archive_read_new();
+  r.a = r.la->read_new();
   if (!r.a) return false;
   const char* options = nullptr;
   if (kind == Kind::kLzh) {
-    archive_read_support_format_lha(r.a);
+    r.la->read_support_format_lha(r.a);
     options = names == Names::kCp932 ? "lha:hdrcharset=CP932" : "lha:hdrcharset=ISO-8859-1";
   } else {
-    archive_read_support_format_zip(r.a);
+    r.la->read_support_format_zip(r.a);
     if (names == Names::kCp932) options = "zip:hdrcharset=CP932";
   }
-  if (options && archive_read_set_options(r.a, options) != ARCHIVE_OK) return false;
-  return archive_read_open_filename(r.a, hostPath.c_str(), kReadBlockBytes) == ARCHIVE_OK;
+  if (options && r.la->read_set_options(r.a, options) != ARCHIVE_OK) return false;
+  return r.la->read_open_filename(r.a, hostPath.c_str(), kReadBlockBytes) == ARCHIVE_OK;
 }
 
 // One character of UTF-8 text as CP932, or the stand-in.
@@ -175,13 +225,13 @@ bool ReadHeaders(const std::string& hostPath, Names names, std::vector<Entry>& e
                  std::string* reason) {
   Reader r;
   if (!Open(r, hostPath, names)) {
-    if (reason) *reason = "not a readable archive";
+    if (reason) *reason = r.la ? "not a readable archive" : kNotInstalled;
     return false;
   }
   Kind kind = KindOfName(hostPath);
   archive_entry* e = nullptr;
   for (;;) {
-    int status = archive_read_next_header(r.a, &e);
+    int status = r.la->read_next_header(r.a, &e);
     if (status == ARCHIVE_EOF) return true;
     if (status < ARCHIVE_WARN) {
       if (reason) *reason = "damaged archive";
@@ -192,18 +242,18 @@ bool ReadHeaders(const std::string& hostPath, Names names, std::vector<Entry>& e
       return false;
     }
     Entry entry;
-    const char* utf8 = archive_entry_pathname_utf8(e);
-    const char* stored = archive_entry_pathname(e);
+    const char* utf8 = r.la->entry_pathname_utf8(e);
+    const char* stored = r.la->entry_pathname(e);
     if (names == Names::kCp932 && status == ARCHIVE_OK && utf8) {
       std::string name;
       if (Cp932FromUtf8Text(utf8, name)) entry.name = name;
     } else if (names == Names::kAsStored && stored) {
       entry.name = Cp932FromStored(StoredBytes(stored, kind));
     }
-    la_int64_t size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+    la_int64_t size = r.la->entry_size_is_set(e) ? r.la->entry_size(e) : 0;
     entry.size = static_cast<LONG>(size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size);
-    entry.file = archive_entry_filetype(e) == AE_IFREG;
-    entry.offset = archive_read_header_position(r.a);
+    entry.file = r.la->entry_filetype(e) == AE_IFREG;
+    entry.offset = r.la->read_header_position(r.a);
     entries.push_back(std::move(entry));
   }
 }
@@ -334,17 +384,18 @@ bool OpenAtMember(Reader& r, const std::string& hostPath, const Member& member) 
     if (!Open(r, hostPath, Names::kAsStored)) return false;
     archive_entry* e = nullptr;
     for (int i = 0; i <= member.index; ++i)
-      if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return false;
+      if (r.la->read_next_header(r.a, &e) < ARCHIVE_WARN) return false;
     return true;
   }
+  if (!r.la) return false;
   r.fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  r.a = archive_read_new();
+  r.a = r.la->read_new();
   if (r.fd < 0 || !r.a || lseek(r.fd, member.offset, SEEK_SET) != member.offset) return false;
-  archive_read_support_format_lha(r.a);
+  r.la->read_support_format_lha(r.a);
   archive_entry* e = nullptr;
-  return archive_read_set_options(r.a, "lha:hdrcharset=ISO-8859-1") == ARCHIVE_OK &&
-         archive_read_open_fd(r.a, r.fd, kReadBlockBytes) == ARCHIVE_OK &&
-         archive_read_next_header(r.a, &e) >= ARCHIVE_WARN && archive_entry_size(e) == member.size;
+  return r.la->read_set_options(r.a, "lha:hdrcharset=ISO-8859-1") == ARCHIVE_OK &&
+         r.la->read_open_fd(r.a, r.fd, kReadBlockBytes) == ARCHIVE_OK &&
+         r.la->read_next_header(r.a, &e) >= ARCHIVE_WARN && r.la->entry_size(e) == member.size;
 }
 
 // The data of the member, at most kMaxMemberBytes of it.
@@ -356,14 +407,14 @@ bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYT
   }
   Reader r;
   if (!OpenAtMember(r, hostPath, member)) {
-    if (reason) *reason = "damaged archive";
+    if (reason) *reason = r.la ? "damaged archive" : kNotInstalled;
     return false;
   }
   bytes.clear();
   bytes.reserve(static_cast<size_t>(member.size));
   BYTE chunk[kReadBlockBytes];
   for (;;) {
-    la_ssize_t n = archive_read_data(r.a, chunk, sizeof chunk);
+    la_ssize_t n = r.la->read_data(r.a, chunk, sizeof chunk);
     if (n == 0) return true;
     if (n < 0) {
       if (reason) *reason = "damaged member";
@@ -408,16 +459,17 @@ bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
   return false;
 }
 
-}  // namespace
-
-bool IsArchiveFile(const std::string& hostPath) {
+// Whether hostPath is a regular file with an archive's extension and
+// signature, whether or not libarchive is there to read it.
+bool LooksLikeArchive(const std::string& hostPath) {
   Kind kind = KindOfName(hostPath);
   struct stat st;
   return kind != Kind::kNone && stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
          HasSignature(hostPath, kind);
 }
 
-bool Locate(const char* path, Location& where) {
+// Splits path at its leftmost component that looks like an archive.
+bool Split(const char* path, Location& where) {
   if (!path || std::strlen(path) >= static_cast<size_t>(MAX_PATH_BYTES)) return false;
   std::string whole = path;
   // '/' (0x2F) is never a trail byte: each one ends a leading part.
@@ -425,7 +477,7 @@ bool Locate(const char* path, Location& where) {
     std::string prefix = whole.substr(0, end);
     std::string hostPrefix;
     if (KindOfName(prefix) != Kind::kNone && host::ResolvePath(prefix.c_str(), hostPrefix) &&
-        IsArchiveFile(hostPrefix)) {
+        LooksLikeArchive(hostPrefix)) {
       where.archive = prefix;
       where.host = hostPrefix;
       where.member = end == std::string::npos ? "" : whole.substr(end + 1);
@@ -435,6 +487,14 @@ bool Locate(const char* path, Location& where) {
     if (end == std::string::npos) return false;
   }
 }
+
+}  // namespace
+
+bool IsArchiveFile(const std::string& hostPath) {
+  return LooksLikeArchive(hostPath) && TheLibrary();
+}
+
+bool Locate(const char* path, Location& where) { return Split(path, where) && TheLibrary(); }
 
 std::shared_ptr<const std::vector<Member>> ListMembers(const std::string& hostPath,
                                                        std::string* reason) {
@@ -507,9 +567,11 @@ int ArchiveProblem(const char* path, char* out, int size) {
   archives::Location where;
   std::vector<BYTE> bytes;
   std::string reason;
-  if (!archives::Locate(path, where)) return 0;
-  if (where.member.empty() ? archives::ListMembers(where.host, &reason) != nullptr
-                           : archives::ReadMember(where, bytes, &reason))
+  if (!archives::Split(path, where)) return 0;
+  if (!archives::TheLibrary())
+    reason = archives::kNotInstalled;
+  else if (where.member.empty() ? archives::ListMembers(where.host, &reason) != nullptr
+                                : archives::ReadMember(where, bytes, &reason))
     return 0;
   if (out && size > 0) lstrcpyn(out, reason.c_str(), size);
   return 1;

@@ -13,6 +13,10 @@
 // Everything here is bounded: an archive of more than kMaxMembers entries is
 // refused, as is a member that claims or turns out to hold more than
 // kMaxMemberBytes.
+//
+// libarchive (libarchive13) is loaded the first time a file with an
+// archive's extension and signature turns up; when it is not installed,
+// such files are plain files and ArchiveProblem says why.
 #pragma once
 
 #include <memory>
@@ -40,7 +44,8 @@ struct Location {
   std::string member;   // CP932 path inside the archive, "" for the archive itself
 };
 
-// Whether hostPath is a regular file with an archive's extension and signature.
+// Whether hostPath is a regular file with an archive's extension and
+// signature, and libarchive is there to read it.
 bool IsArchiveFile(const std::string& hostPath);
 
 // Splits path at its leftmost component that is an archive file; false when

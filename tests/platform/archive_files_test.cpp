@@ -2,6 +2,7 @@
 // reading, the names kept or made safe, and what is refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -310,6 +311,61 @@ TEST_F(ArchiveTest, ADraggedMemberIsExtractedIntoTheCacheFolder) {
   }
   EXPECT_FALSE(fs::exists(dir + "/evil.mag"));
   unsetenv("XDG_CACHE_HOME");
+}
+
+// What the load helper reports on paths, run in a process of its own with
+// libraryPath, when not empty, searched first for libraries; its stderr
+// into errors.
+std::string RunLoadHelper(const std::vector<std::string>& paths, const std::string& libraryPath,
+                          const std::string& errorFile, std::string& errors) {
+  std::string command = libraryPath.empty() ? "" : "LD_LIBRARY_PATH='" + libraryPath + "' ";
+  command += "'" KOVA_ARCHIVE_LOAD_HELPER "'";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  command += " 2>'" + errorFile + "'";
+  std::string report;
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return report;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) report += buffer;
+  EXPECT_EQ(pclose(out), 0);
+  Bytes error = test::ReadBytes(errorFile);
+  errors.assign(error.begin(), error.end());
+  return report;
+}
+
+TEST_F(ArchiveTest, LibarchiveIsLoadedWhenTheFirstArchiveTurnsUp) {
+  std::string archive = File("pics.zip");
+  test::WriteZip(archive, {{"a.mag", Text("picture")}});
+  const std::string picture = KOVA_SAMPLES_DIR "/moon.mag";
+  const std::string pictureSize = std::to_string(fs::file_size(picture));
+  const std::string archiveSize = std::to_string(fs::file_size(archive));
+  struct Case {
+    const char* what;
+    std::string libraryPath;
+    std::string report;
+    std::string errors;
+  } cases[] = {
+      {"installed", "",
+       "mapped no\n" + pictureSize + " bytes, archive 0; mapped no\n"
+       "7 bytes, archive 1; mapped yes\n" + archiveSize + " bytes, archive 1; mapped yes\n",
+       ""},
+      // A library of that name without libarchive's calls: the archive is
+      // a plain file, said once.
+      {"missing", KOVA_NO_ARCHIVE_LIBRARY_DIR,
+       "mapped no\n" + pictureSize + " bytes, archive 0; mapped no\n"
+       "refused: libarchive (libarchive13) is not installed; mapped no\n" +
+           archiveSize + " bytes, archive 0; mapped no\n",
+       "archive_load_helper: libarchive (libarchive13) is not installed; "
+       "archives open as plain files\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string errors;
+    EXPECT_EQ(RunLoadHelper({picture, archive + "/a.mag", archive}, c.libraryPath,
+                            File(std::string(c.what) + ".err"), errors),
+              c.report);
+    EXPECT_EQ(errors, c.errors);
+  }
 }
 
 TEST_F(ArchiveTest, CorpusPicturesReadBackFromAnLzhAsTheyWere) {

@@ -1,0 +1,4 @@
+// A library named libarchive.so.13 without any of libarchive's calls: the
+// archive tests put it first in a helper's library path to see how the
+// kernel does without the real one.
+extern "C" int kova_no_archive_library() { return 0; }
