@@ -9,8 +9,8 @@
 // MYMAKEPATH: splits path into drive ("X:", only where a path has one),
 // directory (with its trailing separator), name and extension (from the last
 // dot of the final component, dot included). Each non-null component replaces
-// the one from path ("" removes it). The merged path is lower-cased
-// (AnsiLower) into out (MAX_PATH_BYTES) and out is returned. "/" and "\"
+// the one from path ("" removes it). The merged path, in the case it was
+// given, goes into out (MAX_PATH_BYTES) and out is returned. "/" and "\"
 // separate, but not a CP932 trail byte. A result that does not fit leaves
 // out empty.
 char* MYMAKEPATH(char* out, const char* path, const char* drive, const char* dir,
@@ -19,7 +19,7 @@ char* MYMAKEPATH(char* out, const char* path, const char* drive, const char* dir
 char* MYMAKEPRIVATEPATH(HINSTANCE instance, char* out, const char* drive, const char* dir,
                         const char* name, const char* ext);
 // MYREGULATEPATH: copies src (if given) into path, drops one trailing
-// separator when path has at least 4 characters, lower-cases it.
+// separator when path has at least 4 characters; its case stays.
 char* MYREGULATEPATH(char* path, const char* src);
 // MYGETARG: the n-th word (from 1) of cmdLine into out (MAX_PATH_BYTES).
 // Words are separated by blanks; a word in double quotes may hold blanks and
@@ -117,7 +117,7 @@ int MESSAGEGETATTARAYARE();
 // library and are filled anew by every call.
 // MYSETOPENFILENAME: clears ofn and prepares it for either file dialog: the
 // name and extension of path as the file name, its drive and directory
-// (without the trailing separator, lower-cased) as the initial directory,
+// (without the trailing separator) as the initial directory,
 // filter, title, nFilterIndex 1, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
 // OFN_FILEMUSTEXIST and the default extension "*".
 void MYSETOPENFILENAME(OPENFILENAME& ofn, HWND owner, const char* title, const char* path,

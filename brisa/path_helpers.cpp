@@ -1,6 +1,7 @@
 // Composing and taking apart paths, and taking words from a command line.
 // Paths are CP932 host paths: "/" and "\" separate components, but a "\"
-// that is the trail byte of a double-byte character does not.
+// that is the trail byte of a double-byte character does not. Paths keep
+// their case: the host's file names are case-sensitive.
 #include <cstring>
 #include <string>
 
@@ -84,7 +85,7 @@ char* MYMAKEPATH(char* out, const char* path, const char* drive, const char* dir
     return out;
   }
   std::memcpy(out, merged.c_str(), merged.size() + 1);
-  return AnsiLower(out);
+  return out;
 }
 
 char* MYMAKEPRIVATEPATH(HINSTANCE instance, char* out, const char* drive, const char* dir,
@@ -105,7 +106,7 @@ char* MYREGULATEPATH(char* path, const char* src) {
   std::string s = path;
   bool root = s.size() == 1 || (s.size() == 3 && s[1] == ':');
   if (!root && s.size() >= 2 && EndsInSeparator(s)) path[s.size() - 1] = 0;
-  return AnsiLower(path);
+  return path;
 }
 
 int MYGETARG(char* out, const char* cmdLine, int n) {

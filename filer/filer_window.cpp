@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "archive_start.h"
 #include "brisa.h"
 #include "dialogs.h"
 #include "file_drag.h"
@@ -175,6 +176,9 @@ void FilerWindow::SetDirectory(const char* path) {
   // Nothing to show yet (no path given, none remembered): an empty grid,
   // not the working directory.
   if (path[0] == 0) return;
+  // An archive shows as the folder of its first picture.
+  char first[MAX_PATH_BYTES];
+  if (FirstPictureInArchive(path, first)) path = first;
   char p[MAX_PATH_BYTES];
   if (GetFileAttributes(path) == FILE_ATTRIBUTE_DIRECTORY)
     FolderPattern(p, path, pattern);

@@ -119,7 +119,7 @@ class FilerWindow : public KWindow {
   int16_t cellHeight = kCellHeight;
   int16_t columns = 1;
   int16_t rows = 1;
-  char pattern[MAX_PATH_BYTES] = {};  // e.g. /pics/*.mag, lower case
+  char pattern[MAX_PATH_BYTES] = {};  // e.g. /Pics/*.mag, in the case given
   int16_t hotCell = -1;   // highlighted (single click) or selected cell; -1 none
   int16_t dragArmed = 0;  // 1 from a press on a cell to its release
   ThumbnailList list;

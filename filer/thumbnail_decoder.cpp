@@ -160,8 +160,9 @@ int ThumbnailSize(int iw, int ih, int* tw, int* th) {
 }
 
 int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext) {
-  const char* name = lstrcmpi(ext, ".pi") == 0    ? "DecKPi"
-                     : lstrcmpi(ext, ".bmp") == 0 ? "DecKDIB"
+  // The plug-ins' file names as installed (paths keep their case).
+  const char* name = lstrcmpi(ext, ".pi") == 0    ? "deckpi"
+                     : lstrcmpi(ext, ".bmp") == 0 ? "deckdib"
                                                   : nullptr;
   if (name == nullptr) {
     if (lstrlen(decKovaPath) >= MAX_PATH_BYTES) return 0;

@@ -7,7 +7,7 @@
 
 constexpr int kThumbnailListMax = 4096;
 constexpr int kThumbnailListGrowth = 256;
-// A name and extension, lower case, with its NUL (a host file name has at
+// A name and extension as on disk, with its NUL (a host file name has at
 // most 255 bytes).
 constexpr int kThumbnailNameBytes = 256;
 
@@ -28,7 +28,7 @@ struct ThumbnailList {
 
 // Deletes every thumbnail and frees both blocks; the list is empty.
 void ClearThumbnailList(ThumbnailList& list);
-// Adds name's name and extension, lower case. 1 when added; 0 when the list
+// Adds name's name and extension as given. 1 when added; 0 when the list
 // is full, the name is empty or too long, or the blocks cannot grow.
 int AddToThumbnailList(ThumbnailList& list, const char* name);
 // Clears, adds every normal file matching pattern and sorts; the count.

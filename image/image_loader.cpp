@@ -43,7 +43,7 @@ LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader, ImageErro
   if (listIndex < 0 || listIndex >= loader.nameCount || !loader.names)
     return Failed(error, ImageError::kCannotOpen);
   char path[MAX_PATH_BYTES];
-  MYMAKEPATH(path, loader.path, nullptr, nullptr, loader.names[listIndex], nullptr);
+  MYMAKEPATH(path, loader.path, nullptr, nullptr, loader.names[listIndex], "");
   DibImage image{};
   PictureFacts facts;
   LoadedKind result = path[0] ? LoadImageByExtension(path, loader.wingDC, &image, error, &facts)

@@ -12,8 +12,8 @@ struct ImageSlot {
 };
 
 // What the loader needs of the viewer: its WinG DC, the current file (whose
-// directory and extension the entries share), the names of the list
-// (without extension) and the three slots.
+// directory the entries share), the file names of the list (with their
+// extensions) and the three slots.
 struct ImageLoader {
   HDC wingDC = 0;
   char path[MAX_PATH_BYTES] = {};

@@ -2,6 +2,7 @@
 // Nothing here throws or reads outside the bytes it is given.
 #include "kova_codec.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_quantiser.h"
 #include "image_error.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -203,6 +205,32 @@ int kova_encode(const KovaImage* image, KovaFormat format, void** out, size_t* o
 }
 
 void kova_free(void* buffer) { std::free(buffer); }
+
+int kova_quantize(const uint8_t* rgb, int32_t width, int32_t height, size_t stride,
+                  int32_t max_colors, int dither, KovaImage* image, KovaError* error) {
+  if (!image) return Refuse(error, ImageError::kBadHeader);
+  std::memset(image, 0, sizeof *image);
+  if (!rgb || width <= 0 || height <= 0 || max_colors < 2 || max_colors > 256 ||
+      stride / 3 < static_cast<size_t>(width))
+    return Refuse(error, ImageError::kBadHeader);
+  const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (count > kMaxImagePixels || stride > static_cast<size_t>(PTRDIFF_MAX) / static_cast<size_t>(height))
+    return Refuse(error, ImageError::kTooLarge);
+  auto* pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(count)));
+  if (!pixels) return Refuse(error, ImageError::kOutOfMemory);
+  const TrueColourPicture picture{rgb, static_cast<ptrdiff_t>(stride), width, height};
+  const int entries = QuantiseColours(picture, max_colors, dither != 0, image->palette, pixels, width);
+  if (!entries) {
+    std::free(pixels);
+    return Refuse(error, ImageError::kOutOfMemory);
+  }
+  image->width = width;
+  image->height = height;
+  image->colors = entries <= 16 ? 16 : 256;
+  image->pixels = pixels;
+  if (error) *error = KOVA_OK;
+  return 1;
+}
 
 const char* kova_error_text(KovaError error) {
   if (error < KOVA_OK || error > KOVA_UNKNOWN_EXTENSION) return "unknown error";

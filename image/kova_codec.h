@@ -68,6 +68,18 @@ int kova_encode(const KovaImage *image, KovaFormat format, void **out, size_t *o
                 KovaError *error);
 void kova_free(void *buffer);
 
+/* Makes *image (zeroed first) an indexed picture of the width x height
+ * true-colour picture at rgb (pixels of red, green, blue bytes, rows stride
+ * bytes apart, top row first) with at most max_colors (2..256) palette
+ * entries: the picture's own colours, in the order they first appear, when
+ * it has no more than that, so that nothing changes; else colours chosen by
+ * median cut refined by k-means, each pixel taking the nearest (dither
+ * nonzero: Floyd-Steinberg error diffusion). image->colors is 16 when at
+ * most 16 entries are used, else 256, as kova_encode takes them; the caller
+ * frees it with kova_image_free. (Since version 1.1 of the library.) */
+int kova_quantize(const uint8_t *rgb, int32_t width, int32_t height, size_t stride,
+                  int32_t max_colors, int dither, KovaImage *image, KovaError *error);
+
 /* A short English reason for error. */
 const char *kova_error_text(KovaError error);
 

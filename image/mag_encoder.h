@@ -16,13 +16,14 @@ constexpr char kKovaMagIdText[] = "MAKI02  KOVA >謎<";
 // Longest comment written (and kept from a loaded file), without its 0.
 constexpr int kMagCommentMax = 448;
 
-// Writes image as a MAG file named path with the extension ".mag" (lower
-// case), with the identification text idText (its first 32 bytes) and the
-// comment (at most kMagCommentMax bytes): 256 colours when a pixel is 16 or
-// more, else 16; 400 lines, display rectangle at (0, 0). A picture that came
-// from a MAG file (source, its facts) keeps that file's machine code, display
-// place, 200-line mode (while its rows still come in pairs) and 256 colours.
-// 1 on success; 0 with the reason in *error, the target untouched.
+// Writes image as a MAG file named path, its extension made ".mag" unless it
+// is that in some case already (the name is then kept as given), with the
+// identification text idText (its first 32 bytes) and the comment (at most
+// kMagCommentMax bytes): 256 colours when a pixel is 16 or more, else 16;
+// 400 lines, display rectangle at (0, 0). A picture that came from a MAG file
+// (source, its facts) keeps that file's machine code, display place, 200-line
+// mode (while its rows still come in pairs) and 256 colours. 1 on success; 0
+// with the reason in *error, the target untouched.
 int SaveMag(const char* path, HDC hdc, const DibImage* image, const char* idText,
             const char* comment, ImageError* error = nullptr,
             const PictureFacts* source = nullptr);

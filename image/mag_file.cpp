@@ -77,7 +77,10 @@ int SaveMag(const char* path, HDC, const DibImage* image, const char* idText, co
     encoded = encode();
   }
   if (!encoded) return 0;
-  MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr, kMagExtension);
+  // A name that already ends in ".mag", in any case, is written as given.
+  MYMAKEPATH(outPath, path, "", "", "", nullptr);
+  MYMAKEPATH(outPath, path, nullptr, nullptr, nullptr,
+             lstrcmpi(outPath, kMagExtension) == 0 ? nullptr : kMagExtension);
   if (!outPath[0]) return Fail(error, ImageError::kCannotOpen);
   return WriteFileBytes(outPath, bytes, error);
 }

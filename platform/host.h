@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,12 +14,42 @@ bool Utf8FromCp932(const std::string& text, std::string& out);
 // UTF-8 to CP932; false when a character has no CP932 form.
 bool Cp932FromUtf8(const std::string& text, std::string& out);
 
-// Maps a CP932 path to the host path to open. Each component that does not
-// exist under its exact name is looked up without regard to ASCII case
-// (DOS semantics over a case-sensitive file system). A path that names no
-// existing file still resolves: its existing leading components as found,
-// the rest as given. false when the path cannot be converted or is too long.
-bool ResolvePath(const char* path, std::string& hostPath);
+// What a path is resolved for.
+enum class PathUse {
+  kRead,    // an existing file or folder
+  kCreate,  // a file to create or replace
+};
+
+// Maps a CP932 path to the host path to open. Stand-in names (below) become
+// the real names they stand for. For kRead a component that does not exist
+// under its exact name may match one that differs only in ASCII case, the
+// exact name being preferred at every level; for kCreate every other
+// component is taken exactly as given, so a new file is created under its
+// own name or not at all. A path that does not resolve stays as given.
+// false when the path cannot be converted or is too long, or runs on into
+// an archive file (archive_files.h): a member has no host path.
+bool ResolvePath(const char* path, std::string& hostPath, PathUse use = PathUse::kRead);
+
+// One entry of a host folder: its host name and the CP932 name the system
+// knows it by, which for a host name that CP932 cannot hold is a stand-in:
+// "~", eight hex digits and the name's extension when that is 1 to 8 ASCII
+// letters or digits ("~3f2a9c01.mag"), unique in the folder and stable.
+struct FolderEntry {
+  std::string hostName;
+  std::string cp932Name;
+};
+// Every entry of the host folder dir except "." and ".."; empty when the
+// folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& hostDir);
+
+// The CP932 path of an existing host path, with stand-ins for the
+// components CP932 cannot hold; false when one of those does not exist or
+// the result does not fit MAX_PATH_BYTES.
+bool Cp932PathFromHost(const std::string& hostPath, std::string& cp932Path);
+
+// CP932 text (a window title) as UTF-8 for the host, with every stand-in of
+// a path in it shown as the real name; false when text is not valid CP932.
+bool DisplayTextFromCp932(const std::string& text, std::string& utf8);
 
 // The user's own settings file called name (CP932) as a host path: the file
 // KOVA_INI names when it is set, else $XDG_CONFIG_HOME/kova/name, else
@@ -29,9 +60,5 @@ bool UserProfilePath(const std::string& name, std::string& hostPath);
 // The user's home folder: HOME when it is an absolute path, else the user
 // database's entry; empty when neither gives one.
 std::string HomeFolder();
-
-// The host name of a directory entry in CP932, or false when CP932 cannot
-// represent it.
-bool EntryNameToCp932(const std::string& hostName, std::string& cp932Name);
 
 }  // namespace host

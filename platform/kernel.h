@@ -91,7 +91,8 @@ LONG _hwrite(HFILE file, const void* buffer, LONG count);
 LONG _llseek(HFILE file, LONG offset, int origin);      // origin 0, 1, 2
 HFILE _lclose(HFILE file);                              // 0, or HFILE_ERROR
 // GetFileAttributes (a later platform's call): what path names, a folder or
-// a file; INVALID_FILE_ATTRIBUTES when it names nothing.
+// a file (inside an archive too); INVALID_FILE_ATTRIBUTES when it names
+// nothing.
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
@@ -146,6 +147,28 @@ struct ffblk {
 // CP932 cannot represent are skipped. 0 when a file was found, else -1.
 int findfirst(const char* pattern, ffblk* block, int attribute);
 int findnext(ffblk* block);
+
+// ---- Archives -----------------------------------------------------------------
+// An LZH (.lzh, .lha) or ZIP (.zip) archive, known by its extension and its
+// signature, reads as a read-only folder: "pics.lzh/sub/a.mag" names a
+// member, findfirst("pics.lzh/sub/*.mag") lists members, _lopen reads a
+// member wholly into memory and the read, seek and close calls serve it.
+// Nothing is ever written into an archive: _lcreat and _lopen for writing
+// fail there. Members larger than 64 MB and archives of more than 5,000
+// members are refused; an archive inside an archive is a member file.
+
+// findmembers: like findfirst, over every member of the archive at path (at
+// any depth), ff_name holding the member's path inside it ("sub/a.mag"), in
+// byte order. -1 when path is no archive or has no members; findnext goes on.
+int findmembers(const char* path, ffblk* block);
+// ArchiveOfPath: when path is an archive or lies inside one, the archive's
+// own path (as path spells it) into out (MAX_PATH_BYTES, or null) and its
+// length; else 0.
+int ArchiveOfPath(const char* path, char* out);
+// ArchiveProblem: why the archive or the member path names cannot be read,
+// a short English reason into out (size bytes): 1 when there is a problem,
+// 0 when it reads or path lies in no archive.
+int ArchiveProblem(const char* path, char* out, int size);
 
 // ---- Profile (INI) files ---------------------------------------------------------
 // A profile named without a directory, or beside the running program, is the

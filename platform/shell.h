@@ -41,5 +41,7 @@ void DragFinish(HDROP drop);
 // Drags the file at path (CP932) out of source with the desktop's drag
 // protocol, so any program that accepts files can take it; refused and
 // accepted are the cursors shown where it cannot and can be dropped.
+// A member of an archive is first extracted into the user's cache folder
+// ($XDG_CACHE_HOME/kova/drag/ARCHIVE/...), and that real file is handed over.
 // Returns when the drag ends: TRUE when a target took the file.
 BOOL DragFileOut(HWND source, const char* path, HCURSOR refused, HCURSOR accepted);

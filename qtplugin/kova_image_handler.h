@@ -1,8 +1,9 @@
 // Reads and writes one MAG or Pi picture for Qt through libkovacodec. A
 // picture is read as an 8-bit indexed QImage with the file's palette, and
-// its comment and author as the texts "Comment" and "Author"; a picture of
-// at most 16 (Pi) or 256 (MAG) colours is written exactly, with the texts a
-// writer was given (QImageWriter::setText) or the image carries.
+// its comment and author as the texts "Comment" and "Author". Any picture
+// is written, with the texts a writer was given (QImageWriter::setText) or
+// the image carries: exactly when it has at most 16 (Pi) or 256 (MAG)
+// colours, else reduced to that many; MAG only at widths of 4s.
 #pragma once
 
 #include <QImageIOHandler>

@@ -60,7 +60,7 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load mag_units pi_load bmp_load header_read plugin_decode; do
+for target in mag_load mag_units pi_load bmp_load header_read plugin_decode archive_open; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -78,11 +78,16 @@ for target in mag_load mag_units pi_load bmp_load header_read plugin_decode; do
     bmp_load) exts=(bmp) ;;
     header_read) exts=(mag pi) ;;
     plugin_decode) exts=(mag pi bmp) ;;
+    archive_open) exts=(lzh lha zip) ;;
   esac
   if [ "$target" != header_read ] && [ "$target" != plugin_decode ]; then
     rm -rf "$build/seeds/$target"
     mkdir -p "$build/seeds/$target"
     KOVA_FUZZ_SEEDS=$build/seeds/$target "$bin" >/dev/null
+  fi
+  # The archive target also gets the samples packed by jlha (compressed LZH).
+  if [ "$target" = archive_open ] && command -v jlha >/dev/null; then
+    (cd samples && jlha c1 "../$build/seeds/$target/samples.lzh" *.mag *.pi >/dev/null)
   fi
   for source in "$build"/seeds/* samples "$corpus_dir"; do
     while IFS= read -r f; do cp "$f" "$corpus/"; done < <(pictures "$source" "${exts[@]}")

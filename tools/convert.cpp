@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "dib_exchange.h"
@@ -38,6 +37,13 @@ constexpr int kPiMaxPlane = 8;
 int Refuse(std::string* reason, const char* text) {
   if (reason) *reason = text;
   return 0;
+}
+
+// A file that could not be opened: a member of an archive says why.
+int RefuseUnopened(const char* path, std::string* reason) {
+  char problem[128];
+  if (ArchiveProblem(path, problem, sizeof problem)) return Refuse(reason, problem);
+  return Refuse(reason, ImageErrorText(ImageError::kCannotOpen));
 }
 
 const char* FinalComponent(const char* path) {
@@ -116,37 +122,6 @@ int CheckComment(const char* comment, std::string* reason) {
   return 1;
 }
 
-// SaveMag names its file as the viewer's save command does: lower case, with
-// the extension ".mag". To keep the name it was given, the converter saves
-// into a private folder of its own and then writes those bytes to the target.
-int SaveMagAs(const char* path, HDC hdc, const DibImage& image, const char* idText,
-              const char* comment, std::string* reason) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  fs::path folder;
-  for (int n = 0; n < 100 && folder.empty(); ++n) {
-    fs::path candidate = base / ("kovaconv-" + std::to_string(getpid()) + "-" + std::to_string(n));
-    if (fs::create_directory(candidate, ec)) folder = candidate;
-  }
-  if (folder.empty()) return Refuse(reason, "cannot create a temporary folder");
-  std::string scratch;
-  if (!host::Cp932FromUtf8((folder / "picture.mag").string(), scratch)) {
-    fs::remove(folder, ec);
-    return Refuse(reason, "the temporary folder has no Shift-JIS (CP932) name");
-  }
-  ImageError error = ImageError::kNone;
-  std::vector<BYTE> bytes;
-  int ok = SaveMag(scratch.c_str(), hdc, &image, idText, comment, &error);
-  if (!ok)
-    Refuse(reason, EncoderReason(error, FileKind::kMag));
-  else if (!ReadWholeFile(scratch.c_str(), bytes) || !WriteWholeFile(path, bytes))
-    ok = Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
-  fs::remove_all(folder, ec);
-  return ok;
-}
-
 int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverrides& texts,
              std::string* reason) {
   char idText[kIdTextBytes + 1] = {};
@@ -165,7 +140,11 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
     if (!CheckComment(texts.comment, reason)) return 0;
     comment = texts.comment;
   }
-  return SaveMagAs(path, hdc, picture.image, idText, comment, reason);
+  // SaveMag writes the name as given (its extension is ".mag" in some case),
+  // through the platform's atomic file calls.
+  ImageError error = ImageError::kNone;
+  if (SaveMag(path, hdc, &picture.image, idText, comment, &error)) return 1;
+  return Refuse(reason, EncoderReason(error, FileKind::kMag));
 }
 
 int WritePi(const char* path, const Picture& picture, const TextOverrides& texts,
@@ -322,7 +301,8 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
 // never replaces such a file, and the converter says why.
 bool IsReadOnlyFile(const char* path) {
   std::string hostPath;
-  return host::Utf8FromCp932(path, hostPath) && access(hostPath.c_str(), F_OK) == 0 &&
+  return host::ResolvePath(path, hostPath, host::PathUse::kCreate) &&
+         access(hostPath.c_str(), F_OK) == 0 &&
          faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
@@ -355,7 +335,9 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   if (picture->kind == FileKind::kPng) {
     std::vector<BYTE> bytes;
     ImageError error = ImageError::kNone;
-    if (!ReadWholeFile(path, bytes, &error)) return Refuse(reason, ImageErrorText(error));
+    if (!ReadWholeFile(path, bytes, &error))
+      return error == ImageError::kCannotOpen ? RefuseUnopened(path, reason)
+                                              : Refuse(reason, ImageErrorText(error));
     if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
     picture->colorCount = static_cast<int>(image.header.biClrImportant);
     return 1;
@@ -363,6 +345,7 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {
     image.bitmap = 0;
+    if (error == ImageError::kCannotOpen) return RefuseUnopened(path, reason);
     return Refuse(reason,
                   error == ImageError::kNone ? "cannot read the file" : ImageErrorText(error));
   }
@@ -397,6 +380,8 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
   if ((kind == FileKind::kBmp || kind == FileKind::kPng) && (texts.author || texts.comment))
     return Refuse(reason, "BMP and PNG files hold no author or comment");
+  char archive[MAX_PATH_BYTES];
+  if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
   if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);

@@ -62,6 +62,10 @@ constexpr char kHelp[] =
     "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
     "Shift-JIS form is refused.\n"
     "\n"
+    "A picture inside an LZH (.lzh, .lha) or ZIP archive is named through the\n"
+    "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
+    "converts every picture in it. Nothing is ever written into an archive.\n"
+    "\n"
     "An output file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
     "Exit status: 0 when every file converted, 1 otherwise.\n";
@@ -238,6 +242,33 @@ bool ToCp932(const char* utf8, std::string& out, const char* what) {
   return false;
 }
 
+// The inputs of -o: each file as given, an archive as its picture members
+// ("pics.lzh/sub/a.mag"). An archive without pictures, or one that cannot
+// be read, is reported and left out; failures counts it.
+std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, int& failures) {
+  std::vector<std::string> inputs;
+  for (const char* file : files) {
+    std::string path, member;
+    ffblk found;
+    int r = host::Cp932FromUtf8(file, path) ? findmembers(path.c_str(), &found) : -1;
+    if (r != 0 && ArchiveOfPath(path.c_str(), nullptr) == 0) {
+      inputs.push_back(file);
+      continue;
+    }
+    size_t before = inputs.size();
+    for (; r == 0; r = findnext(&found))
+      if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
+        inputs.push_back(std::string(file) + "/" + member);
+    if (inputs.size() == before) {
+      char problem[128] = "no pictures in the archive";
+      ArchiveProblem(path.c_str(), problem, sizeof problem);
+      std::fprintf(stderr, "kovaconv: %s: %s\n", file, problem);
+      ++failures;
+    }
+  }
+  return inputs;
+}
+
 // The output of -o: DIR/base.EXT, base being the input's name without its
 // extension.
 std::string OutputName(const std::string& dir, const std::string& input, const std::string& ext) {
@@ -320,23 +351,28 @@ int RunConvert(const Options& options, HDC hdc) {
     return 1;
   }
   // Names and duplicates are settled here, in order; the conversions then
-  // run in parallel.
-  const int total = static_cast<int>(options.files.size());
+  // run in parallel. An archive stands for its picture members.
+  int failures = 0;
+  const std::vector<std::string> inputs = ExpandArchives(options.files, failures);
+  const int total = static_cast<int>(inputs.size());
   struct Item {
     std::string outputName, input, output, failure;  // failure: refused before converting
   };
   std::vector<Item> items(total);
   std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
   for (int i = 0; i < total; ++i) {
-    const char* name = options.files[i];
+    const char* name = inputs[i].c_str();
     Item& item = items[i];
     item.outputName = OutputName(options.outDir, name, ext);
-    if (!host::Cp932FromUtf8(name, item.input) || !host::Cp932FromUtf8(item.outputName, item.output)) {
+    // An input CP932 cannot name is read under its stand-in.
+    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
+        !host::Cp932FromUtf8(item.outputName, item.output)) {
       item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
       continue;
     }
+    // Names that differ in case only are different files.
     for (const std::string& earlier : written)
-      if (lstrcmpi(earlier.c_str(), item.output.c_str()) == 0)
+      if (lstrcmp(earlier.c_str(), item.output.c_str()) == 0)
         item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
     written.push_back(item.output);
   }
@@ -348,7 +384,7 @@ int RunConvert(const Options& options, HDC hdc) {
       *failure = item.failure;
       return false;
     }
-    return Convert(options.files[i], item.input, item.outputName.c_str(), item.output, hdc, texts,
+    return Convert(inputs[i].c_str(), item.input, item.outputName.c_str(), item.output, hdc, texts,
                    options.reduction, failure);
   };
   auto report = [&](int i, bool ok, const std::string& failure) {
@@ -356,13 +392,13 @@ int RunConvert(const Options& options, HDC hdc) {
     converted += ok;
     if (!ok)
       std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "",
-                   failure.empty() ? (std::string(options.files[i]) + ": its worker process stopped").c_str()
+                   failure.empty() ? (inputs[i] + ": its worker process stopped").c_str()
                                    : failure.c_str());
-    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, options.files[i]);
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, inputs[i].c_str());
   };
   RunJobs(total, options.jobs ? JobCount(options.jobs) : ProcessorCount(), work, report);
   if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
-  return converted == total ? 0 : 1;
+  return converted == total && failures == 0 ? 0 : 1;
 }
 
 }  // namespace

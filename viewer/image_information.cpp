@@ -198,9 +198,9 @@ int BuildInformationText(const char* filePath, const DibImage& image, int detail
   SizeLine(text, image, static_cast<int>(image.header.biClrImportant));
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, filePath, "", "", "", nullptr);
-  if (lstrcmp(ext, ".mag") == 0)
+  if (lstrcmpi(ext, ".mag") == 0)
     MagText(filePath, image, detail, text);
-  else if (lstrcmp(ext, ".pi") == 0)
+  else if (lstrcmpi(ext, ".pi") == 0)
     PiText(filePath, image, detail, text);
   return lstrlen(text);
 }

@@ -1,7 +1,8 @@
-// The image list keeps its names in two moveable blocks, grown 256 entries
-// at a time: the names in the order the directory search found them, and
-// the sort order as positions into them. Scan adds a third block, the
-// names as pointers in list order, for the image loader.
+// The image list keeps its names (file names as the disk has them, with
+// their extensions, since entries may differ in case only) in two moveable
+// blocks, grown 256 entries at a time: the names in the order the directory
+// search found them, and the sort order as positions into them. Scan adds a
+// third block, the names as pointers in list order, for the image loader.
 #include "image_list.h"
 
 #include <cstdlib>
@@ -14,8 +15,8 @@ char* Entry(const ImageList& list, int position) {
   return list.names + static_cast<size_t>(position) * kListNameBytes;
 }
 
-// The base name of path, lower case.
-void BaseName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullptr, ""); }
+// The file name of path with its extension.
+void FileName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullptr, nullptr); }
 
 const ImageList* g_sorting = nullptr;  // qsort's comparison has no context
 
@@ -37,7 +38,7 @@ void ClearImageList(ImageList& list) {
 
 int AddToImageList(ImageList& list, const char* name) {
   char base[MAX_PATH_BYTES];
-  BaseName(base, name);
+  FileName(base, name);
   if (base[0] == 0 || lstrlen(base) >= kListNameBytes) return 0;
   if (list.count == list.capacity) {
     bool first = list.capacity == 0;
@@ -80,11 +81,16 @@ int ScanImageList(ImageList& list, const char* pattern) {
 }
 
 int FindInImageList(const ImageList& list, const char* path) {
-  char base[MAX_PATH_BYTES];
-  BaseName(base, path);
-  for (int i = list.count - 1; i >= 0; --i)
-    if (lstrcmp(NameOf(list, i), base) == 0) return i;
-  return -1;
+  char name[MAX_PATH_BYTES];
+  FileName(name, path);
+  // The name as given first; a name typed in another case finds the entry
+  // that differs only in case.
+  int sameIgnoringCase = -1;
+  for (int i = list.count - 1; i >= 0; --i) {
+    if (lstrcmp(NameOf(list, i), name) == 0) return i;
+    if (sameIgnoringCase == -1 && lstrcmpi(NameOf(list, i), name) == 0) sameIgnoringCase = i;
+  }
+  return sameIgnoringCase;
 }
 
 const char* NameOf(const ImageList& list, int i) {

@@ -1,11 +1,12 @@
-// The viewer's image list: the base names of every file of one directory
-// with one extension, sorted with lstrcmp. It grows as far as memory allows.
+// The viewer's image list: the names of every file of one directory with one
+// extension (in any case), sorted with lstrcmp. It grows as far as memory
+// allows.
 #pragma once
 
 #include "platform.h"
 
 constexpr int kImageListGrowth = 256;
-// One name entry: a base name (no directory, no extension), lower case.
+// One name entry: a file name with its extension, no directory, as on disk.
 constexpr int kListNameBytes = 256;
 
 struct ImageList {
@@ -24,8 +25,9 @@ void ClearImageList(ImageList& list);
 int AddToImageList(ImageList& list, const char* name);
 // Clears, adds every normal file matching pattern, sorts; the count.
 int ScanImageList(ImageList& list, const char* pattern);
-// The list position of path's base name (directory and extension are not
-// looked at), -1 when it is not there.
+// The list position of path's file name (the directory is not looked at):
+// the entry of that exact name, else one that differs from it only in case;
+// -1 when there is none.
 int FindInImageList(const ImageList& list, const char* path);
-// The base name of entry i.
+// The file name of entry i.
 const char* NameOf(const ImageList& list, int i);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr DialogItemResource kSaveItems[] = {
     LText("ﾌｧｲﾙ名", -1, 8, 9, 30, 10),
-    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_LOWERCASE | ES_AUTOHSCROLL),
+    EditText(kSaveFileNameEdit, 40, 7, 132, 12, ES_AUTOHSCROLL),  // keeps capitals
     LText("作者", -1, 8, 25, 30, 10),
     EditText(kSaveAuthorEdit, 40, 23, 90, 12),
     LText("メモ", -1, 8, 41, 30, 10),
@@ -32,6 +32,8 @@ constexpr char kBrowseTitle[] = "保存ファイル名";
 constexpr char kBrowseFilter[] = "全ての形式\0*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
 constexpr char kNoImage[] = "画像がロードされていません";
 constexpr char kSaveFailed[] = "保存出来ませんでした";
+constexpr char kArchiveNotWritable[] =
+    "書庫の中には保存出来ません。書庫のあるフォルダーに保存してください";
 constexpr char kFormatHint[] = "保存形式は拡張子(.mag, .pi)で指定します";
 constexpr char kCannotCreate[] = "ファイルを作成出来ません";
 constexpr char kReplaceQuestion[] = "同じ名前のファイルがあります。置き換えますか?";
@@ -48,14 +50,13 @@ SaveFormat FormatOf(const char* fileName) {
 }
 
 // Whether a file named fileName may be written: yes when the save would
-// create a new one (a MAG file is written under its name with ".mag", as
-// the writer names it), else when the user agrees to replace it.
+// create a new one (the writers keep a ".mag" or ".pi" name as it is typed),
+// else when the user agrees to replace it.
 bool MayReplace(HWND owner, const char* fileName) {
   const SaveFormat format = FormatOf(fileName);
   if (format == kNoFormat) return true;  // nothing is written
   char target[MAX_PATH_BYTES];
   lstrcpy(target, fileName);
-  if (format == kMagFormat) MYMAKEPATH(target, fileName, nullptr, nullptr, nullptr, ".mag");
   HFILE existing = target[0] ? _lopen(target, OF_READ) : HFILE_ERROR;
   if (existing == HFILE_ERROR) return true;
   _lclose(existing);
@@ -86,6 +87,15 @@ int WritePicture(ViewerWindow& w, const char* fileName, ImageError* why) {
       break;
   }
   return 0;
+}
+
+// A picture shown from an archive is proposed for the folder that holds
+// the archive, under its own name.
+void ProposeOutsideArchive(char* fileName) {
+  char archive[MAX_PATH_BYTES], folder[MAX_PATH_BYTES];
+  if (!ArchiveOfPath(fileName, archive)) return;
+  MYMAKEPATH(folder, archive, nullptr, nullptr, "", "");
+  MYMAKEPATH(fileName, fileName, nullptr, folder, nullptr, nullptr);
 }
 
 }  // namespace
@@ -169,10 +179,16 @@ void SaveImage(ViewerWindow& w) {
   }
   char fileName[MAX_PATH_BYTES];
   std::strcpy(fileName, w.path);
+  ProposeOutsideArchive(fileName);
   SaveDialog* dialog = new SaveDialog(&w, fileName, w.idText, w.comment);
   int result = dialog->Execute();
   delete dialog;
   if (result != IDOK) return;
+  char archive[MAX_PATH_BYTES];
+  if (ArchiveOfPath(fileName, archive)) {
+    w.Message(kArchiveNotWritable);
+    return;
+  }
 
   HCURSOR cursor = SetCursor(LoadCursor(0, IDC_WAIT));
   ImageError why = ImageError::kNone;

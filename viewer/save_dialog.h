@@ -49,5 +49,7 @@ class SaveDialog : public KDialog {
 // MAG (".mag") or Pi (".pi"), keeping what its file said about itself
 // (display place, 200-line mode, Pi mode and aspect); replacing a file asks
 // first. Any other extension, or a writer's failure, shows
-// "保存出来ませんでした" with the reason. What is shown does not change.
+// "保存出来ませんでした" with the reason. A picture from an archive is proposed
+// for the folder holding the archive; a name inside an archive is refused
+// with a message saying so. What is shown does not change.
 void SaveImage(ViewerWindow& w);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "archive_start.h"
 #include "brisa.h"
 #include "command_table.h"
 #include "continuous_display.h"
@@ -363,6 +364,8 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   DropDotParts(wanted);
   if (!wanted[0]) return 0;
+  // An archive opens as the folder of its first picture.
+  FirstPictureInArchive(wanted, wanted);
   if (IsFolder(wanted)) {
     if (report) ReportFailure(wanted, kIsFolder);
     return 0;
@@ -380,7 +383,7 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   const int i = FindInImageList(scanned, wanted);
   if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), nullptr);
+  MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
   DibImage image{};
   PictureFacts facts;
   if (i >= 0 && Decode(file, &image, &facts, report)) {
@@ -399,9 +402,9 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
 
 int ViewerWindow::ShowEntry(int i, bool report) {
   if (i < 0 || i >= list.count) return 0;
-  // The entry's file lies in the list's folder, with the list's extension.
+  // The entry's file lies in the list's folder; its name has its extension.
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), nullptr);
+  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
   bool held = false;
   for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
   DibImage image{};

@@ -5,11 +5,14 @@
 // early frees everything with the block.
 //
 // Normal files are regular files (or links to them) whose names do not start
-// with a dot (the host's hidden files) and that CP932 can name. Matching is
+// with a dot (the host's hidden files); a name CP932 cannot hold is found
+// under its stand-in (host.h), which every file call resolves. Matching is
 // the DOS one over whole CP932 characters: '*' any run of characters, '?'
 // exactly one character of one or two bytes, ASCII letters without regard
 // to case.
-#include <dirent.h>
+//
+// A folder inside an LZH or ZIP archive (archive_files.h) is listed from the
+// archive's members, which are all read-only.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_files.h"
 #include "host.h"
 #include "kernel.h"
 
@@ -70,24 +74,45 @@ std::vector<Found> ListMatches(const std::string& dir, const std::string& patter
   std::vector<Found> found;
   std::string lowerPattern = pattern;
   AnsiLower(lowerPattern.data());
-  DIR* d = opendir(dir.c_str());
-  if (!d) return found;
-  while (dirent* e = readdir(d)) {
-    std::string name;
-    if (e->d_name[0] == '.' || !host::EntryNameToCp932(e->d_name, name) ||
-        name.size() >= sizeof(ffblk::ff_name))
-      continue;
+  for (const host::FolderEntry& e : host::ListFolder(dir)) {
+    const std::string& name = e.cp932Name;
+    if (e.hostName[0] == '.' || name.size() >= sizeof(ffblk::ff_name)) continue;
     std::string lowerName = name;
     AnsiLower(lowerName.data());
     struct stat st;
     if (!Matches(lowerPattern.c_str(), lowerName.c_str()) ||
-        stat((dir + "/" + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        stat((dir + "/" + e.hostName).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       continue;
     LONG size = static_cast<LONG>(std::min<off_t>(st.st_size, INT32_MAX));
     BYTE attrib = static_cast<BYTE>(kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly));
-    found.push_back({std::move(name), size, attrib});
+    found.push_back({name, size, attrib});
   }
-  closedir(d);
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
+  return found;
+}
+
+// The members of folder where.member of an archive matching pattern; with
+// every, the members of all its folders, named by their paths inside it.
+std::vector<Found> ListArchiveMatches(const archives::Location& where, const std::string& pattern,
+                                      bool every) {
+  std::vector<Found> found;
+  auto members = archives::ListMembers(where.host, nullptr);
+  if (!members) return found;
+  std::string lowerPattern = pattern, folder = where.member;
+  AnsiLower(lowerPattern.data());
+  AnsiLower(folder.data());
+  if (!folder.empty()) folder += '/';
+  for (const archives::Member& m : *members) {
+    std::string lowerPath = m.path;
+    AnsiLower(lowerPath.data());
+    size_t start = every ? 0 : folder.size();
+    if (m.path.size() >= sizeof(ffblk::ff_name) ||
+        (!every && (lowerPath.compare(0, folder.size(), folder) != 0 ||
+                    lowerPath.find('/', start) != std::string::npos)) ||
+        !Matches(lowerPattern.c_str(), lowerPath.c_str() + start))
+      continue;
+    found.push_back({m.path.substr(start), m.size, static_cast<BYTE>(kArchive | kReadOnly)});
+  }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
   return found;
 }
@@ -126,9 +151,26 @@ int findfirst(const char* pattern, ffblk* block, int) {
   // '/' (0x2F) is never a trail byte, so the last one ends the directory.
   const char* slash = std::strrchr(pattern, '/');
   std::string dir = !slash ? "." : slash == pattern ? "/" : std::string(pattern, slash);
+  archives::Location where;
+  if (archives::Locate(dir.c_str(), where)) {
+    block->state = std::make_unique<FindState>();
+    block->state->files = ListArchiveMatches(where, slash + 1, false);
+    return findnext(block);
+  }
   std::string hostDir;
   if (!host::ResolvePath(dir.c_str(), hostDir)) return -1;
   block->state = std::make_unique<FindState>();
   block->state->files = ListMatches(hostDir, slash ? slash + 1 : pattern);
+  return findnext(block);
+}
+
+// findmembers: every member of the archive itself, at any depth.
+int findmembers(const char* path, ffblk* block) {
+  if (!block) return -1;
+  block->state.reset();
+  archives::Location where;
+  if (!archives::Locate(path, where) || !where.member.empty()) return -1;
+  block->state = std::make_unique<FindState>();
+  block->state->files = ListArchiveMatches(where, "*", true);
   return findnext(block);
 }

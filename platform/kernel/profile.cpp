@@ -54,8 +54,8 @@ constexpr const char* kUserFolder = "/kova/";
 
 // ---- Where the file lives -----------------------------------------------------
 
-// Whether dir (CP932) is the running program's directory. The system
-// lower-cases the paths it composes, so the comparison ignores case.
+// Whether dir (CP932) is the running program's directory, without regard to
+// case.
 bool IsProgramDirectory(const std::string& dir) {
   char program[MAX_PATH_BYTES];
   if (!GetModuleFileName(0, program, sizeof program)) return false;
@@ -65,13 +65,13 @@ bool IsProgramDirectory(const std::string& dir) {
   return lstrcmpi(program, dir.c_str()) == 0;
 }
 
-// The host path of the profile file a caller names.
-bool ProfilePath(const char* file, std::string& hostPath) {
+// The host path of the profile file a caller names, to read or to write.
+bool ProfilePath(const char* file, std::string& hostPath, host::PathUse use) {
   if (!file || !*file) return false;
   const char* slash = std::strrchr(file, '/');  // 0x2F is never a trail byte
   if (!slash || IsProgramDirectory(std::string(file, slash)))
     return host::UserProfilePath(slash ? slash + 1 : file, hostPath);
-  return host::ResolvePath(file, hostPath);
+  return host::ResolvePath(file, hostPath, use);
 }
 
 // ---- Lines -----------------------------------------------------------------------
@@ -309,7 +309,8 @@ struct ProfileLock {
 bool ReadValue(const char* section, const char* key, const char* file, std::string& value) {
   std::string path;
   std::vector<std::string> lines;
-  if (!section || !key || !ProfilePath(file, path) || ReadLines(path, lines) != ReadResult::kRead)
+  if (!section || !key || !ProfilePath(file, path, host::PathUse::kRead) ||
+      ReadLines(path, lines) != ReadResult::kRead)
     return false;
   Place place = Find(lines, section, key);
   if (place.key < 0) return false;
@@ -388,7 +389,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     return FALSE;
   std::string path;
   // Links resolved first: the lock goes beside the file that is replaced.
-  if (!ProfilePath(file, path) || !ResolveWriteTarget(path)) return FALSE;
+  if (!ProfilePath(file, path, host::PathUse::kCreate) || !ResolveWriteTarget(path)) return FALSE;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

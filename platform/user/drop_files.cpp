@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "kernel/archive_files.h"
 #include "shell.h"
 #include "user/desktop_exchange.h"
 #include "user/user_core.h"
@@ -101,7 +102,7 @@ bool OnFilesDropped(HWND hwnd, POINT client, const std::vector<std::string>& hos
   uint64_t total = kFileListOffset + 1;
   for (const std::string& hostPath : hostPaths) {
     std::string name;
-    if (!host::Cp932FromUtf8(hostPath, name) || name.empty() ||
+    if (!host::Cp932PathFromHost(hostPath, name) || name.empty() ||
         name.find('\0') != std::string::npos)
       continue;
     total += name.size() + 1;
@@ -169,10 +170,23 @@ BOOL DragQueryPoint(HDROP drop, POINT* point) {
 // DragFinish
 void DragFinish(HDROP drop) { GlobalFree(drop); }
 
+namespace {
+
+// The real file a drag hands over: the file itself, or for a member of an
+// archive a copy extracted into the user's cache folder.
+bool DraggedHostPath(const char* path, std::string& hostPath) {
+  archives::Location where;
+  if (archives::Locate(path, where) && !where.member.empty())
+    return archives::ExtractToCache(where, hostPath);
+  return host::ResolvePath(path, hostPath);
+}
+
+}  // namespace
+
 // DragFileOut
 BOOL DragFileOut(HWND source, const char* path, HCURSOR refused, HCURSOR accepted) {
   std::string hostPath;
-  if (path == nullptr || !host::ResolvePath(path, hostPath)) return FALSE;
+  if (path == nullptr || !DraggedHostPath(path, hostPath)) return FALSE;
   user::PictureView refusedView = {};
   user::PictureView acceptedView = {};
   if (refused != 0) user::CursorPicture(refused, &refusedView);

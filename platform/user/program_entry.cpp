@@ -24,7 +24,8 @@ int PlatformMain(int argc, char** argv, WINMAINPROC winMain) {
   std::string cmdLine;
   for (int i = 1; i < argc && argv && argv[i]; ++i) {
     std::string word;
-    if (!host::Cp932FromUtf8(argv[i], word)) {
+    // A file CP932 cannot name is passed on under its stand-in.
+    if (!host::Cp932FromUtf8(argv[i], word) && !host::Cp932PathFromHost(argv[i], word)) {
       std::fprintf(stderr, "%s: cannot use the argument \"%s\": it has characters outside CP932\n",
                    argv[0] ? argv[0] : "program", argv[i]);
       return 1;

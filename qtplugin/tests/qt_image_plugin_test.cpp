@@ -1,6 +1,7 @@
 // The Qt image plug-in, loaded by Qt itself from the build's plug-in folder:
 // every picture reads as the system decodes it, and what it writes the
-// system reads back, with the texts.
+// system reads back, with the texts: exactly, or reduced to the colours the
+// format holds.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cmath>
+#include <set>
 
 #include "desktop_fixture.h"
 
@@ -30,6 +33,48 @@ class QtImagePluginTest : public ::testing::Test {
                          static_cast<uint8_t>(qBlue(c))});
       }
     return p;
+  }
+
+  // The picture with translucent pixels laid on white.
+  static QImage Opaque(const QImage& image) {
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        QRgb p = image.pixel(x, y);
+        auto mix = [&](int v) { return (v * qAlpha(p) + 255 * (255 - qAlpha(p)) + 127) / 255; };
+        opaque.setPixel(x, y, qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p))));
+      }
+    return opaque;
+  }
+
+  // The opaque picture reduced to colours by libkovacodec, undithered.
+  static Pixels Reduced(const QImage& opaque, int colours) {
+    const QImage rgb = opaque.convertToFormat(QImage::Format_RGB888);
+    KovaImage image{};
+    Pixels p;
+    if (!kova_quantize(rgb.constBits(), rgb.width(), rgb.height(), static_cast<size_t>(rgb.bytesPerLine()),
+                       colours, 0, &image, nullptr))
+      return p;
+    p.width = image.width;
+    p.height = image.height;
+    for (int i = 0; i < image.width * image.height; ++i) {
+      const uint8_t* c = image.palette[image.pixels[i]];
+      p.rgb.push_back({c[0], c[1], c[2]});
+    }
+    kova_image_free(&image);
+    return p;
+  }
+
+  static size_t ColourCount(const Pixels& p) {
+    return std::set<desktoptest::Rgb>(p.rgb.begin(), p.rgb.end()).size();
+  }
+
+  // Mean over pixels and channels of |a - b|.
+  static double MeanError(const Pixels& a, const Pixels& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+      for (int k = 0; k < 3; ++k) sum += std::abs(a.rgb[i][k] - b.rgb[i][k]);
+    return sum / (3.0 * static_cast<double>(a.rgb.size()));
   }
 
   // Writes image as format into memory; empty when the writer refuses.
@@ -72,24 +117,28 @@ TEST_F(QtImagePluginTest, EveryPictureReadsAsTheSystemDecodesIt) {
   }
 }
 
+// Each picture, as Qt reads it and in true colour, is written exactly when
+// the format holds its colours, else reduced to 16 colours.
 TEST_F(QtImagePluginTest, WrittenPicturesReadBackInTheSystem) {
   for (const std::string& path : desktoptest::Pictures())
     for (const char* format : {"mag", "pi"}) {
       SCOPED_TRACE(path + " as " + format);
       QImage image(QString::fromStdString(path));
       ASSERT_FALSE(image.isNull());
-      bool fits = std::string(format) == "mag" || image.colorCount() <= 16;
-      QByteArray bytes = Write(image, format);
-      ASSERT_EQ(!bytes.isEmpty(), fits);
-      if (!fits) continue;
-      Pixels written;
-      ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &written));
-      EXPECT_TRUE(written == desktoptest::DecodeFile(path));
-      // A true-colour copy of the picture is written exactly as well.
-      QByteArray fromRgb = Write(image.convertToFormat(QImage::Format_ARGB32), format);
-      ASSERT_FALSE(fromRgb.isEmpty());
-      ASSERT_TRUE(desktoptest::Decode(fromRgb.constData(), static_cast<size_t>(fromRgb.size()), &written));
-      EXPECT_TRUE(written == desktoptest::DecodeFile(path));
+      const Pixels original = desktoptest::DecodeFile(path);
+      const bool exact = std::string(format) == "mag" || ColourCount(original) <= 16;
+      for (const QImage& picture : {image, image.convertToFormat(QImage::Format_ARGB32)}) {
+        QByteArray bytes = Write(picture, format);
+        ASSERT_FALSE(bytes.isEmpty());
+        Pixels written;
+        ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &written));
+        if (exact) {
+          EXPECT_TRUE(written == original);
+        } else {
+          EXPECT_TRUE(written == Reduced(image, 16));
+          EXPECT_LE(ColourCount(written), 16u);
+        }
+      }
     }
 }
 
@@ -115,42 +164,72 @@ TEST_F(QtImagePluginTest, CommentAndAuthorGoBothWays) {
   }
 }
 
-TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatCanBeWritten) {
+// The pictures are written exactly when the format holds their colours,
+// else with the colours libkovacodec reduces them to; MAG takes widths of
+// 4s only, Pi any width.
+TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatIsWritten) {
   struct Case {
     int width, colours;
     bool translucent;
-    bool mag, pi;  // written?
   } cases[] = {
-      {64, 16, false, true, true},    // 16-colour MAG and Pi
-      {64, 17, false, true, false},   // 256-colour MAG only
-      {64, 300, false, false, false}, // more than any of them holds
-      {60, 16, false, true, true},    // MAG takes a width of 4s in its 256-colour mode
-      {64, 2, true, true, true},      // translucent pixels lie on white
+      {64, 16, false},   // 16-colour MAG and Pi
+      {64, 17, false},   // 256-colour MAG, Pi reduced
+      {64, 300, false},  // both reduced
+      {60, 16, false},   // MAG takes a width of 4s in its 256-colour mode
+      {62, 16, false},   // MAG refuses: it would need columns the picture lacks
+      {64, 2, true},     // translucent pixels lie on white
+      {60, 900, true},   // ... before they are reduced
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << " wide, " << c.colours << " colours");
-    QImage image(c.width, 8, QImage::Format_ARGB32);
-    for (int y = 0; y < 8; ++y)
+    SCOPED_TRACE(::testing::Message() << c.width << " wide, " << c.colours << " colours"
+                                      << (c.translucent ? ", translucent" : ""));
+    QImage image(c.width, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < c.width; ++x) {
         int i = (y * c.width + x) % c.colours;
-        image.setPixel(x, y, qRgba(i % 256, i / 256 * 40, 7, c.translucent && i ? 128 : 255));
+        image.setPixel(x, y, qRgba(i % 256, i / 256 * 40, 7, c.translucent && i % 2 ? 128 : 255));
       }
+    const QImage opaque = Opaque(image);
     for (const char* format : {"mag", "pi"}) {
-      QByteArray bytes = Write(image, format);
-      ASSERT_EQ(!bytes.isEmpty(), std::string(format) == "mag" ? c.mag : c.pi) << format;
+      SCOPED_TRACE(format);
+      const bool mag = std::string(format) == "mag";
+      const QByteArray bytes = Write(image, format);
+      ASSERT_EQ(bytes.isEmpty(), mag && c.width % 4 != 0);
       if (bytes.isEmpty()) continue;
       Pixels written;
       ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &written));
-      QImage opaque(image.size(), QImage::Format_RGB32);
-      opaque.fill(Qt::white);
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < c.width; ++x) {
-          QRgb p = image.pixel(x, y);
-          auto mix = [&](int v) { return (v * qAlpha(p) + 255 * (255 - qAlpha(p)) + 127) / 255; };
-          opaque.setPixel(x, y, qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p))));
-        }
-      EXPECT_TRUE(written == PixelsOf(opaque)) << format;
+      const int holds = mag ? 256 : 16;
+      EXPECT_TRUE(written == (c.colours <= holds ? PixelsOf(opaque) : Reduced(opaque, holds)));
+      EXPECT_LE(ColourCount(written), static_cast<size_t>(holds));
     }
+  }
+}
+
+// A photo-like picture of thousands of colours (a sample scaled smoothly)
+// comes back at its size in 256 (MAG) or 16 (Pi) colours close to its own:
+// mean errors of 0.35 and 4.5 were measured for its 4491 colours.
+TEST_F(QtImagePluginTest, ManyColouredPicturesAreReduced) {
+  const QImage sample(QStringLiteral(KOVA_SOURCE_DIR "/samples/garden.pi"));
+  ASSERT_FALSE(sample.isNull());
+  const QImage photo = sample.convertToFormat(QImage::Format_RGB32)
+                           .scaled(sample.width() * 3 / 2, sample.height() * 3 / 2, Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+  const Pixels original = PixelsOf(photo);
+  ASSERT_GT(ColourCount(original), 1000u);
+  struct Case {
+    const char* format;
+    size_t colours;
+    double meanError;  // at most
+  } cases[] = {{"mag", 256, 0.5}, {"pi", 16, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const QByteArray bytes = Write(photo, c.format);
+    ASSERT_FALSE(bytes.isEmpty());
+    Pixels written;
+    ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &written));
+    ASSERT_EQ(QSize(written.width, written.height), photo.size());
+    EXPECT_LE(ColourCount(written), c.colours);
+    EXPECT_LE(MeanError(written, original), c.meanError);
   }
 }
 

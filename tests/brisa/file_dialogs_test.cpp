@@ -38,8 +38,8 @@ TEST_F(FileDialogsTest, SetOpenFileNameSplitsThePathAndSetsTheFlags) {
   OPENFILENAME ofn;
   std::memset(&ofn, 0xCC, sizeof ofn);
   MYSETOPENFILENAME(ofn, 0, "開く", path, kFilter);
-  EXPECT_STREQ(ofn.lpstrFile, "girl.mag");
-  EXPECT_STREQ(ofn.lpstrInitialDir, "/pictures/sub");
+  EXPECT_STREQ(ofn.lpstrFile, "Girl.MAG");
+  EXPECT_STREQ(ofn.lpstrInitialDir, "/Pictures/Sub");
   EXPECT_EQ(ofn.lStructSize, sizeof(OPENFILENAME));
   EXPECT_EQ(ofn.nFilterIndex, 1u);
   EXPECT_EQ(ofn.nMaxFile, static_cast<DWORD>(MAX_PATH_BYTES));
@@ -56,8 +56,8 @@ TEST_F(FileDialogsTest, ACancelReturnsZeroWithoutAMessageAndLeavesThePath) {
   EXPECT_EQ(MYGETOPENFILENAME(0, "開く", path, kFilter), 0);
   EXPECT_STREQ(path, "/Pictures/Sub/Girl.MAG");
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_EQ(host.seen.fileName, "girl.mag");
-  EXPECT_EQ(host.seen.initialDir, "/pictures/sub");
+  EXPECT_EQ(host.seen.fileName, "Girl.MAG");
+  EXPECT_EQ(host.seen.initialDir, "/Pictures/Sub");
 }
 
 TEST_F(FileDialogsTest, AChosenFileComesBackInThePath) {

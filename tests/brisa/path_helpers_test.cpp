@@ -14,7 +14,7 @@ std::string Make(const char* path, const char* drive, const char* dir, const cha
 
 }  // namespace
 
-TEST(MakePath, ReplacesComponentsAndLowerCases) {
+TEST(MakePath, ReplacesComponentsAndKeepsCase) {
   struct Case {
     const char* path;
     const char* drive;
@@ -23,16 +23,17 @@ TEST(MakePath, ReplacesComponentsAndLowerCases) {
     const char* ext;
     const char* expected;
   } cases[] = {
-      {"C:\\APPS\\VIEW.EXE", nullptr, nullptr, nullptr, ".ini", "c:\\apps\\view.ini"},
-      {"C:\\A\\B.MAG", nullptr, nullptr, nullptr, ".pi", "c:\\a\\b.pi"},
-      {"C:\\A\\B.MAG", nullptr, nullptr, "", "", "c:\\a\\"},
-      {"/home/Pics/PICT.MAG", nullptr, nullptr, nullptr, nullptr, "/home/pics/pict.mag"},
+      {"C:\\APPS\\VIEW.EXE", nullptr, nullptr, nullptr, ".ini", "C:\\APPS\\VIEW.ini"},
+      {"C:\\A\\B.MAG", nullptr, nullptr, nullptr, ".pi", "C:\\A\\B.pi"},
+      {"C:\\A\\B.MAG", nullptr, nullptr, "", "", "C:\\A\\"},
+      {"/home/Pics/PICT.MAG", nullptr, nullptr, nullptr, nullptr, "/home/Pics/PICT.MAG"},
       {"/home/pics/a.b.mag", nullptr, nullptr, nullptr, "", "/home/pics/a.b"},
       {"/home/pics/a.mag", "", "", nullptr, nullptr, "a.mag"},
       {"/p/x.mag", nullptr, "/q", nullptr, "pi", "/q/x.pi"},       // separator and dot added
       {"/p/x.mag", nullptr, nullptr, nullptr, "", "/p/x"},
       {"/p/.hidden", nullptr, nullptr, nullptr, "", "/p/.hidden"},  // a leading dot is the name
-      {"/P/README", nullptr, nullptr, nullptr, ".TXT", "/p/readme.txt"},
+      {"/P/README", nullptr, nullptr, nullptr, ".TXT", "/P/README.TXT"},
+      {"/p/Pic.MAG", nullptr, nullptr, "PIC", nullptr, "/p/PIC.MAG"},
       {nullptr, nullptr, "/d/", "n", ".e", "/d/n.e"},
   };
   for (const Case& c : cases)
@@ -50,7 +51,7 @@ TEST(MakePath, TrailByteBackslashIsNotASeparator) {
   EXPECT_EQ(Make("/pics/表.MAG", nullptr, nullptr, "", ""), "/pics/");
   // A double-byte character whose trail byte is an upper-case letter stays.
   std::string kana = "/ア";  // 0x83 0x41
-  EXPECT_EQ(Make(kana.c_str(), nullptr, nullptr, nullptr, ".MAG"), kana + ".mag");
+  EXPECT_EQ(Make(kana.c_str(), nullptr, nullptr, nullptr, ".MAG"), kana + ".MAG");
 }
 
 TEST(MakePath, OverlongResultIsRefusedCleanly) {
@@ -65,8 +66,8 @@ TEST(RegulatePath, DropsOneTrailingSeparatorExceptAtTheRoot) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"a:\\", "a:\\"}, {"a:\\DIR\\", "a:\\dir"}, {"/", "/"},
-               {"/home/pics/", "/home/pics"}, {"/home/pics", "/home/pics"}};
+  } cases[] = {{"a:\\", "a:\\"}, {"a:\\DIR\\", "a:\\DIR"}, {"/", "/"},
+               {"/home/Pics/", "/home/Pics"}, {"/home/pics", "/home/pics"}};
   for (const Case& c : cases) {
     char path[MAX_PATH_BYTES];
     EXPECT_STREQ(MYREGULATEPATH(path, c.in), c.out) << c.in;

@@ -12,7 +12,6 @@
 #include "user/null_driver.h"
 
 using filertest::FilerTest;
-using filertest::Lower;
 
 namespace {
 
@@ -24,7 +23,7 @@ TEST(ViewerCommand, StartsKovaBesideTheSettingsFileWithTheQuotedPath) {
   };
   const Case cases[] = {
       {"/opt/kova/kova.ini", "/pics/a.mag", "\"/opt/kova/kova\" \"/pics/a.mag\""},
-      {"/opt/My Kova/kova.ini", "/my pics/a b.mag", "\"/opt/my kova/kova\" \"/my pics/a b.mag\""},
+      {"/opt/My Kova/kova.ini", "/my pics/a b.mag", "\"/opt/My Kova/kova\" \"/my pics/a b.mag\""},
       {"/opt/kova/kova.ini", "/pics/a\"b.mag", nullptr},  // a quote cannot be passed on
   };
   for (const Case& c : cases) {
@@ -136,7 +135,7 @@ TEST_F(FileDragTest, KeysMoveTheSelectionScrollAPageAndEnterOpens) {
   }
   MSG enter = {w.hwnd, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
   EXPECT_TRUE(TranslateAccelerator(w.hwnd, LoadAccelerators(0, kFilerKeysName), &enter));
-  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/j.mag\n");
+  EXPECT_EQ(ViewerArgs(), dir + "/j.mag\n");
 }
 
 TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
@@ -145,7 +144,7 @@ TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
   Mouse(WM_LBUTTONDOWN, 0);
   Mouse(WM_LBUTTONUP, 0);
   Mouse(WM_LBUTTONDBLCLK, 1);
-  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/b.mag\n");
+  EXPECT_EQ(ViewerArgs(), dir + "/b.mag\n");
   EXPECT_EQ(w.hotCell, 0);
 }
 
@@ -219,7 +218,7 @@ TEST_F(FileDragTest, InSingleClickModeHoverHighlightsAndAPressOpens) {
   EXPECT_EQ(w.hotCell, -1);
   EXPECT_EQ(GetCapture(), 0);
   Mouse(WM_LBUTTONDOWN, 2);
-  EXPECT_EQ(ViewerArgs(), Lower(dir) + "/c.mag\n");
+  EXPECT_EQ(ViewerArgs(), dir + "/c.mag\n");
 }
 
 }  // namespace

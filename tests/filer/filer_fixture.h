@@ -51,12 +51,6 @@ inline COLORREF FakeColor(int x, int y) {
   return RGB(static_cast<BYTE>(x ^ y), static_cast<BYTE>(x * y), static_cast<BYTE>(x * 5 + y * 3));
 }
 
-inline std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 class FilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,7 +135,7 @@ class FilerTest : public ::testing::Test {
                       static_cast<WORD>((cell / window->columns) * 121 + 60));
   }
   // The pattern the filer shows for a picture of the pictures folder.
-  std::string PatternOf(const std::string& ext) { return Lower(dir) + "/*" + ext; }
+  std::string PatternOf(const std::string& ext) { return dir + "/*" + ext; }
 
   std::string dir, settings;
   FilerWindow* window = nullptr;

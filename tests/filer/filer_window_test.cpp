@@ -7,10 +7,10 @@
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
+#include "thumbnail_decoder.h"
 #include "user/dialog_host.h"
 
 using filertest::FilerTest;
-using filertest::Lower;
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
   FilerWindow& w = Open(dir + "/c.pi");
   EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
   ASSERT_EQ(w.list.count, 3);
-  EXPECT_STREQ(EntryAt(w.list, 0)->name, "a.pi");
+  EXPECT_STREQ(EntryAt(w.list, 0)->name, "A.PI");  // as on disk, sorted by byte order
   EXPECT_STREQ(EntryAt(w.list, 1)->name, "b.pi");
   EXPECT_STREQ(EntryAt(w.list, 2)->name, "c.pi");
   char title[MAX_PATH_BYTES];
@@ -61,7 +61,7 @@ TEST_F(FilerTest, AFoldersPathShowsItsPicturesOfTheTypeShownLast) {
   test::WriteBytes(other + "/c.pi", {'x'});
   test::WriteBytes(other + "/d.mag", {'x'});
   window->SetDirectory(other.c_str());
-  EXPECT_EQ(std::string(window->pattern), Lower(other) + "/*.pi");
+  EXPECT_EQ(std::string(window->pattern), other + "/*.pi");
 }
 
 // A notch of the wheel scrolls a row here (an eighth of two rows is less);
@@ -228,6 +228,32 @@ TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
   }
 }
 
+TEST_F(FilerTest, NamesThatDifferInCaseOnlyAreCellsOfTheirOwn) {
+  Setting("BackRead", "1");
+  // Each picture's size tells its thumbnail apart.
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"PIC.mag", 64, 32}, {"Pic.MAG", 64, 64}, {"pic.mag", 32, 64}};  // byte order
+  for (const Case& c : cases) Picture(c.name, c.width, c.height);
+  FilerWindow& w = Open(dir + "/pic.mag");
+  ASSERT_EQ(w.list.count, 3);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  for (int p = 0; p < 3; ++p) {
+    const Case& c = cases[p];
+    const ThumbnailEntry* entry = EntryAt(w.list, p);
+    EXPECT_STREQ(entry->name, c.name);
+    ASSERT_NE(entry->thumbnail, 0) << c.name;
+    BITMAP bm{};
+    ASSERT_NE(GetObject(entry->thumbnail, sizeof bm, &bm), 0);
+    int tw = 0, th = 0;
+    ASSERT_EQ(ThumbnailSize(c.width, c.height, &tw, &th), 1);
+    EXPECT_EQ(bm.bmWidth, tw) << c.name;
+    EXPECT_EQ(bm.bmHeight, th) << c.name;
+    EXPECT_EQ(std::string(w.FullPath(p)), dir + "/" + c.name);
+  }
+}
+
 TEST_F(FilerTest, APaintThatNeedsOneStepStartsNoBackgroundLoading) {
   Setting("BackRead", "1");
   Setting("AttrW", "100");
@@ -309,7 +335,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   // Cancelled: nothing changes.
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
   EXPECT_EQ(host.seen.title, "ディレクトリー");
-  EXPECT_EQ(host.seen.initialDir, Lower(dir));  // the directory shown
+  EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
   ASSERT_EQ(host.seen.filters.size(), 4u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
   EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
@@ -319,7 +345,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   // A chosen file: its directory with its extension.
   host.answer = other + "/x.pi";
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
-  EXPECT_EQ(std::string(w.pattern), Lower(other) + "/*.pi");
+  EXPECT_EQ(std::string(w.pattern), other + "/*.pi");
   EXPECT_EQ(w.list.count, 1);
 
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysAbout, 0);
@@ -404,7 +430,7 @@ TEST_F(FilerTest, TheListHoldsAtMost4096Files) {
   }
   EXPECT_EQ(AddToThumbnailList(list, "more.mag"), 0);
   EXPECT_EQ(list.count, kThumbnailListMax);
-  EXPECT_STREQ(EntryAt(list, 4095)->name, "f4095.mag");
+  EXPECT_STREQ(EntryAt(list, 4095)->name, "F4095.MAG");
   EXPECT_EQ(EntryAt(list, 4096), nullptr);
   ClearThumbnailList(list);
   EXPECT_EQ(list.count, 0);

@@ -54,8 +54,8 @@ TEST(DecoderLibraryPath, PiAndBmpUseTheirPlugInsBesideTheMagDecoder) {
   };
   const Case cases[] = {
       {".mag", "/opt/Dec/DecKova.so"}, {".MAG", "/opt/Dec/DecKova.so"},
-      {".pi", "/opt/dec/deckpi.so"},   {".PI", "/opt/dec/deckpi.so"},
-      {".bmp", "/opt/dec/deckdib.so"}, {".Bmp", "/opt/dec/deckdib.so"},
+      {".pi", "/opt/Dec/deckpi.so"},   {".PI", "/opt/Dec/deckpi.so"},
+      {".bmp", "/opt/Dec/deckdib.so"}, {".Bmp", "/opt/Dec/deckdib.so"},
       {".txt", "/opt/Dec/DecKova.so"},
   };
   for (const Case& c : cases) {

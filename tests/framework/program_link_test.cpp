@@ -52,7 +52,7 @@ TEST(HandOver, TheReceiverTakesThePathAndFreesTheBlock) {
 TEST(ProgramLink, TheOtherProgramStartsBesideOnAQuotedPath) {
   char out[64];
   EXPECT_EQ(ProgramCommandLine(out, sizeof out, "/opt/Kova/kova.ini", "kovafile", "/p/a b.mag"), 1);
-  EXPECT_STREQ(out, "\"/opt/kova/kovafile\" \"/p/a b.mag\"");
+  EXPECT_STREQ(out, "\"/opt/Kova/kovafile\" \"/p/a b.mag\"");
   EXPECT_EQ(ProgramCommandLine(out, sizeof out, "/opt/kova/kova.ini", "kova", "/p/a\"b.mag"), 0);
   EXPECT_STREQ(out, "");
   char small[24];

@@ -30,7 +30,7 @@ class ImageLoaderTest : public ::testing::Test {
   }
 
   std::string dir_;
-  const char* names_[2] = {"land", "pict"};
+  const char* names_[2] = {"land.mag", "pict.gif"};  // file names, with their extensions
   ImageLoader loader_;
 };
 

@@ -1,8 +1,11 @@
 // The C interface of libkovacodec: decoding from memory against the file
 // loaders, encode/decode round trips with the header facts, the 256-colour
-// MAG layout, and what it refuses.
+// MAG layout, colour reduction of true-colour pictures, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -256,6 +259,118 @@ TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
   EXPECT_EQ(error, KOVA_NOT_PI);
   EXPECT_EQ(d.image.pixels, nullptr);
   EXPECT_STREQ(kova_error_text(static_cast<KovaError>(99)), "unknown error");
+}
+
+// A true-colour picture of pixel(x, y) = {r, g, b}, rows padded by 5 bytes
+// so that the stride is honoured.
+struct TrueColour {
+  int width, height;
+  size_t stride;
+  std::vector<uint8_t> rgb;
+  template <typename F>
+  TrueColour(int w, int h, F pixel) : width(w), height(h), stride(3 * static_cast<size_t>(w) + 5) {
+    rgb.assign(stride * h, 0xEE);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::array<int, 3> c = pixel(x, y);
+        for (int k = 0; k < 3; ++k) rgb[y * stride + 3 * x + k] = static_cast<uint8_t>(c[k]);
+      }
+  }
+  const uint8_t* At(int x, int y) const { return rgb.data() + y * stride + 3 * x; }
+};
+
+// Mean over pixels and channels of |palette colour - true colour|.
+double MeanError(const TrueColour& t, const KovaImage& image) {
+  double sum = 0;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x)
+      for (int k = 0; k < 3; ++k)
+        sum += std::abs(image.palette[image.pixels[y * t.width + x]][k] - t.At(x, y)[k]);
+  return sum / (3.0 * t.width * t.height);
+}
+
+// The bounds are the mean errors measured, rounded up: 0.29 (two colours 15
+// apart merged), 13.2, 15.7 dithered, 3.2 and 38.9 for the gradient, whose
+// 3072 pixels all differ and span about 250 a channel.
+TEST(KovaCodec, QuantizesTrueColourExactlyOrClose) {
+  using Rgb = std::array<int, 3>;
+  struct Case {
+    const char* what;
+    Rgb (*pixel)(int x, int y);
+    int maxColors;
+    int dither;
+    int colors;        // the image's colour count
+    double meanError;  // at most; 0: exact
+  } cases[] = {
+      {"3 colours", [](int x, int y) { return Rgb{x % 3 * 100, 7, y % 3 == 0 ? 0 : 200}; }, 16, 1, 16, 0},
+      {"16 colours into 16", [](int x, int y) { return Rgb{(x + y) % 16 * 17, 0, 255}; }, 16, 0, 16, 0},
+      {"200 colours into 256", [](int x, int y) { return Rgb{(x * 5 + y) % 200, 99, 1}; }, 256, 0, 256, 0},
+      {"17 colours into 16", [](int x, int y) { return Rgb{(x + y) % 17 * 15, 0, 0}; }, 16, 0, 16, 0.5},
+      {"gradient into 16", [](int x, int y) { return Rgb{x * 4, y * 5, (x + y) * 2}; }, 16, 0, 16, 14},
+      {"gradient into 16, dithered", [](int x, int y) { return Rgb{x * 4, y * 5, (x + y) * 2}; }, 16, 1, 16, 17},
+      {"gradient into 256", [](int x, int y) { return Rgb{x * 4, y * 5, (x + y) * 2}; }, 256, 0, 256, 3.5},
+      {"gradient into 2", [](int x, int y) { return Rgb{x * 4, y * 5, (x + y) * 2}; }, 2, 0, 16, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TrueColour picture(64, 48, c.pixel);
+    Decoded d;
+    KovaError error = KOVA_TOO_LARGE;
+    ASSERT_EQ(kova_quantize(picture.rgb.data(), picture.width, picture.height, picture.stride,
+                            c.maxColors, c.dither, &d.image, &error), 1)
+        << kova_error_text(error);
+    EXPECT_EQ(error, KOVA_OK);
+    EXPECT_EQ(d.image.width, picture.width);
+    EXPECT_EQ(d.image.height, picture.height);
+    EXPECT_EQ(d.image.colors, c.colors);
+    for (int i = 0; i < picture.width * picture.height; ++i)
+      ASSERT_LT(d.image.pixels[i], c.maxColors) << i;
+    const double meanError = MeanError(picture, d.image);
+    if (c.meanError == 0) {
+      EXPECT_EQ(meanError, 0);
+      EXPECT_EQ(std::memcmp(d.image.palette[0], picture.At(0, 0), 3), 0) << "first pixel's colour first";
+    } else {
+      EXPECT_GT(meanError, 0);
+      EXPECT_LE(meanError, c.meanError);
+    }
+    // The result is what the encoders take as it is.
+    Encoded out;
+    const KovaFormat format = c.colors == 16 ? KOVA_FORMAT_PI : KOVA_FORMAT_MAG;
+    ASSERT_EQ(kova_encode(&d.image, format, &out.data, &out.size, &error), 1) << kova_error_text(error);
+    Decoded back;
+    ASSERT_EQ(kova_decode(out.data, out.size, format, &back.image, &error), 1);
+    EXPECT_EQ(std::memcmp(back.image.pixels, d.image.pixels, 64 * 48), 0);
+  }
+}
+
+TEST(KovaCodec, QuantizeRefusesBadArguments) {
+  const std::vector<uint8_t> rgb(3 * 8 * 8, 50);
+  struct Case {
+    const char* what;
+    const uint8_t* rgb;
+    int32_t width, height;
+    size_t stride;
+    int32_t maxColors;
+    KovaError error;
+  } cases[] = {
+      {"no pixels", nullptr, 8, 8, 24, 16, KOVA_BAD_HEADER},
+      {"no width", rgb.data(), 0, 8, 24, 16, KOVA_BAD_HEADER},
+      {"negative height", rgb.data(), 8, -1, 24, 16, KOVA_BAD_HEADER},
+      {"rows overlap", rgb.data(), 8, 8, 23, 16, KOVA_BAD_HEADER},
+      {"one colour", rgb.data(), 8, 8, 24, 1, KOVA_BAD_HEADER},
+      {"257 colours", rgb.data(), 8, 8, 24, 257, KOVA_BAD_HEADER},
+      {"beyond the pixel limit", rgb.data(), 1 << 14, 1 << 13, 3 << 14, 16, KOVA_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KovaImage image;
+    std::memset(&image, 0x5A, sizeof image);
+    KovaError error = KOVA_OK;
+    EXPECT_EQ(kova_quantize(c.rgb, c.width, c.height, c.stride, c.maxColors, 0, &image, &error), 0);
+    EXPECT_EQ(error, c.error) << kova_error_text(error);
+    EXPECT_EQ(image.pixels, nullptr);
+  }
+  EXPECT_EQ(kova_quantize(rgb.data(), 8, 8, 24, 16, 0, nullptr, nullptr), 0);
 }
 
 TEST(KovaCodec, ServesCPrograms) {

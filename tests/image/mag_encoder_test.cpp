@@ -180,14 +180,25 @@ TEST_F(MagEncoderTest, IdTextAndCommentComeBack) {
   EXPECT_EQ(std::string(id, 17), std::string(kKovaMagIdText));
 }
 
-TEST_F(MagEncoderTest, NameGetsTheMagExtensionInLowerCase) {
+TEST_F(MagEncoderTest, NameKeepsItsCaseAndGetsTheMagExtension) {
   Make(8, 8, [](int x, int y) { return (x + y) % 2; });
-  ASSERT_EQ(SaveMag((dir_ + "/PICTURE.MAG").c_str(), dc_, &image_, kKovaMagIdText, "", nullptr), 1);
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/picture.mag"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/PICTURE.MAG"));
-  ASSERT_EQ(Save("other.pi"), 1);
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/other.mag"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/other.pi"));
+  struct Case {
+    const char* given;
+    const char* written;
+  } cases[] = {{"PICTURE.MAG", "PICTURE.MAG"},  // a ".mag" in any case stays as typed
+               {"Pic.Mag", "Pic.Mag"},
+               {"other.pi", "other.mag"},
+               {"Other.PI", "Other.mag"},
+               {"NoExt", "NoExt.mag"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(SaveMag((dir_ + "/" + c.given).c_str(), dc_, &image_, kKovaMagIdText, "", nullptr), 1)
+        << c.given;
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + c.written)) << c.given;
+  }
+  // Only the names written: no lower-case copy, no file under the ".pi" names.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 5);
 }
 
 TEST_F(MagEncoderTest, RefusesWhatTheFormatCannotHoldAndWritesNothing) {

@@ -22,6 +22,10 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+// The stand-ins of "é.mag" and "\xFF.mag" (a hash of the name): the same
+// on every run and machine.
+const std::string kStandInA = "~0f16f9ac.mag", kStandInB = "~a4330cdf.mag";
+
 std::vector<std::string> Names(const std::string& pattern) {
   std::vector<std::string> names;
   ffblk block;
@@ -46,14 +50,14 @@ class DirectorySearch : public testing::Test {
     test::WriteBytes(d + "/note.txt", {1});
     test::WriteBytes(d + "/.hidden.mag", {1});                  // a dot file
     test::WriteBytes(d + "/" + Host(u8"ア.mag"), {1, 2});       // CP932 83 41
-    test::WriteBytes(d + "/" + Host(u8"é.mag"), {1});           // no CP932 form
-    test::WriteBytes(d + "/\xFF.mag", {1});                     // not even UTF-8
+    test::WriteBytes(d + "/" + Host(u8"é.mag"), {1});           // no CP932 form: a stand-in
+    test::WriteBytes(d + "/\xFF.mag", {1});                     // not even UTF-8: one too
     test::WriteBytes(d + "/ro.mag", {1});
     chmod((d + "/ro.mag").c_str(), 0444);
     fs::create_symlink("b.mag", d + "/link.mag");               // counts as a file
     fs::create_symlink("missing", d + "/dead.mag");             // leads nowhere
     fs::create_directory_symlink("sub.mag", d + "/dirlink.mag");
-    dir = root + "/mixed";  // the system asks in lower case
+    dir = root + "/mixed";  // asked in another case than the disk's
   }
   std::string root, dir;
 };
@@ -62,10 +66,11 @@ class DirectorySearch : public testing::Test {
 
 TEST_F(DirectorySearch, FindsNormalFilesSortedWithoutRegardToCase) {
   EXPECT_EQ(Names(dir + "/*.mag"),
-            (std::vector<std::string>{"C.Mag", "Pict.MAG", "b.mag", "link.mag", "ro.mag", "ア.mag"}));
+            (std::vector<std::string>{"C.Mag", "Pict.MAG", "b.mag", "link.mag", "ro.mag",
+                                      kStandInA, kStandInB, "ア.mag"}));
   EXPECT_EQ(Names(dir + "/*"),
             (std::vector<std::string>{"C.Mag", "Pict.MAG", "b.mag", "link.mag", "note.txt", "ro.mag",
-                                      "ア.mag"}));
+                                      kStandInA, kStandInB, "ア.mag"}));
   EXPECT_EQ(Names(dir + "/p*.m?g"), (std::vector<std::string>{"Pict.MAG"}));
   EXPECT_EQ(Names(dir + "/*.*t"), (std::vector<std::string>{"note.txt"}));
   EXPECT_TRUE(Names(dir + "/*.pi").empty());
@@ -93,6 +98,8 @@ TEST_F(DirectorySearch, ReportsSizeAndAttributes) {
                                          {"b.mag", 5, 0x20},
                                          {"link.mag", 5, 0x20},  // the size of its target
                                          {"ro.mag", 1, 0x21},
+                                         {kStandInA, 1, 0x20},
+                                         {kStandInB, 1, 0x20},
                                          {"ア.mag", 2, 0x20}}));
 }
 

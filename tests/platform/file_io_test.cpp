@@ -33,20 +33,73 @@ TEST(FileIo, ReadsSeeksAndReportsTheEnd) {
   EXPECT_EQ(_lopen(dir.c_str(), OF_READ), HFILE_ERROR);  // a directory is not a file
 }
 
-TEST(FileIo, LowerCasePathsFindMixedCaseNames) {
+// The first byte of the file a path opens for reading, 0 when none opens.
+int FirstByteOf(const std::string& path) {
+  HFILE f = _lopen(path.c_str(), OF_READ);
+  if (f == HFILE_ERROR) return 0;
+  BYTE b = 0;
+  _lread(f, &b, 1);
+  _lclose(f);
+  return b;
+}
+
+TEST(FileIo, ReadingPrefersTheExactNameAndFallsBackToAnotherCase) {
   std::string dir = test::ScratchDir("file_io_case");
   fs::create_directories(dir + "/Pics/Old");
-  test::WriteBytes(dir + "/Pics/Old/PICT.MAG", {7});
-  // The directory part of the scratch path is exact; the rest is lower case.
-  HFILE f = _lopen((dir + "/pics/old/pict.mag").c_str(), OF_READ);
-  ASSERT_NE(f, HFILE_ERROR);
-  BYTE b = 0;
-  EXPECT_EQ(_lread(f, &b, 1), 1u);
-  EXPECT_EQ(b, 7);
-  _lclose(f);
+  fs::create_directories(dir + "/pics");
+  test::WriteBytes(dir + "/Pics/a.mag", {1});
+  test::WriteBytes(dir + "/pics/a.mag", {2});
+  test::WriteBytes(dir + "/pics/only.mag", {3});
+  test::WriteBytes(dir + "/Pics/Old/PICT.MAG", {4});
+  test::WriteBytes(dir + "/pic.mag", {5});
+  test::WriteBytes(dir + "/PIC.mag", {6});
+  test::WriteBytes(dir + "/Pic.MAG", {7});
+  struct Case {
+    const char* path;
+    int first;  // the file's first byte, 0 = nothing opens
+  } cases[] = {
+      {"/Pics/a.mag", 1},          // exact, though pics/a.mag is there too
+      {"/pics/a.mag", 2},
+      {"/PICS/a.mag", 1},          // no exact name: the first in byte order, "Pics"
+      {"/PICS/only.mag", 3},       // ... and the one that holds the file when it does not
+      {"/pics/old/pict.mag", 4},   // every component in another case
+      {"/pic.mag", 5},             // three names differing in case: each its own file
+      {"/PIC.mag", 6},
+      {"/Pic.MAG", 7},
+      {"/PIC.MAG", 6},             // none exact: the first in byte order
+      {"/pics/missing.mag", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstByteOf(dir + c.path), c.first) << c.path;
+}
+
+TEST(FileIo, CreatingUsesTheExactNameOnly) {
+  std::string dir = test::ScratchDir("file_io_create_case");
+  fs::create_directories(dir + "/case/Sub");
+  test::WriteBytes(dir + "/keep.png", {1});
+  test::WriteBytes(dir + "/case/Sub/keep.mag", {2});
+  struct Case {
+    const char* path;
+    bool created;
+  } cases[] = {
+      {"/KEEP.png", true},            // a new file beside keep.png
+      {"/case/Sub/Keep.mag", true},   // beside keep.mag
+      {"/case/sub/Keep.mag", false},  // no folder "sub": refused, not written into "Sub"
+  };
+  for (const Case& c : cases) {
+    HFILE f = _lcreat((dir + c.path).c_str(), 0);
+    EXPECT_EQ(f != HFILE_ERROR, c.created) << c.path;
+    if (f == HFILE_ERROR) continue;
+    EXPECT_EQ(_lwrite(f, "n", 1), 1u);
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(test::ReadBytes(dir + c.path), (test::Bytes{'n'})) << c.path;
+  }
+  EXPECT_EQ(test::ReadBytes(dir + "/keep.png"), (test::Bytes{1}));
+  EXPECT_EQ(test::ReadBytes(dir + "/case/Sub/keep.mag"), (test::Bytes{2}));
+  EXPECT_FALSE(fs::exists(dir + "/case/sub"));
   std::string resolved;
-  ASSERT_TRUE(host::ResolvePath((dir + "/pics/old/new.pi").c_str(), resolved));
-  EXPECT_EQ(resolved, dir + "/Pics/Old/new.pi");  // missing last component kept as given
+  ASSERT_TRUE(
+      host::ResolvePath((dir + "/case/sub/Keep.mag").c_str(), resolved, host::PathUse::kCreate));
+  EXPECT_EQ(resolved, dir + "/case/sub/Keep.mag");
 }
 
 TEST(FileIo, AttributesTellFoldersFromFiles) {

@@ -257,10 +257,14 @@ TEST(Profile, BareNamesAndTheProgramsFolderMeanTheUsersFile) {
   EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "4", "kova.ini"));
   EXPECT_EQ(Text(dir + "/home/.config/kova/kova.ini"), "[Config]\nAttrX=4\n");
 
-  // Any other path is used as it stands, found without regard to case.
+  // Any other path is used as it stands: read in another case when only
+  // that exists, written under its own name.
   fs::create_directories(dir + "/Other");
-  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "5", (dir + "/other/kova.ini").c_str()));
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "5", (dir + "/Other/kova.ini").c_str()));
+  EXPECT_EQ(GetPrivateProfileInt("Config", "AttrX", 0, (dir + "/other/KOVA.INI").c_str()), 5);
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrX", "6", (dir + "/other/kova.ini").c_str()));
   EXPECT_EQ(Text(dir + "/Other/kova.ini"), "[Config]\nAttrX=5\n");
+  EXPECT_EQ(Text(dir + "/other/kova.ini"), "[Config]\nAttrX=6\n");
 }
 
 TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {

@@ -74,6 +74,41 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
   EXPECT_FALSE(std::filesystem::exists(Path("x.png")));
 }
 
+TEST_F(KovaconvTest, AnOutputPathNamesExactlyOneFile) {
+  WriteMag("nako.mag", 48);
+  test::WriteBytes(Path("keep.png"), {'k', 'e', 'e', 'p'});  // must stay as it is
+  std::filesystem::create_directories(Path("case/Sub"));
+  WriteMag("case/Sub/keep.mag", 32);
+  const test::Bytes keepMag = test::ReadBytes(Path("case/Sub/keep.mag"));
+  struct Case {
+    std::string output;
+    int status;
+  } cases[] = {
+      {"KEEP.png", 0},           // beside keep.png, a file of its own
+      {"OUT.MAG", 0},            // the extension as typed, not out.mag
+      {"case/sub/Keep.mag", 1},  // no folder "sub": refused, never written into "Sub"
+      {"case/Sub/Keep.mag", 0},
+  };
+  for (const Case& c : cases) {
+    tooltest::RunResult r = Kovaconv({Path("nako.mag"), Path(c.output)});
+    EXPECT_EQ(r.status, c.status) << c.output << ": " << r.err;
+    EXPECT_EQ(std::filesystem::exists(Path(c.output)), c.status == 0) << c.output;
+  }
+  EXPECT_EQ(test::ReadBytes(Path("keep.png")), (test::Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(test::ReadBytes(Path("case/Sub/keep.mag")), keepMag);
+  EXPECT_FALSE(std::filesystem::exists(Path("out.mag")));
+  EXPECT_FALSE(std::filesystem::exists(Path("case/sub")));
+  EXPECT_EQ(test::ReadBytes(Path("OUT.MAG")), test::ReadBytes(Path("nako.mag")));
+
+  // Inputs whose names differ in case only give outputs that do too.
+  WriteMag("Nako.mag", 32);
+  std::filesystem::create_directory(Path("both"));
+  tooltest::RunResult r = Kovaconv({"-o", Path("both"), Path("nako.mag"), Path("Nako.mag")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(Path("both/nako.png")));
+  EXPECT_TRUE(std::filesystem::exists(Path("both/Nako.png")));
+}
+
 TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
   WriteMag("one.mag", 48);
   WriteMag("Two.mag", 32);

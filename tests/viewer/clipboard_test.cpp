@@ -45,8 +45,8 @@ void PutDib(const test::Bytes& dib) {
 
 class ClipboardCommandsTest : public test::ShownPictureTest {
  protected:
-  // A path as the viewer keeps it.
-  std::string PathIn(const char* name) const { return Lower(File(name)); }
+  // A path as the viewer keeps it: as the disk has it.
+  std::string PathIn(const char* name) const { return File(name); }
 };
 
 TEST_F(ClipboardCommandsTest, CopyPutsTheWholePictureAndPasteBringsItBack) {

@@ -67,7 +67,7 @@ TEST_F(OpeningTest, AFileThatCannotBeShownSaysWhyAndThePictureStays) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(window->OpenPath(File(c.name).c_str()), 0);
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("表示出来ませんでした\n") + c.reason +
-                                                        "\n\n" + Lower(File(c.name))});
+                                                        "\n\n" + File(c.name)});
     EXPECT_EQ(Title(), title);
     EXPECT_EQ(std::string(window->path), path);
     EXPECT_EQ(window->current.bitmap, shown);
@@ -89,7 +89,7 @@ TEST_F(OpeningTest, AnUnreadableFileCannotBeOpened) {
   Open(File("a.mag"));
   EXPECT_EQ(window->OpenPath(File("locked.mag").c_str()), 0);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"表示出来ませんでした\nファイルを開けません\n\n" +
-                                                      Lower(File("locked.mag"))});
+                                                      File("locked.mag")});
 }
 
 TEST_F(OpeningTest, AHandOverOfAMissingFileOrAFolderSaysSo) {
@@ -130,7 +130,7 @@ TEST_F(OpeningTest, AFolderOfMoreThan4096PicturesIsListedWhole) {
   EXPECT_EQ(window->list.count, kFiles);
   EXPECT_EQ(window->currentIndex, kFiles - 1);
   EXPECT_TRUE(window->HasImage());
-  EXPECT_EQ(Title(), "Kova - " + Lower(File(name)));
+  EXPECT_EQ(Title(), "Kova - " + File(name));
 }
 
 TEST_F(OpeningTest, TheTitleLeavesOutTheDotPartsOfAPath) {
@@ -138,7 +138,7 @@ TEST_F(OpeningTest, TheTitleLeavesOutTheDotPartsOfAPath) {
   for (const std::string& given : {dir + "/./a.mag", dir + "//a.mag", dir + "/././/a.mag"}) {
     SCOPED_TRACE(given);
     Open(given);
-    EXPECT_EQ(Title(), "Kova - " + Lower(File("a.mag")));
+    EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
     Close();
   }
 }

@@ -65,11 +65,11 @@ TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothi
                offered[0] = ItemText(dialog, kSaveFileNameEdit);
                offered[1] = ItemText(dialog, kSaveAuthorEdit);
                offered[2] = ItemText(dialog, kSaveMemoEdit);
-               // Typed letters become lower case.
+               // Typed capitals stay, and the file gets the name as typed.
                Type(dialog, kSaveFileNameEdit, (dir + "/NEW.MAG").c_str());
                Type(dialog, kSaveAuthorEdit, "ABC");
                Type(dialog, kSaveMemoEdit, "hello");
-               EXPECT_EQ(ItemText(dialog, kSaveFileNameEdit), Lower(dir + "/new.mag"));
+               EXPECT_EQ(ItemText(dialog, kSaveFileNameEdit), dir + "/NEW.MAG");
                Click(GetDlgItem(dialog, IDOK));
              }});
   EXPECT_EQ(offered[0], path);
@@ -77,7 +77,8 @@ TEST_F(SaveCommandTest, MagKeepsTheIdentificationWithTheTypedAuthorAndShowsNothi
   EXPECT_EQ(offered[2], "");
   EXPECT_TRUE(TakeMessages().empty());
 
-  const std::string saved = Lower(dir + "/new.mag");
+  const std::string saved = dir + "/NEW.MAG";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new.mag"));
   MagHeader header;
   char id[kIdTextBytes + 1], memo[kCommentBytes];
   ASSERT_NE(LoadMagHeader(saved.c_str(), &header, id, memo, kCommentBytes - 1), 0);
@@ -108,7 +109,7 @@ TEST_F(SaveCommandTest, PiGetsTheUserLineAndTheMemo) {
   Open(picture);
   Save(dir + "/new.pi", "ABC", "hello");
   EXPECT_TRUE(TakeMessages().empty());
-  const std::string saved = Lower(dir + "/new.pi");
+  const std::string saved = dir + "/new.pi";
   char author[20], memo[kCommentBytes];
   ReadPiComment(saved.c_str(), author, memo, kCommentBytes - 1);
   EXPECT_STREQ(author, " ABC");
@@ -129,7 +130,7 @@ TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
   Save(dir + "/short.mag", "ABC", nullptr);
   MagHeader header;
   char id[kIdTextBytes + 1];
-  ASSERT_NE(LoadMagHeader(Lower(dir + "/short.mag").c_str(), &header, id, nullptr, 0), 0);
+  ASSERT_NE(LoadMagHeader((dir + "/short.mag").c_str(), &header, id, nullptr, 0), 0);
   EXPECT_EQ(std::string(id).substr(0, 15), "MAKI02      ABC");
 }
 
@@ -290,7 +291,7 @@ TEST_F(SaveCommandTest, ReplacingAFileAsksFirstWithNoAsTheDefault) {
                 }});
     // One question for the name, however it came; No leaves the dialog open.
     ASSERT_EQ(host.boxes.size(), c.questions);
-    EXPECT_EQ(host.boxes[0].text, "同じ名前のファイルがあります。置き換えますか?\n\n" + Lower(other));
+    EXPECT_EQ(host.boxes[0].text, "同じ名前のファイルがあります。置き換えますか?\n\n" + other);
     EXPECT_EQ(host.boxes[0].style, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
     EXPECT_EQ(stillOpen, !c.replaced);
     TakeMessages();
@@ -346,7 +347,7 @@ TEST_F(SaveCommandTest, AHandOverOrDropDuringTheDialogWaitsForItsEnd) {
     EXPECT_EQ(std::string(id).substr(0, 17), "MAKI02  KOVA >謎<");
     // Then the file that came is shown.
     Drain();
-    EXPECT_EQ(Title(), "Kova - " + Lower(b));
+    EXPECT_EQ(Title(), "Kova - " + b);
     EXPECT_TRUE(TakeMessages().empty());
     Close();
   }
@@ -438,16 +439,16 @@ TEST_F(SaveCommandTest, OnlyTheShownFileIsOffered) {
   EXPECT_EQ(window->OpenPath((dir + "/gone.mag").c_str()), 0);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"表示出来ませんでした\nファイルが見つかりません\n\n" +
                                                       dir + "/gone.mag"});
-  EXPECT_EQ(Title(), "Kova - " + Lower(picture));
-  EXPECT_EQ(offered(), Lower(picture));
+  EXPECT_EQ(Title(), "Kova - " + picture);
+  EXPECT_EQ(offered(), picture);
 
   test::WriteMag(dir + "/late.mag", 16, 8);
   EXPECT_EQ(window->OpenPath((dir + "/late.mag").c_str()), 1);
   EXPECT_EQ(window->list.count, 2);
-  EXPECT_EQ(Title(), "Kova - " + Lower(dir + "/late.mag"));
-  EXPECT_EQ(offered(), Lower(dir + "/late.mag"));
+  EXPECT_EQ(Title(), "Kova - " + dir + "/late.mag");
+  EXPECT_EQ(offered(), dir + "/late.mag");
   Command(kCmdPrevious);
-  EXPECT_EQ(Title(), "Kova - " + Lower(picture));
+  EXPECT_EQ(Title(), "Kova - " + picture);
 }
 
 TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {

@@ -323,7 +323,7 @@ TEST_F(SettingsDialogsTest, BrowseOpensOnTheDecoderBesideTheTypedPath) {
     const char* initialDir;
     const char* shown;  // the edit afterwards
   } cases[] = {
-      {"/Dec/Old.so", "/opt/kova/deckova.so", "/dec", "/opt/kova/deckova.so"},
+      {"/Dec/Old.so", "/opt/kova/deckova.so", "/Dec", "/opt/kova/deckova.so"},
       {"/dec/old.so", "", "/dec", "/dec/old.so"},
       {"", "", "", ""},
   };

@@ -198,11 +198,6 @@ class ViewerTest : public ::testing::Test {
     GetWindowText(window->hwnd, text, sizeof text);
     return text;
   }
-  // The path as the viewer keeps it: lower case.
-  static std::string Lower(std::string s) {
-    AnsiLower(s.data());
-    return s;
-  }
 
   std::string dir = ScratchDir("viewer");
   ViewerWindow* window = nullptr;

@@ -110,7 +110,7 @@ TEST_F(ViewerHandOverTest, ASecondStartHandsItsFileOverAndEnds) {
 
   EXPECT_TRUE(SecondStart("\"" + File("b.mag") + "\""));
   EXPECT_EQ(window->currentIndex, 1);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
   EXPECT_FALSE(IsIconic(window->hwnd));  // restored
 }
 

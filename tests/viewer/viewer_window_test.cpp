@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
+#include "host.h"
 #include "image_view.h"
 #include "status_line.h"
 #include "toolbar.h"
@@ -122,11 +124,11 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   Open(File("b.mag"));
   EXPECT_EQ(window->list.count, 3);
   EXPECT_EQ(window->currentIndex, 1);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
 
   Command(kCmdNext);
   EXPECT_EQ(window->currentIndex, 2);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("d.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("d.mag"));
   Command(kCmdNext);
   EXPECT_EQ(window->currentIndex, 2);
   Command(kCmdFirst);
@@ -149,6 +151,60 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_FALSE(IsLiveBitmap(shown));
   EXPECT_EQ(window->SlotIndex(0), -1);
   EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
+  // Each file's width tells it apart.
+  struct Case {
+    const char* name;
+    int width;
+  } cases[] = {{"PIC.mag", 24}, {"Pic.MAG", 32}, {"pic.mag", 16}};  // list order: byte order
+  for (const Case& c : cases) WriteMag(File(c.name), c.width, 8);
+  std::filesystem::create_directories(File("Pics"));
+  std::filesystem::create_directories(File("pics"));
+  WriteMag(File("Pics/a.mag"), 40, 8);
+  WriteMag(File("pics/a.mag"), 48, 8);
+  Open();
+  for (const Case& c : cases) {
+    window->OpenPath(File(c.name).c_str());
+    EXPECT_EQ(window->list.count, 3) << c.name;
+    EXPECT_EQ(window->current.width, c.width) << c.name;
+    EXPECT_EQ(Title(), "Kova - " + File(c.name));
+  }
+  Command(kCmdFirst);
+  for (const Case& c : cases) {
+    EXPECT_EQ(window->current.width, c.width) << c.name;
+    EXPECT_EQ(std::string(window->path), File(c.name));
+    Command(kCmdNext);
+  }
+  window->OpenPath(File("Pics/a.mag").c_str());
+  EXPECT_EQ(window->current.width, 40);
+  window->OpenPath(File("pics/a.mag").c_str());
+  EXPECT_EQ(window->current.width, 48);
+  // Typed in another case, with no exact name: the file that differs only
+  // in case ("Pics" comes first in byte order), its name as the list has it.
+  window->OpenPath(File("PICS/A.MAG").c_str());
+  EXPECT_EQ(window->current.width, 40);
+  EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
+}
+
+TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
+  WriteMag(File("plain.mag"), 16, 8);
+  WriteMag(File("other.mag"), 24, 8);
+  const std::string real = File(reinterpret_cast<const char*>(u8"café.mag"));
+  std::filesystem::rename(File("other.mag"), real);
+  std::string standIn;
+  ASSERT_TRUE(host::Cp932PathFromHost(real, standIn));
+  Open(standIn);
+  EXPECT_EQ(window->list.count, 2);
+  EXPECT_EQ(window->current.width, 24);
+  // The program keeps the CP932 path; the desktop's title shows the real
+  // name (the Qt driver's test).
+  EXPECT_EQ(Title(), "Kova - " + standIn);
+  Command(kCmdFirst);
+  EXPECT_EQ(window->current.width, 16);
+  Command(kCmdNext);
+  EXPECT_EQ(window->current.width, 24);
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
@@ -376,7 +432,7 @@ TEST_F(ViewerTest, QuittingStoresPositionAndLastFileForTheNextStart) {
   Command(kCmdExit);
   EXPECT_EQ(Ini("AttrX"), "40");
   EXPECT_EQ(Ini("AttrY"), "30");
-  EXPECT_EQ(Ini("LastView"), Lower(File("b.mag")));
+  EXPECT_EQ(Ini("LastView"), File("b.mag"));
   Close();
 
   Open();
@@ -409,7 +465,7 @@ TEST_F(ViewerTest, DroppedFilesOpenInTurnAndTheLastOneStays) {
   for (char c : names) block.push_back(static_cast<uint8_t>(c));
   HGLOBAL drop = GlobalBlock(block);
   SendMessage(window->hwnd, WM_DROPFILES, drop, 0);
-  EXPECT_EQ(Title(), "Kova - " + Lower(File("b.mag")));
+  EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
   EXPECT_EQ(window->sequenceActive, 0);
   EXPECT_EQ(GlobalSize(drop), 0u);  // the viewer released the drop
 }
@@ -429,7 +485,7 @@ TEST_F(ViewerTest, TheGridCommandStartsTheFilerBesideTheProgramOnTheShownFile) {
     usleep(10000);
     got = ReadBytes(noted);
   }
-  EXPECT_EQ(std::string(got.begin(), got.end()), Lower(File("a.mag")) + "\n");
+  EXPECT_EQ(std::string(got.begin(), got.end()), File("a.mag") + "\n");
 }
 
 TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {

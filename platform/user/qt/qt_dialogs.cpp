@@ -388,8 +388,9 @@ class QtDialogHost : public user::DialogHost {
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     std::string chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
-    // A name CP932 cannot hold cannot reach the program: taken as a cancel.
-    return host::Cp932FromUtf8(chosen, *path);
+    // An existing file CP932 cannot name comes with its stand-in; a new
+    // such name cannot reach the program and is taken as a cancel.
+    return host::Cp932PathFromHost(chosen, *path);
   }
 
   bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool) override {

@@ -165,9 +165,10 @@ class QtDriver final : public user::UserDriver {
   void SetTitle(HWND hwnd, const char* text) override {
     HostWindow* window = FindHostWindow(hwnd);
     if (window == nullptr || text == nullptr) return;
+    // Stand-in names in a path show as the real names.
     std::string utf8;
-    window->setWindowTitle(host::Utf8FromCp932(text, utf8) ? QString::fromStdString(utf8)
-                                                             : QString::fromLatin1(text));
+    window->setWindowTitle(host::DisplayTextFromCp932(text, utf8) ? QString::fromStdString(utf8)
+                                                                  : QString::fromLatin1(text));
   }
 
   void SetIcon(HWND hwnd, const user::PictureView& icon) override {

@@ -29,8 +29,7 @@ struct Picture {
   char delivery[16] = {};
 };
 
-// The path is CP932 and lower case, as the filer composes it: the
-// platform's file layer finds the file whatever the case of its name.
+// The path is CP932, as the filer composes it from the names on disk.
 bool ReadPicture(const char* path, Picture* p) {
   HFILE f = _lopen(path, OF_READ);
   if (f == HFILE_ERROR) return false;

@@ -1,0 +1,8 @@
+// An archive given where the programs expect a picture or a folder: the
+// viewer and the filer both open it as the folder of its first picture.
+#pragma once
+
+// When path names an archive that holds a picture (.mag, .pi or .bmp): the
+// path of its first one, in the byte order of the members' paths, into out
+// (MAX_PATH_BYTES; it may be path itself) and 1. Otherwise 0, out untouched.
+int FirstPictureInArchive(const char* path, char* out);

@@ -1,0 +1,98 @@
+#include "archive_maker.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace test {
+namespace {
+
+// CRC-16 as LZH headers store it (polynomial 0xA001, reflected).
+uint16_t Crc16(const Bytes& data) {
+  uint16_t crc = 0;
+  for (uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return crc;
+}
+
+}  // namespace
+
+bool JlhaPresent() { return access("/usr/bin/jlha", X_OK) == 0; }
+
+void PackLzh(const std::string& archive, const std::string& folder,
+             const std::vector<std::string>& files, int level, bool cp932Names) {
+  std::string command = "c" + std::to_string(level) + (cp932Names ? "y" : "");
+  std::vector<std::string> words = {"jlha", command, archive};
+  words.insert(words.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "jlha", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0) << "cannot start jlha";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "jlha failed on " << archive;
+}
+
+// Level-0 header: size, checksum, method, packed size, original size, DOS
+// time, attribute, level, name length, name, CRC-16 of the data.
+Bytes StoredLzh(const std::vector<StoredMember>& members) {
+  Bytes out;
+  for (const StoredMember& m : members) {
+    Bytes header = {'-', 'l', 'h', '0', '-'};
+    PutLE32(header, static_cast<uint32_t>(m.data.size()));
+    PutLE32(header, static_cast<uint32_t>(m.claimedSize < 0 ? m.data.size() : m.claimedSize));
+    PutLE32(header, 0x21A00000);
+    header.push_back(0x20);
+    header.push_back(0);
+    header.push_back(static_cast<uint8_t>(m.name.size()));
+    header.insert(header.end(), m.name.begin(), m.name.end());
+    PutLE16(header, Crc16(m.data));
+    uint8_t sum = 0;
+    for (uint8_t b : header) sum = static_cast<uint8_t>(sum + b);
+    out.push_back(static_cast<uint8_t>(header.size()));
+    out.push_back(sum);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), m.data.begin(), m.data.end());
+  }
+  out.push_back(0);
+  return out;
+}
+
+void WriteZip(const std::string& path, const std::vector<ZipMember>& members, bool utf8Names) {
+  struct archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  if (utf8Names) archive_write_set_options(a, "zip:hdrcharset=UTF-8");
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK) << path;
+  for (const ZipMember& m : members) {
+    archive_entry* e = archive_entry_new();
+    if (utf8Names)
+      archive_entry_update_pathname_utf8(e, m.name.c_str());
+    else
+      archive_entry_copy_pathname(e, m.name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(m.data.size()));
+    EXPECT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
+    if (!m.data.empty()) archive_write_data(a, m.data.data(), m.data.size());
+    archive_entry_free(e);
+  }
+  EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
+  archive_write_free(a);
+}
+
+}  // namespace test

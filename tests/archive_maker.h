@@ -1,0 +1,45 @@
+// Archives the tests make themselves: LZH files packed by jlha (Debian's
+// jlha-utils) from files on disk, small stored LZH files written byte by
+// byte (for names and sizes no packer writes), and ZIP files written with
+// libarchive.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace test {
+
+// Whether the jlha packer is installed.
+bool JlhaPresent();
+// Packs the files named (relative to folder, host names) into archive with
+// header level 0, 1 or 2; cp932Names stores the names in Shift-JIS. Fails
+// the test when jlha fails.
+void PackLzh(const std::string& archive, const std::string& folder,
+             const std::vector<std::string>& files, int level, bool cp932Names = false);
+
+struct StoredMember {
+  std::string name;      // the bytes the header holds
+  Bytes data;
+  long claimedSize = -1;  // the original size the header claims; -1: the data's
+};
+// A level-0 LZH archive of uncompressed ("-lh0-") members.
+Bytes StoredLzh(const std::vector<StoredMember>& members);
+
+struct ZipMember {
+  std::string name;
+  Bytes data;
+};
+// Writes a ZIP archive (deflated members); names are UTF-8 and flagged so,
+// or with utf8Names false the bytes as they are, without the flag.
+void WriteZip(const std::string& path, const std::vector<ZipMember>& members,
+              bool utf8Names = true);
+
+}  // namespace test
+
+// Skips the running test, with the reason, when jlha is not installed.
+#define SKIP_WITHOUT_JLHA()   \
+  if (test::JlhaPresent()) {  \
+  } else                      \
+    GTEST_SKIP() << "jlha (Debian's jlha-utils) is not installed"

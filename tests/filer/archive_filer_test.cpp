@@ -1,0 +1,111 @@
+// The filer on an archive: its pictures as thumbnails through the real
+// plug-ins, which read the members through the platform's file calls, and a
+// member dragged out as a real file in the user's cache folder.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "archive_maker.h"
+#include "filer_fixture.h"
+#include "image_loader.h"
+#include "shell.h"
+#include "user/null_driver.h"
+#include "thumbnail_decoder.h"
+
+using filertest::FilerTest;
+
+namespace {
+
+TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
+  Setting("DecKovaPath", KOVA_DECKOVA);
+  std::vector<test::ZipMember> members = {{"readme.txt", {'h', 'i'}}};
+  std::vector<std::string> mags;
+  for (const auto& e : std::filesystem::directory_iterator(KOVA_SAMPLES_DIR)) {
+    std::string name = e.path().filename().string();
+    if (e.path().extension() == ".mag") mags.push_back(name);
+    if (e.path().extension() == ".mag" || e.path().extension() == ".pi")
+      members.push_back({name, test::ReadBytes(e.path().string())});
+  }
+  std::sort(mags.begin(), mags.end());
+  std::string archive = dir + "/pics.zip";
+  test::WriteZip(archive, members);
+  FilerWindow& w = Open(archive);
+  EXPECT_EQ(std::string(w.pattern), archive + "/*.mag");
+  ASSERT_EQ(w.list.count, static_cast<int>(mags.size()));
+  HDC wing = WinGCreateDC();
+  for (int p = 0; p < w.list.count; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(std::string(w.FullPath(p)), archive + "/" + mags[p]);
+    ThumbnailEntry* entry = EntryAt(w.list, p);
+    if (entry->thumbnail == 0) {
+      ASSERT_EQ(DecodeThumbnail(w, p), 1);
+    }
+    DibImage picture{};
+    ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
+    int tw, th;
+    ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
+    BITMAP bm = {};
+    GetObject(entry->thumbnail, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, tw);
+    EXPECT_EQ(bm.bmHeight, th);
+    // The top left pixel is the picture's.
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, entry->thumbnail);
+    const RGBQUAD& q = picture.colors[picture.bits[0]];
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture.bitmap);
+  }
+  DeleteDC(wing);
+}
+
+TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
+  std::string fake = "FAKE 64 48 bands\n";
+  test::Bytes picture(fake.begin(), fake.end());
+  std::string archive = dir + "/pics.lzh";
+  test::WriteBytes(archive, test::StoredLzh({{"top.mag", picture},
+                                             {"sub/a.mag", picture},
+                                             {"sub/b.mag", picture}}));
+  FilerWindow& w = Open(archive + "/sub");
+  EXPECT_EQ(std::string(w.pattern), archive + "/sub/*.mag");
+  EXPECT_EQ(w.list.count, 2);
+}
+
+TEST_F(FilerTest, ADraggedMemberArrivesAsAFileInTheCacheFolder) {
+  std::string cache = dir + "/cache";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  std::string fake = "FAKE 64 48 bands\n";
+  std::string archive = dir + "/pics.lzh";
+  test::WriteBytes(archive, test::StoredLzh({{"a.mag", test::Bytes(fake.begin(), fake.end())},
+                                             {"b.mag", test::Bytes(fake.begin(), fake.end())}}));
+  const test::Bytes before = test::ReadBytes(archive);
+  FilerWindow& w = Open(archive);
+  SetClient(300, 200);
+  KWindow target(nullptr, "target");
+  target.exStyle = WS_EX_ACCEPTFILES;
+  target.x = 600;
+  target.y = 300;
+  target.Create(SW_SHOW);
+  POINT pt = {10, 20};
+  ClientToScreen(target.hwnd, &pt);
+  SetCursorPos(pt.x, pt.y);
+  // A press on the second cell, then the first move with the button held.
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, true);
+  SendMessage(w.hwnd, WM_LBUTTONDOWN, 0, CellPoint(1));
+  SendMessage(w.hwnd, WM_MOUSEMOVE, 0, CellPoint(1));
+  user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, target.hwnd, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+  char dropped[MAX_PATH_BYTES] = "";
+  DragQueryFile(msg.wParam, 0, dropped, sizeof dropped);
+  DragFinish(msg.wParam);
+  EXPECT_EQ(std::string(dropped), cache + "/kova/drag/pics.lzh/b.mag");
+  EXPECT_EQ(test::ReadBytes(dropped), test::Bytes(fake.begin(), fake.end()));
+  EXPECT_EQ(test::ReadBytes(archive), before);
+  target.Destroy();
+  unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace
