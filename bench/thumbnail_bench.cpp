@@ -15,10 +15,8 @@
 //
 // Runs headless on the platform's null driver.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,19 +91,6 @@ void Thumbnails(benchmark::State& state, const std::string& delivery) {
   state.counters["files"] = window.list.count;
 }
 
-// A new scratch folder named in digits. The filer composes lower-case paths,
-// and a folder whose name is not lower-case is found by reading its parent
-// folder at every file opened; mkdtemp's random capitals would put that
-// cost into some runs and not others.
-std::string LowerCaseScratch() {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = "/tmp/kova_filer_bench." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    if (mkdir(name.c_str(), 0700) == 0) return name;
-    if (errno != EEXIST) return "";
-  }
-  return "";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,8 +103,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kova_filer_bench [benchmark options] [PLUGIN FOLDER EXT]\n");
     return 2;
   }
-  g_scratch = LowerCaseScratch();
-  if (g_scratch.empty()) return 1;
+  char scratch[] = "/tmp/kova_filer_bench.XXXXXX";
+  if (!mkdtemp(scratch)) return 1;
+  g_scratch = scratch;
   if (g_folder.empty()) {
     benchmark::RegisterBenchmark("Thumbnails/fake/bands", Thumbnails, std::string("bands"));
     benchmark::RegisterBenchmark("Thumbnails/fake/whole", Thumbnails, std::string("whole"));
