@@ -289,6 +289,22 @@ constexpr size_t kWordCopyWidth = kWord + 1;
   } while (out < end);
 }
 
+// Position 0 clear of the picture's start: the last 2 pixels repeated when
+// they are equal, else the last 4, chosen without a branch.
+[[gnu::always_inline]] inline void RepeatLast(BYTE* out, const BYTE* end) {
+  uint32_t quad;
+  uint16_t pair;
+  std::memcpy(&quad, out - 4, 4);
+  std::memcpy(&pair, out - 2, 2);
+  const uint64_t pattern = out[-1] == out[-2] ? pair * uint64_t{0x0001000100010001}
+                                              : quad * uint64_t{0x0000000100000001};
+  do {
+    std::memcpy(out, &pattern, 8);
+    std::memcpy(out + 8, &pattern, 8);
+    out += kWord;
+  } while (out < end);
+}
+
 // Appends count bytes copied from distance bytes back, with the result of a
 // byte-by-byte forward copy (a source that overlaps the output repeats it);
 // returns the new end. Bytes near the picture's start (virtual sources) and
@@ -313,6 +329,12 @@ size_t PiPixelBytes(WORD width, WORD height) {
   return (static_cast<size_t>(width) * height + 1) / 2 * 2;
 }
 
+// Also built for processors with AVX2, BMI2 and LZCNT, chosen when the
+// program starts: shifts by a register count and the leading-ones count of
+// the length codes are single instructions there.
+#if defined(__x86_64__)
+[[gnu::target_clones("default", "arch=x86-64-v3")]]
+#endif
 int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* pixels,
                  ImageError* error) {
   const size_t w = width;
@@ -373,7 +395,7 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
       if (position != 0)
         CopyWords(out, end, distance[position]);
       else
-        RepeatWords(out, end, out[-1] == out[-2] ? kPiLeftEqual : kPiLeftDiffer);
+        RepeatLast(out, end);
       out = end;
       continue;
     }
