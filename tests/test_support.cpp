@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include <filesystem>
@@ -74,6 +77,19 @@ void PutLE32(Bytes& b, uint32_t v) {
 void PutBE16(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
   b.push_back(static_cast<uint8_t>(v));
+}
+
+bool AsNormalUser(const std::function<bool()>& body) {
+  constexpr unsigned kHangGuardSeconds = 30;  // a child still running then has hung
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace test

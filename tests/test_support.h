@@ -2,7 +2,10 @@
 // and the corpus of real pictures beside the checkout.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,12 @@ std::string CorpusFile(const std::string& name);
 // A moveable global block holding bytes, and the bytes of a block.
 uint16_t GlobalBlock(const Bytes& bytes);
 Bytes BlockBytes(uint16_t block);
+// The user tests that need one without root's rights act as (nobody).
+constexpr uid_t kNobody = 65534;
+// Runs body in a forked child as that user when the tests run as root (as
+// the current user otherwise), ended after 30 s should it hang; true when
+// body returned true.
+bool AsNormalUser(const std::function<bool()>& body);
 // Appends a value little-endian / big-endian.
 void PutLE16(Bytes& b, uint16_t v);
 void PutLE32(Bytes& b, uint32_t v);

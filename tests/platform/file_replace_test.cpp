@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using test::AsNormalUser;
+using test::kNobody;
 constexpr unsigned kHangGuardSeconds = 30;  // a child still running then has hung
 
 std::vector<std::string> Listing(const std::string& dir) {
@@ -47,20 +48,6 @@ bool Save(const std::string& path, const std::string& text) {
   if (f == HFILE_ERROR) return false;
   bool written = _lwrite(f, text.data(), static_cast<UINT>(text.size())) == text.size();
   return _lclose(f) == 0 && written;
-}
-
-// Runs body in a child process as a user without root's right to write
-// anything (nobody, when the tests run as root); true when it returned true.
-bool AsNormalUser(const std::function<bool()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(kHangGuardSeconds);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A folder under /tmp owned by the user AsNormalUser writes as, so that

@@ -278,7 +278,7 @@ TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
   // Root may write anywhere, so as root the writer gives up root for a
   // user that owns the folder and the file and is stopped by the folder's
   // mode alone.
-  constexpr uid_t kNobody = 65534;
+  using test::kNobody;
   bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using test::AsNormalUser;
+using test::kNobody;
 constexpr unsigned kHangGuardSeconds = 30;  // a program still running then has hung
 
 class UnsafeFilesTest : public ::testing::Test {
@@ -55,20 +56,6 @@ class UnsafeFilesTest : public ::testing::Test {
   tooltest::Dc dc;
   std::string dir;
 };
-
-// Runs body in a child process as a user without root's right to write
-// anything (nobody, when the tests run as root); true when it returned true.
-bool AsNormalUser(const std::function<bool()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(kHangGuardSeconds);
-    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 }  // namespace
 
