@@ -300,7 +300,7 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
   }
   const CommandBinding* command = FindCommand(id);
   if (!command || (command->needsPicture && !HasImage())) return;
-  command->run(*this, id);
+  command->run(*this, command->argument);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------
@@ -366,7 +366,10 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   PictureFacts facts;
   if (!held && !Decode(file, &image, &facts, report)) return 0;
   currentIndex = i;
-  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2.
+  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2. The
+  // slots are looked at in the order 2, 0, 1: when several hold no entry
+  // (-1, as after a paste) an empty place 0 stays where it is and the
+  // pasted picture in slot 1 is the one replaced.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
     int s = -1;
@@ -384,6 +387,8 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   MESSAGEGETATTARAYARE();
   // The pumped message may have closed the window.
   if (state != kStateBound || TheViewerState().handoffActive) return 1;
+  // One neighbour a call, the next one first. The previous one only from
+  // entry 2 on (i > 1, not i > 0): entry 0 is never prefetched backwards.
   if (i < list.count - 1 && SlotIndex(2) != i + 1)
     LoadImageFile(2, i + 1, images);
   else if (i > 1 && SlotIndex(0) != i - 1)
