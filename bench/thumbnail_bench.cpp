@@ -70,7 +70,7 @@ void Thumbnails(benchmark::State& state, const std::string& delivery) {
   }
   FilerState& settings = TheFilerState();
   lstrcpy(settings.iniPath, (g_scratch + "/kova.ini").c_str());
-  WritePrivateProfileString(kFilerSection, "DecKovaPath", g_plugin.c_str(), settings.iniPath);
+  WriteSettingText(kSettingFilerDecoderPath, g_plugin.c_str(), settings.iniPath);
   std::string first = folder + "/p0" + (g_folder.empty() ? std::string(".mag") : g_ext);
   FilerWindow window(first.c_str());
   window.Create(SW_SHOW);

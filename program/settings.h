@@ -14,7 +14,7 @@ enum SettingId : int {
   kSettingViewerY,             // "AttrY": its top edge
   kSettingViewerUseMenu,       // "UseMenu": the menu bar, from the next start
   kSettingViewerLastView,      // "LastView": the file shown last
-  kSettingViewerDocumentCheck, // "DocumetCheck": look for companion documents
+  kSettingViewerDocumentCheck, // "DocumetCheck" (spelt as files hold it): look for companion documents
   kSettingViewerSkipSpace,     // "SkipSpace": full-screen shows the content box only
   kSettingViewerReplenish,     // "Replenish": smooth enlargement of 16-colour pictures
   kSettingViewerSlideInterval, // "SlideInterval": milliseconds per picture of the continuous display
