@@ -336,6 +336,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
   EXPECT_EQ(host.seen.title, "ディレクトリー");
   EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
+  EXPECT_EQ(host.seen.fileName, "a.mag");  // the file whose path was composed last
   ASSERT_EQ(host.seen.filters.size(), 4u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
   EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
