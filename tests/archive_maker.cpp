@@ -38,8 +38,9 @@ uint32_t Crc32(const Bytes& data) {
 bool JlhaPresent() { return access("/usr/bin/jlha", X_OK) == 0; }
 
 void PackLzh(const std::string& archive, const std::string& folder,
-             const std::vector<std::string>& files, int level, bool cp932Names) {
-  std::string command = "c" + std::to_string(level) + (cp932Names ? "y" : "");
+             const std::vector<std::string>& files, int level, bool cp932Names, int method) {
+  std::string command =
+      "c" + std::to_string(level) + "o" + std::to_string(method) + (cp932Names ? "y" : "");
   std::vector<std::string> words = {"jlha", command, archive};
   words.insert(words.end(), files.begin(), files.end());
   std::vector<char*> argv;
@@ -63,7 +64,7 @@ void PackLzh(const std::string& archive, const std::string& folder,
 Bytes StoredLzh(const std::vector<StoredMember>& members) {
   Bytes out;
   for (const StoredMember& m : members) {
-    Bytes header = {'-', 'l', 'h', '0', '-'};
+    Bytes header(m.method, m.method + 5);
     PutLE32(header, static_cast<uint32_t>(m.data.size()));
     PutLE32(header, static_cast<uint32_t>(m.claimedSize < 0 ? m.data.size() : m.claimedSize));
     PutLE32(header, 0x21A00000);

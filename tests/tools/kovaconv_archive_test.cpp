@@ -69,6 +69,9 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
   test::Bytes two = test::StoredLzh({{"a.mag", mag}, {"b.mag", mag}});
   test::WriteBytes(Path("cut.lzh"), test::Bytes(two.begin(), two.begin() + 3000));
   test::WriteBytes(Path("bomb.lzh"), test::StoredLzh({{"big.mag", {'x'}, 0x40000000}}));
+  test::Bytes badCrc = two;
+  badCrc[badCrc.size() - 100] ^= 0x55;  // inside b.mag's data
+  test::WriteBytes(Path("crc.lzh"), badCrc);
   fs::create_directories(Path("out"));
   struct Case {
     std::vector<std::string> args;
@@ -77,7 +80,8 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
       {{Path("pics.zip/none.mag"), Path("x.png")}, "none.mag: no such member in the archive"},
       {{Path("pics.zip/moon.mag"), Path("pics.zip/new.png")}, "an archive cannot be written into"},
       {{Path("bomb.lzh/big.mag"), Path("x.png")}, "member larger than 64 MB"},
-      {{"-o", Path("out"), Path("cut.lzh")}, "cut.lzh: damaged archive"},
+      {{"-o", Path("out"), Path("cut.lzh")}, "cut.lzh: truncated archive"},
+      {{Path("crc.lzh/b.mag"), Path("x.png")}, "b.mag: CRC error in member"},
       {{"-o", Path("out"), Path("text.zip")}, "text.zip: no pictures in the archive"},
   };
   for (const Case& c : cases) {
