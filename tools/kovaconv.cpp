@@ -49,7 +49,8 @@ constexpr char kHelp[] =
     "                MAG and Pi, its header fields and palette\n"
     "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
-    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                aspect and never enlarged, as a true-colour PNG written into\n"
+    "                OUTPUT.png itself (a failure leaves it empty): the desktop's\n"
     "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -66,7 +67,7 @@ constexpr char kHelp[] =
     "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
     "converts every picture in it. Nothing is ever written into an archive.\n"
     "\n"
-    "An output file appears only when it is complete. On an error kovaconv prints\n"
+    "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
     "Exit status: 0 when every file converted, 1 otherwise.\n";
 

@@ -1,5 +1,6 @@
 // Replacing a file whole, for the created files of the file calls and for
-// the settings files. The new contents go to a temporary file in the
+// the settings files; and writing a file in place, for a caller that holds
+// the file open and reads what was written through its own handle. The new contents go to a temporary file in the
 // target's folder that takes the target's place (by rename) only when it is
 // complete, so the target is at every moment the old file or the new one.
 //
@@ -38,3 +39,11 @@ bool CommitReplacement(FileReplacement* replacement);
 
 // Drops the temporary file and closes it; the target stays as it was.
 void AbandonReplacement(FileReplacement* replacement);
+
+// Writes size bytes into the file at path itself (created with newMode less
+// the umask when missing), from its start, and cuts it to that size: a
+// reader that opened the file before keeps reading the same file and finds
+// the new contents. Only a regular file is written. When a write fails the
+// file is cut to nothing, so no partial contents are left that a reader
+// could take for whole. false on failure.
+bool WriteInPlace(const std::string& path, const void* bytes, size_t size, mode_t newMode);
