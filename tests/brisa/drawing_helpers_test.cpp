@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brisa.h"
+#include "desktop_section.h"
 #include "gdi/gdi_objects.h"
 #include "resources.h"
 #include "test_support.h"
@@ -241,8 +242,8 @@ bool FakeMetrics(const LOGFONT&, TEXTMETRIC* m) {
 const TextRasterizer kFakeRasterizer = {FakeDraw, FakeMeasure, FakeMetrics};
 
 struct WithFakeRasterizer {
-  WithFakeRasterizer() { SetTextRasterizer(&kFakeRasterizer); }
-  ~WithFakeRasterizer() { SetTextRasterizer(nullptr); }
+  WithFakeRasterizer() { test::ReplaceSection(&user::DesktopHost::text, &kFakeRasterizer); }
+  ~WithFakeRasterizer() { test::ReplaceSection(&user::DesktopHost::text, nullptr); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // system menu, text, window lookup, metrics and the program entry.
 #include <cstring>
 
+#include "desktop_section.h"
 #include "resources.h"
 #include "user_test_support.h"
 
@@ -388,11 +389,11 @@ class ManagedFrames : public UserTest {
  protected:
   void SetUp() override {
     UserTest::SetUp();
-    user::InstallUserDriver(&driver_);
+    test::ReplaceSection(&user::DesktopHost::windows, &driver_);
   }
   void TearDown() override {
     UserTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   ManagedFrameDriver driver_;
 };

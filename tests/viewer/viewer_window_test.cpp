@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop_section.h"
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
 #include "host.h"
@@ -30,11 +31,11 @@ class ViewerLayoutTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    user::InstallUserDriver(&driver);
+    test::ReplaceSection(&user::DesktopHost::windows, &driver);
   }
   void TearDown() override {
     ViewerTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   // Places the window at (x, y) and lays it out for a picture.
   void OpenAt(int x, int y, int width, int height) {
