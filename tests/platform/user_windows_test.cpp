@@ -244,6 +244,20 @@ TEST_F(Windows, AClassCanBeRegisteredAgainOnceNoWindowUsesIt) {
   UnregisterClass("UserTestAgain:Class", 0);
 }
 
+// Windows come and go one at a time: the first one's handle never names a
+// later window and every call refuses it.
+TEST_F(Windows, ADestroyedWindowsHandleStaysRefusedOverManyCycles) {
+  HWND stale = Overlapped();
+  ASSERT_TRUE(DestroyWindow(stale));
+  for (int cycle = 0; cycle < 500; ++cycle) {
+    HWND h = Overlapped();
+    ASSERT_NE(h, stale) << cycle;
+    ASSERT_FALSE(IsWindow(stale)) << cycle;
+    ASSERT_FALSE(SetWindowText(stale, "stale")) << cycle;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(Windows, SystemMenuIsTheWindowsOwnCopyAndItsItemsSendSysCommand) {
   HWND h = Overlapped();
   HWND other = Overlapped();
