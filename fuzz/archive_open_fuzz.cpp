@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          r = findnext(&inFolder))
       listed = listed + 1;
   }
-  fuzz::CheckNoHandleLeak(archive);
+  fuzz::CheckNoHandleLeak();
   std::remove(archive.c_str());
   return 0;
 }

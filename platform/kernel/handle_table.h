@@ -42,6 +42,9 @@ class HandleTable {
     return Find(h, &slot) ? entries_[slot].object.get() : nullptr;
   }
 
+  // The objects in the table.
+  size_t Count() const { return entries_.size() - free_.size(); }
+
   // Takes the object out of the table; null when h is not valid.
   std::unique_ptr<T> Remove(uint16_t h) {
     size_t slot;
