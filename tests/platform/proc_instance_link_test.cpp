@@ -597,13 +597,13 @@ TEST_F(InstanceLink, ManyHeldConnectionsUnderALowFileLimit) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::istringstream words(text);
-  int count = 0, listenerWakes = -1;
-  words >> count >> listenerWakes;
+  int count = 0, listenerWakes = 0;
+  ASSERT_TRUE(words >> count >> listenerWakes) << "the receiver's report: " << text;
   EXPECT_EQ(count, 1);
   // About one wake per accepted connection and one per rest of the
-  // listener; a receiver that polls it again at once wakes many thousand
-  // times.
-  EXPECT_GE(listenerWakes, 0);
+  // listener, the hand-over's among them; a receiver that polls it again
+  // at once wakes many thousand times.
+  EXPECT_GE(listenerWakes, 1);
   EXPECT_LT(listenerWakes, 1000);
 }
 
