@@ -288,7 +288,7 @@ TEST(DrawingHelpers, MakeFontAndSetFont) {
   font = MYMAKEFONT(("x" + longFace).c_str(), 10, 0);
   ASSERT_EQ(GetObject(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
   EXPECT_EQ(lf.lfWeight, FW_NORMAL);
-  EXPECT_EQ(std::string(lf.lfFaceName), "x" + longFace.substr(0, 30));
+  EXPECT_EQ(std::string(lf.lfFaceName), std::string("x").append(longFace, 0, 30));
   DeleteObject(font);
 
   Canvas canvas(2, 2);

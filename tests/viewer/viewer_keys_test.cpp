@@ -116,7 +116,7 @@ TEST_F(ViewerKeysTest, EveryKeyIsACommandShownBesideItsMenuItem) {
 }
 
 TEST_F(ViewerKeysTest, KeysStepThroughTheListAndScrollThePicture) {
-  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 64, 1600);
+  for (int i = 0; i < 4; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 64, 1600);
   Open(File("p1.mag"));
   struct Step {
     WORD vk;

@@ -209,7 +209,7 @@ TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
-  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 10; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   Command(kCmdNext);  // shows 5, prefetches 6
   window->ShowEntry(4);
@@ -246,7 +246,7 @@ TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
 // Each picture stays the interval: the next one waits for the main window's
 // timer, which only the clock makes due, and the display ends on the last.
 TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLast) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
   Open(File("p1.mag"));
   Command(kCmdContinuous);
@@ -270,7 +270,7 @@ TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLa
 // stops it and is itself dropped: no minimising, no step; Shift alone does
 // not.
 TEST_F(ViewerTest, AClickAKeyOrACommandStopsTheContinuousDisplay) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   struct Case {
     UINT message;
@@ -503,7 +503,7 @@ TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
   EXPECT_EQ(window->currentIndex, 1);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);  // past the end
   EXPECT_EQ(window->currentIndex, 1);
-  handOver("\"" + File("a.mag") + "\"");
+  handOver(std::string("\"").append(File("a.mag")).append("\""));
   EXPECT_EQ(window->currentIndex, 0);
   EXPECT_EQ(TheViewerState().handoffActive, 0);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext + 1, 0);  // no such request
