@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
   }
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::CheckNoHandleLeak();
   return 0;
 }
