@@ -4,9 +4,8 @@
 // host's, in whatever bytes the file manager gives: no CP932 conversion.
 #include "thumbnail.h"
 
-#include <sys/stat.h>
-
 #include <png.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <fstream>
@@ -31,6 +30,10 @@ uint64_t Overlap(int64_t o, int64_t count, int64_t i, int64_t sourceCount) {
 
 // The first source cell output cell o covers.
 int64_t FirstCovered(int64_t o, int64_t count, int64_t sourceCount) { return o * sourceCount / count; }
+
+// A new thumbnail is readable by its owner only, as thumbnails of a user's
+// files are kept.
+constexpr mode_t kThumbnailMode = 0600;
 
 }  // namespace
 
@@ -106,10 +109,9 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   std::vector<uint8_t> encoded(pngSize);
   if (!png_image_write_to_memory(&png, encoded.data(), &pngSize, 0, picture.rgb.data(), 0, nullptr))
     return Refuse(reason, png.message);
-  // In place: a file manager may hold the output open and read the
-  // thumbnail through that handle. Readable by its owner alone, as
-  // thumbnails of a user's files are kept.
-  if (!WriteInPlace(out, encoded.data(), pngSize, S_IRUSR | S_IWUSR))
+  // In place, not replaced: a file manager may hold the output open and
+  // read the thumbnail through that handle.
+  if (!WriteInPlace(out, encoded.data(), pngSize, kThumbnailMode))
     return Refuse(reason, "cannot write the thumbnail");
   return 1;
 }

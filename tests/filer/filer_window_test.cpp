@@ -3,12 +3,13 @@
 // hand-over of a second start.
 #include "filer_window.h"
 
+#include "desktop_section.h"
 #include "file_answer_host.h"
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
 #include "thumbnail_decoder.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 
@@ -321,8 +322,8 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
 
 // The answering file dialog host, installed while it exists.
 struct DialogAnswer : test::FileAnswerHost {
-  DialogAnswer() { user::InstallDialogHost(this); }
-  ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
+  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
+  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
 };
 
 TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {

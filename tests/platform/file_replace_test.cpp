@@ -305,3 +305,37 @@ TEST(WriteInPlace, WhatIsNoRegularFileIsRefused) {
   EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
   EXPECT_FALSE(fs::exists(dir + "/missing"));
 }
+
+// Whole buffers (a dragged-out member's copy) are written the
+// same way: a new file gets the mode asked for, an existing one keeps its
+// own, a target that is no file stays as it is, and nothing else is left.
+TEST(FileReplace, ABufferReplacesTheFileWholeOrLeavesItAlone) {
+  std::string dir = test::ScratchDir("buffer");
+  const std::string bytes = "PNG bytes";
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no file; S_IFDIR: a folder
+    bool written;
+    mode_t after;
+  } cases[] = {{"new.png", 0, true, 0600}, {"old.png", 0640, true, 0640},
+               {"folder.png", S_IFDIR, false, 0}};
+  mode_t umaskBefore = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/" + c.name;
+    if (c.before == S_IFDIR) {
+      ASSERT_TRUE(fs::create_directory(path));
+    } else if (c.before != 0) {
+      Put(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+    }
+    EXPECT_EQ(ReplaceFileContents(path, bytes.data(), bytes.size(), 0600), c.written);
+    if (!c.written) continue;
+    EXPECT_EQ(Text(path), bytes);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+  }
+  umask(umaskBefore);
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"folder.png", "new.png", "old.png"}));
+}

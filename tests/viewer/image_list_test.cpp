@@ -34,7 +34,7 @@ TEST_F(ImageListTest, KeepsTheFilesOfOneExtensionSortedByName) {
 TEST_F(ImageListTest, GrowsPastFourThousandNinetySixEntries) {
   constexpr int kNames = 5000;
   for (int i = 0; i < kNames; ++i)
-    ASSERT_EQ(AddToImageList(list, ("p" + std::to_string(i) + ".mag").c_str()), 1);
+    ASSERT_EQ(AddToImageList(list, test::Numbered("p", i, ".mag").c_str()), 1);
   EXPECT_EQ(list.count, kNames);
   EXPECT_GE(list.capacity, kNames);
   EXPECT_STREQ(NameOf(list, 4096), "p4096.mag");

@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "desktop_section.h"
 #include "settings_dialogs.h"
 #include "shell_exec.h"
 #include "test_support.h"
-#include "user/dialog_host.h"
 #include "user/driver.h"
+#include "user/headless_desktop.h"
 #include "viewer_fixture.h"
 #include "viewer_resources.h"
 
@@ -59,7 +60,7 @@ class SettingsDialogsTest : public ::testing::Test {
   void SetUp() override {
     RegisterResources(ViewerResources());
     RegisterDialogs(kTemplates);
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
     saved = TheViewerState();
     ini = test::ScratchDir("settings") + "/kova.ini";
     std::snprintf(TheViewerState().iniPath, MAX_PATH_BYTES, "%s", ini.c_str());
@@ -69,7 +70,7 @@ class SettingsDialogsTest : public ::testing::Test {
     owner.Destroy();
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    user::InstallDialogHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
     TheViewerState() = saved;
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "user/instance_link.h"
 #include "viewer_app.h"
 #include "viewer_fixture.h"
@@ -56,12 +57,12 @@ class ViewerHandOverTest : public ViewerTest {
     runtime_ = runtime;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    user::InstallInstanceLinkHost(&host_);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, &host_);
   }
   void TearDown() override {
     ViewerTest::TearDown();
     user::SyncInstanceLink();
-    user::InstallInstanceLinkHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, nullptr);
     std::filesystem::remove_all(runtime_);
   }
   // Serves the link until done() holds or 10 s have passed.

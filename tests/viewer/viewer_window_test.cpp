@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop_section.h"
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
 #include "host.h"
@@ -30,11 +31,11 @@ class ViewerLayoutTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    user::InstallUserDriver(&driver);
+    test::ReplaceSection(&user::DesktopHost::windows, &driver);
   }
   void TearDown() override {
     ViewerTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   // Places the window at (x, y) and lays it out for a picture.
   void OpenAt(int x, int y, int width, int height) {
@@ -208,7 +209,7 @@ TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
-  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 10; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   Command(kCmdNext);  // shows 5, prefetches 6
   window->ShowEntry(4);
@@ -268,7 +269,7 @@ TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
 // Each picture stays the interval: the next one waits for the main window's
 // timer, which only the clock makes due, and the display ends on the last.
 TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLast) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
   Open(File("p1.mag"));
   Command(kCmdContinuous);
@@ -292,7 +293,7 @@ TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLa
 // stops it and is itself dropped: no minimising, no step; Shift alone does
 // not.
 TEST_F(ViewerTest, AClickAKeyOrACommandStopsTheContinuousDisplay) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   struct Case {
     UINT message;
@@ -525,7 +526,7 @@ TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
   EXPECT_EQ(window->currentIndex, 1);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);  // past the end
   EXPECT_EQ(window->currentIndex, 1);
-  handOver("\"" + File("a.mag") + "\"");
+  handOver(std::string("\"").append(File("a.mag")).append("\""));
   EXPECT_EQ(window->currentIndex, 0);
   EXPECT_EQ(TheViewerState().handoffActive, 0);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext + 1, 0);  // no such request

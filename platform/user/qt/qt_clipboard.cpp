@@ -10,7 +10,7 @@
 #include <QMimeData>
 
 #include "qt_desktop_exchange.h"
-#include "user/desktop_exchange.h"
+#include "user/desktop.h"
 
 namespace qtdriver {
 namespace {
@@ -58,9 +58,9 @@ class QtClipboard final : public user::ClipboardHost {
 
 }  // namespace
 
-void InstallQtClipboard() {
+user::ClipboardHost* QtClipboardSection() {
   static QtClipboard clipboard;
-  user::InstallClipboardHost(&clipboard);
+  return &clipboard;
 }
 
 }  // namespace qtdriver
