@@ -1,5 +1,6 @@
 // The filer's list: every file of one directory that matches its pattern,
-// sorted by name with lstrcmp, at most 4096 of them, each with the
+// sorted by name and extension without regard to ASCII case (names that
+// differ in case only in byte order), at most 4096 of them, each with the
 // thumbnail once it has been decoded.
 #pragma once
 
