@@ -316,7 +316,8 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void ViewerWindow::InitMenu(HMENU menu) {
   // Whether a picture is there, without fetching it: every key of the
-  // menu's commands sets the menu up too.
+  // menu's commands sets the menu up too, and the answer is the one the
+  // desktop clipboard last gave, never a wait for another program.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
     if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
