@@ -45,7 +45,7 @@ void ScrollByKey(ViewerWindow& w, int delta) {
 // The filer is started beside the viewer on the shown list entry.
 void StartFiler(ViewerWindow& w, int) {
   char entry[MAX_PATH_BYTES];
-  MYMAKEPATH(entry, w.path, nullptr, nullptr, NameOf(w.list, w.currentIndex), "");
+  w.EntryPath(w.currentIndex, entry);
   char command[2 * MAX_PATH_BYTES + 8];
   if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, kFilerProgram, entry))
     WinExec(command, SW_SHOW);

@@ -3,6 +3,10 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "archive_start.h"
@@ -10,6 +14,7 @@
 #include "command_table.h"
 #include "continuous_display.h"
 #include "failure_texts.h"
+#include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -24,6 +29,9 @@ namespace {
 // Posted to the main window when a modal dialog has ended and hand-overs or
 // drops wait.
 constexpr UINT kApplyDeferredMessage = WM_USER + 110;
+// Posted when a hand-over has been answered and what it could not show waits
+// to be said.
+constexpr UINT kShowLaterReportsMessage = WM_USER + 111;
 
 // Why a file is not shown, beside the decoders' reasons.
 constexpr char kNotShown[] = "表示出来ませんでした";
@@ -41,6 +49,10 @@ static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the labe
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
 constexpr char kNoFileComment[] = "no file !";
+// A file skipped by a sequence: why in the label pane, then its name and
+// the decoder's reason.
+constexpr char kSkippedFormat[] = "%-20s%s: %s";
+static_assert(sizeof kNotShown - 1 <= kStatusLabelBytes, "the reason fits the label pane");
 constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
 
 const char* IniPath() { return TheViewerState().iniPath; }
@@ -51,6 +63,27 @@ void TrimIdText(char (&idText)[kIdTextBytes]) {
     if (static_cast<BYTE>(idText[k]) > ' ') break;
     idText[k] = 0;
   }
+}
+
+// The path as the disk spells each of its components, when it names an
+// existing file or folder (maybe reached through another case); else as
+// given. Saving, the title and "LastView" then name the file itself.
+void SpellAsOnDisk(char* path) {
+  std::string hostPath, spelled;
+  struct stat st;
+  if (host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
+      host::Cp932PathFromHost(hostPath, spelled) && spelled.size() < MAX_PATH_BYTES)
+    lstrcpy(path, spelled.c_str());
+}
+
+// Whether two list patterns give the same list: the same folder, and the
+// same extension in any case, as the directory search matches it.
+bool SameListPattern(const char* a, const char* b) {
+  // '/' is never the second byte of a double-byte character.
+  const char* slashA = std::strrchr(a, '/');
+  const char* slashB = std::strrchr(b, '/');
+  if (!slashA || !slashB || slashA - a != slashB - b) return false;
+  return std::memcmp(a, b, static_cast<size_t>(slashA - a)) == 0 && lstrcmpi(slashA, slashB) == 0;
 }
 
 }  // namespace
@@ -103,7 +136,7 @@ void ViewerWindow::OnCreate() {
   // way, so that "LastView" is kept.
   char start[MAX_PATH_BYTES];
   lstrcpy(start, path);
-  OpenPath(start, !startFromLastView);
+  OpenPath(start, startFromLastView ? Report::kNone : Report::kBox);
   // Without a picture the window still takes the empty layout.
   if (!HasImage()) Layout();
 }
@@ -234,13 +267,17 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kApplyDeferredMessage:
       ApplyDeferred();
       return 0;
+    case kShowLaterReportsMessage:
+      ShowLaterReports();
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 void ViewerWindow::InitMenu(HMENU menu) {
   // Whether a picture is there, without fetching it: every key of the
-  // menu's commands sets the menu up too.
+  // menu's commands sets the menu up too, and the answer is the one the
+  // desktop clipboard last gave, never a wait for another program.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
     if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
@@ -268,10 +305,13 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 // While a modal dialog is open (it disables the window) the request waits.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
-    if (!IsWindowEnabled(hwnd))
+    if (!IsWindowEnabled(hwnd)) {
       deferred.emplace_back();
-    else
-      ShowEntry(currentIndex + 1);
+      return;
+    }
+    ++answeringHandOver;
+    ShowEntry(currentIndex + 1);
+    --answeringHandOver;
     return;
   }
   if (wParam != kHandOverPath) return;
@@ -284,9 +324,11 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   }
   ViewerState& viewer = TheViewerState();
   viewer.handoffActive = 1;
+  ++answeringHandOver;
   SetFocus(hwnd);
   OpenPath(received);
   if (IsWindow(hwnd) && IsIconic(hwnd)) OpenIcon(hwnd);
+  --answeringHandOver;
   viewer.handoffActive = 0;
 }
 
@@ -305,29 +347,35 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
 
 // ---- The image list and the shown picture ---------------------------------------------
 
-// Every slot empty, the shown picture's with them.
-void ViewerWindow::EmptySlots() {
+// Every slot empty, the shown picture's with them unless keepShown is set:
+// then slot 1 keeps it as a picture of no list entry.
+void ViewerWindow::EmptySlots(bool keepShown) {
   for (ImageSlot& slot : images.slot) {
+    if (keepShown && &slot == &images.slot[1]) {
+      slot.listIndex = -1;
+      continue;
+    }
     ReleaseDibImage(&slot.image);
     slot.listIndex = -1;
     slot.facts = PictureFacts{};
   }
 }
 
-int ViewerWindow::OpenPath(const char* p, bool report) {
+int ViewerWindow::OpenPath(const char* p, Report report) {
   char wanted[MAX_PATH_BYTES];
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
   // An archive opens as the folder of its first picture.
   FirstPictureInArchive(wanted, wanted);
+  SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    if (report) ReportFailure(wanted, kIsFolder);
+    ReportFailure(wanted, kIsFolder, report);
     return 0;
   }
   char pattern[MAX_PATH_BYTES];
   MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(pattern, listPattern) == 0) {
+  if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
   }
@@ -336,40 +384,50 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   ImageList scanned;
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
-  if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
+  if (i < 0) {
+    ReportFailure(wanted, kNoSuchFile, report);
+    ClearImageList(scanned);
+    return 0;
+  }
   char file[MAX_PATH_BYTES];
   MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
   DibImage image{};
   PictureFacts facts;
-  if (i >= 0 && Decode(file, &image, &facts, report)) {
-    ClearImageList(list);
-    list = scanned;  // the blocks are the window's list's now
-    images.names = list.order;
-    images.nameCount = list.count;
-    lstrcpy(listPattern, pattern);
-    EmptySlots();
-    Place(i, image, facts);
-    return ShowEntry(i, report);
+  const bool decoded = Decode(file, &image, &facts, report);
+  ClearImageList(list);
+  list = scanned;  // the blocks are the window's list's now
+  images.names = list.order;
+  images.nameCount = list.count;
+  lstrcpy(listPattern, pattern);
+  if (!decoded) {
+    // The shown picture stays, but the list is the file's folder's and its
+    // position the file's, so that the next step goes on from there.
+    EmptySlots(true);
+    currentIndex = i;
+    return 0;
   }
-  ClearImageList(scanned);
-  return 0;
+  EmptySlots();
+  Place(i, image, facts);
+  return ShowEntry(i, report);
 }
 
-int ViewerWindow::ShowEntry(int i, bool report) {
+int ViewerWindow::ShowEntry(int i, Report report) {
   if (i < 0 || i >= list.count) return 0;
-  // The entry's file lies in the list's folder; its name has its extension.
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
+  EntryPath(i, file);
   bool held = false;
   for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
   DibImage image{};
   PictureFacts facts;
-  if (!held && !Decode(file, &image, &facts, report)) return 0;
   currentIndex = i;
+  // An entry that does not decode leaves the shown picture (and the slots)
+  // as they are; the position is the entry's all the same, so that the next
+  // step passes it.
+  if (!held && !Decode(file, &image, &facts, report)) return 0;
   // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2. The
   // slots are looked at in the order 2, 0, 1: when several hold no entry
-  // (-1, as after a paste) an empty place 0 stays where it is and the
-  // pasted picture in slot 1 is the one replaced.
+  // (-1, as after a paste or a failed open) an empty place 0 stays where it
+  // is and the picture in slot 1 is the one replaced.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
     int s = -1;
@@ -396,11 +454,16 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   return 1;
 }
 
-// Decodes file by its extension; a failure says why when report is set.
-int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, bool report) {
+void ViewerWindow::EntryPath(int i, char* out) const {
+  // The entry's file lies in the list's folder; its name has its extension.
+  MYMAKEPATH(out, listPattern, nullptr, nullptr, NameOf(list, i), "");
+}
+
+// Decodes file by its extension; a failure says why as report asks.
+int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  if (report) ReportFailure(file, ImageErrorReason(why));
+  ReportFailure(file, ImageErrorReason(why), report);
   return 0;
 }
 
@@ -413,9 +476,37 @@ void ViewerWindow::Place(int i, const DibImage& image, const PictureFacts& facts
   slot.facts = facts;
 }
 
-void ViewerWindow::ReportFailure(const char* file, const char* reason) {
+// A box says why; while a hand-over is answered it waits until the sender
+// has its answer. The status line says it in the label pane and the rest,
+// the file's name first.
+void ViewerWindow::ReportFailure(const char* file, const char* reason, Report report) {
+  if (report == Report::kStatusLine) {
+    char name[MAX_PATH_BYTES];
+    MYMAKEPATH(name, file, "", "", nullptr, nullptr);
+    char status[kStatusTextBytes];
+    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    SetWindowText(statusLine->hwnd, status);
+    InvalidateRect(statusLine->hwnd, nullptr, FALSE);
+    UpdateWindow(statusLine->hwnd);
+    return;
+  }
+  if (report != Report::kBox) return;
   const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
-  Message(text.c_str());
+  if (!answeringHandOver) {
+    Message(text.c_str());
+    return;
+  }
+  laterReports.push_back(text);
+  PostMessage(hwnd, kShowLaterReportsMessage, 0, 0);
+}
+
+void ViewerWindow::ShowLaterReports() {
+  std::vector<std::string> reports;
+  reports.swap(laterReports);
+  for (const std::string& text : reports) {
+    if (state != kStateBound) return;
+    Message(text.c_str());
+  }
 }
 
 void ViewerWindow::AfterLoad() {

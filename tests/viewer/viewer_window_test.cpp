@@ -138,12 +138,14 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_EQ(window->currentIndex, 0);
 
   // Another extension that does not decode (no Pi reader takes a MAG file)
-  // changes nothing; one that does brings a list of its own, every slot
-  // emptied first.
+  // keeps the picture, at the position of its own list; one that does
+  // brings a list of its own, every slot emptied first.
   HBITMAP shown = window->current.bitmap;
   EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 0);
-  EXPECT_EQ(window->list.count, 3);
+  EXPECT_EQ(window->list.count, 1);
+  EXPECT_EQ(window->currentIndex, 0);
   EXPECT_EQ(window->current.bitmap, shown);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
   WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
   EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 1);
   EXPECT_EQ(window->list.count, 1);
@@ -183,10 +185,27 @@ TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
   window->OpenPath(File("pics/a.mag").c_str());
   EXPECT_EQ(window->current.width, 48);
   // Typed in another case, with no exact name: the file that differs only
-  // in case ("Pics" comes first in byte order), its name as the list has it.
+  // in case ("Pics" comes first in byte order), its path as the disk
+  // spells it.
   window->OpenPath(File("PICS/A.MAG").c_str());
   EXPECT_EQ(window->current.width, 40);
-  EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
+  EXPECT_EQ(std::string(window->path), File("Pics/a.mag"));
+  EXPECT_EQ(Title(), "Kova - " + File("Pics/a.mag"));
+}
+
+// The list matches the extension in any case: a file of the same folder
+// whose extension is written otherwise keeps the list and the slots.
+TEST_F(ViewerTest, AnotherFileOfTheListWithItsExtensionInAnotherCaseKeepsTheSlots) {
+  for (const char* name : {"a.mag", "b.MAG", "c.Mag"}) WriteMag(File(name), 16, 8);
+  Open(File("a.mag"));
+  ASSERT_EQ(window->list.count, 3);
+  ASSERT_EQ(window->SlotIndex(2), 1);  // b.MAG prefetched
+  const HBITMAP a = window->Slot(1).bitmap, b = window->Slot(2).bitmap;
+  EXPECT_EQ(window->OpenPath(File("b.MAG").c_str()), 1);
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(window->current.bitmap, b);  // shown without decoding
+  EXPECT_EQ(window->Slot(0).bitmap, a);
+  EXPECT_EQ(Title(), "Kova - " + File("b.MAG"));
 }
 
 TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
