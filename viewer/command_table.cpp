@@ -17,6 +17,7 @@
 #include "special_open.h"
 #include "viewer_state.h"
 #include "viewer_window.h"
+#include "zoom_commands.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ constexpr CommandBinding kCommands[] = {
     {kCmdFullScreenEnlarge, FullScreen, true},
     {kCmdHelp, [](ViewerWindow& w, WORD) { ViewerHelp(w.hwnd, HELP_INDEX, 0); }, false},
     {kCmdAbout, [](ViewerWindow& w, WORD) { RunAbout(w); }, false},
+    {kCmdZoomIn, Zoom, false},
+    {kCmdZoomOut, Zoom, false},
+    {kCmdZoomFit, Zoom, false},
+    {kCmdZoom1, Zoom, false},
+    {kCmdZoom1 + 1, Zoom, false},
+    {kCmdZoom1 + 2, Zoom, false},
+    {kCmdZoom1 + 3, Zoom, false},
+    {kCmdZoom1 + 4, Zoom, false},
+    {kCmdZoom1 + 5, Zoom, false},
+    {kCmdZoom1 + 6, Zoom, false},
+    {kCmdZoom8, Zoom, false},
 };
 
 }  // namespace

@@ -80,6 +80,10 @@ TEST_F(ViewerKeysTest, EachKeySendsItsCommand) {
       {'O', true, kCmdOpen},                {'S', true, kCmdSave},
       {'C', true, kCmdCopy},                {'V', true, kCmdPaste},
       {'Q', true, kCmdExit},                {VK_F1, false, kCmdHelp},
+      {0xBB, false, kCmdZoomIn},            {VK_ADD, false, kCmdZoomIn},
+      {0xBD, false, kCmdZoomOut},           {VK_SUBTRACT, false, kCmdZoomOut},
+      {'0', false, kCmdZoom1},              {VK_NUMPAD0, false, kCmdZoom1},
+      {'0', true, 0},
       {'O', false, 0},                      {VK_RIGHT, true, 0},
       {VK_F10, false, 0},                   {VK_ESCAPE, false, 0},
   };
@@ -110,7 +114,7 @@ TEST_F(ViewerKeysTest, EveryKeyIsACommandShownBesideItsMenuItem) {
     }
     const char* tab = std::strchr(text, '\t');
     ASSERT_NE(tab, nullptr) << text;
-    EXPECT_GT(std::strlen(tab + 1), 1u) << text;
+    EXPECT_GT(std::strlen(tab + 1), 0u) << text;
   }
   DestroyMenu(bar);
 }
