@@ -1,6 +1,16 @@
 #include "drag_scroll.h"
 
-bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, LPARAM lParam, int* dx, int* dy) {
+namespace {
+
+void End(DragScroll& drag, HWND hwnd) {
+  if (drag.active && GetCapture() == hwnd) ReleaseCapture();
+  drag.active = false;
+}
+
+}  // namespace
+
+bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int* dx,
+                    int* dy) {
   const int16_t x = static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)));
   const int16_t y = static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)));
   switch (msg) {
@@ -10,6 +20,11 @@ bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, LPARAM lParam, int* d
       return false;
     case WM_MOUSEMOVE:
       if (!drag.active) return false;
+      // The release went elsewhere (a menu or a dialog took the mouse).
+      if (!(wParam & MK_LBUTTON)) {
+        End(drag, hwnd);
+        return false;
+      }
       *dx = drag.x - x;
       *dy = drag.y - y;
       drag.x = x;
@@ -17,8 +32,7 @@ bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, LPARAM lParam, int* d
       return *dx != 0 || *dy != 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-      if (drag.active && GetCapture() == hwnd) ReleaseCapture();
-      drag.active = false;
+      End(drag, hwnd);
       return false;
   }
   return false;

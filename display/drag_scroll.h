@@ -9,8 +9,10 @@ struct DragScroll {
   int16_t x = 0, y = 0;  // where the pointer was at the last step
 };
 
-// Feeds one mouse message of the window hwnd (its lParam) to the drag: a
-// left press begins it and takes the mouse capture, a move while it runs
-// gives in *dx, *dy how far the scroll positions should move, the release
-// (or WM_CANCELMODE) ends it. True for a move that asks to scroll.
-bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, LPARAM lParam, int* dx, int* dy);
+// Feeds one mouse message of the window hwnd (its wParam and lParam) to the
+// drag: a left press begins it and takes the mouse capture, a move with the
+// button held gives in *dx, *dy how far the scroll positions should move,
+// the release, WM_CANCELMODE or a move without the button ends it. True for
+// a move that asks to scroll.
+bool DragScrollStep(DragScroll& drag, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int* dx,
+                    int* dy);

@@ -72,16 +72,19 @@ void ImageView::Wheel(int delta) {
 }
 
 // The picture follows the pointer while the left button holds it.
-void ImageView::Drag(UINT msg, LPARAM lParam) {
+void ImageView::Drag(UINT msg, WPARAM wParam, LPARAM lParam) {
   int dx = 0, dy = 0;
-  if (!DragScrollStep(drag, hwnd, msg, lParam, &dx, &dy)) return;
+  if (DragScrollStep(drag, hwnd, msg, wParam, lParam, &dx, &dy)) ScrollTo(scrollX + dx, scrollY + dy);
+}
+
+void ImageView::ScrollTo(int left, int top) {
   const LONG bars = GetWindowLong(hwnd, GWL_STYLE);
-  if ((bars & WS_HSCROLL) && dx)
-    MoveTo(SB_HORZ, ScrollTarget(hwnd, SB_HORZ, SB_THUMBTRACK, scrollX,
-                                 static_cast<int16_t>(std::clamp(scrollX + dx, 0, 0x7FFF)), 0, 0));
-  if ((bars & WS_VSCROLL) && dy)
-    MoveTo(SB_VERT, ScrollTarget(hwnd, SB_VERT, SB_THUMBTRACK, scrollY,
-                                 static_cast<int16_t>(std::clamp(scrollY + dy, 0, 0x7FFF)), 0, 0));
+  auto Target = [this](int bar, int16_t position, int wanted) {
+    const int16_t thumb = static_cast<int16_t>(std::clamp(wanted, 0, 0x7FFF));
+    return ScrollTarget(hwnd, bar, SB_THUMBTRACK, position, thumb, 0, 0);
+  };
+  if ((bars & WS_HSCROLL) && left != scrollX) MoveTo(SB_HORZ, Target(SB_HORZ, scrollX, left));
+  if ((bars & WS_VSCROLL) && top != scrollY) MoveTo(SB_VERT, Target(SB_VERT, scrollY, top));
 }
 
 void ImageView::SetDrawnSize(int16_t drawnWidth, int16_t drawnHeight) {
@@ -157,13 +160,13 @@ LRESULT ImageView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       Wheel(static_cast<int16_t>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      Drag(msg, lParam);
+      Drag(msg, wParam, lParam);
       PostMessage(GetParent(hwnd), msg, wParam, lParam);
       return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-      Drag(msg, lParam);
+      Drag(msg, wParam, lParam);
       return 0;
     case WM_RBUTTONDOWN:
     case WM_DROPFILES:

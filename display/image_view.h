@@ -32,6 +32,9 @@ class ImageView : public KSWindow {
   void SetDrawnSize(int16_t drawnWidth, int16_t drawnHeight);
   int16_t DrawnWidth() const;
   int16_t DrawnHeight() const;
+  // Scrolls so that drawn pixel (left, top) is at the view's top-left
+  // corner, as far as the scroll ranges reach.
+  void ScrollTo(int left, int top);
 
   HDC wingDC;
   const DibImage* image;
@@ -43,7 +46,7 @@ class ImageView : public KSWindow {
   void Scroll(int bar, WORD code, int16_t thumb);
   void Wheel(int delta);
   void MoveTo(int bar, int16_t position);
-  void Drag(UINT msg, LPARAM lParam);
+  void Drag(UINT msg, WPARAM wParam, LPARAM lParam);
 
   int16_t drawWidth = 0, drawHeight = 0;
   DragScroll drag;

@@ -20,8 +20,16 @@ void Zoom(ViewerWindow& w, WORD id) {
     zoom = static_cast<int16_t>(std::min<int>(id - kCmdZoom1 + 1, HighestZoom(width, height)));
   // "Fit" chosen again fits the screen again, after the user resized.
   if (zoom == view.zoom && zoom != kZoomFit) return;
+  // The picture point in the middle of the view stays there.
+  RECT client;
+  GetClientRect(view.hwnd, &client);
+  const double middleX = drawn.width > 0 ? (view.scrollX + client.right / 2.0) / drawn.width : 0;
+  const double middleY = drawn.height > 0 ? (view.scrollY + client.bottom / 2.0) / drawn.height : 0;
   view.zoom = zoom;
   w.Rezoom();
+  GetClientRect(view.hwnd, &client);
+  view.ScrollTo(static_cast<int>(middleX * view.DrawnWidth() - client.right / 2.0),
+                static_cast<int>(middleY * view.DrawnHeight() - client.bottom / 2.0));
 }
 
 void CheckZoomItems(ViewerWindow& w, HMENU menu) {

@@ -5,6 +5,7 @@
 // full-screen display's stepping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "command_ids.h"
@@ -326,6 +327,25 @@ TEST_F(ZoomTest, TheStartSettingTakesTheLargestWholeZoomTheScreenHolds) {
   }
 }
 
+// A step keeps the picture point in the middle of the view where it is.
+TEST_F(ZoomTest, ZoomingKeepsThePointInTheMiddleOfTheView) {
+  OpenPicture(600, 400);
+  Command(kCmdZoom1 + 2);
+  RECT client = ViewClient();
+  // Picture pixel (400, 250) in the middle of the view; no step below needs
+  // more than the scroll ranges hold.
+  window->view->ScrollTo(3 * 400 - client.right / 2, 3 * 250 - client.bottom / 2);
+  for (WORD command : {WORD(kCmdZoomIn), WORD(kCmdZoomIn), WORD(kCmdZoomOut)}) {
+    const int zoom = window->view->zoom + (command == kCmdZoomIn ? 1 : -1);
+    Command(command);
+    ASSERT_EQ(window->view->zoom, zoom);
+    client = ViewClient();
+    EXPECT_NEAR(window->view->scrollX, zoom * 400 - client.right / 2, 1) << zoom;
+    EXPECT_NEAR(window->view->scrollY, zoom * 250 - client.bottom / 2, 1) << zoom;
+  }
+  ExpectCrisp(4);
+}
+
 // The picture follows the pointer while the left button holds it; the
 // press still reaches the main window, the right click still minimises and
 // a double click still opens.
@@ -337,6 +357,7 @@ TEST_F(ZoomTest, DraggingThePictureScrollsIt) {
   const int16_t maxY = static_cast<int16_t>(Range(SB_VERT));
   ASSERT_GT(maxX, 100);
   ASSERT_GT(maxY, 100);
+  window->view->ScrollTo(0, 0);
   user::OnMouse(view, user::MouseAction::kLeftDown, 300, 300, MK_LBUTTON);
   Drain();
   struct Move {
