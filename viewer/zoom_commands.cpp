@@ -6,21 +6,15 @@
 #include "viewer_window.h"
 #include "zoom.h"
 
-void Zoom(ViewerWindow& w, WORD id) {
+namespace {
+
+// Shows the picture at zoom; the picture point in the middle of the view
+// stays there. "Fit" chosen again fits the screen again, after the user
+// resized the window.
+void ZoomTo(ViewerWindow& w, int16_t zoom) {
   ImageView& view = *w.view;
-  const int32_t width = w.HasImage() ? w.current.width : 0;
-  const int32_t height = w.HasImage() ? w.current.height : 0;
-  const DrawnSize drawn = {view.DrawnWidth(), view.DrawnHeight()};
-  int16_t zoom = view.zoom;
-  if (id == kCmdZoomIn || id == kCmdZoomOut)
-    zoom = SteppedZoom(zoom, id == kCmdZoomIn ? 1 : -1, width, height, drawn);
-  else if (id == kCmdZoomFit)
-    zoom = kZoomFit;
-  else if (id >= kCmdZoom1 && id <= kCmdZoom8)
-    zoom = static_cast<int16_t>(std::min<int>(id - kCmdZoom1 + 1, HighestZoom(width, height)));
-  // "Fit" chosen again fits the screen again, after the user resized.
   if (zoom == view.zoom && zoom != kZoomFit) return;
-  // The picture point in the middle of the view stays there.
+  const DrawnSize drawn = {view.DrawnWidth(), view.DrawnHeight()};
   RECT client;
   GetClientRect(view.hwnd, &client);
   const double middleX = drawn.width > 0 ? (view.scrollX + client.right / 2.0) / drawn.width : 0;
@@ -30,6 +24,23 @@ void Zoom(ViewerWindow& w, WORD id) {
   GetClientRect(view.hwnd, &client);
   view.ScrollTo(static_cast<int>(middleX * view.DrawnWidth() - client.right / 2.0),
                 static_cast<int>(middleY * view.DrawnHeight() - client.bottom / 2.0));
+}
+
+int32_t ShownWidth(const ViewerWindow& w) { return w.HasImage() ? w.current.width : 0; }
+int32_t ShownHeight(const ViewerWindow& w) { return w.HasImage() ? w.current.height : 0; }
+
+}  // namespace
+
+void StepZoom(ViewerWindow& w, int direction) {
+  const ImageView& view = *w.view;
+  ZoomTo(w, SteppedZoom(view.zoom, direction, ShownWidth(w), ShownHeight(w),
+                        {view.DrawnWidth(), view.DrawnHeight()}));
+}
+
+void SetZoom(ViewerWindow& w, int zoom) {
+  if (zoom != kZoomFit)
+    zoom = std::clamp<int>(zoom, kZoomMin, HighestZoom(ShownWidth(w), ShownHeight(w)));
+  ZoomTo(w, static_cast<int16_t>(zoom));
 }
 
 void CheckZoomItems(ViewerWindow& w, HMENU menu) {

@@ -7,8 +7,10 @@
 
 class ViewerWindow;
 
-// Carries out kCmdZoomIn, kCmdZoomOut, kCmdZoomFit and kCmdZoom1..kCmdZoom8.
-void Zoom(ViewerWindow& w, WORD id);
+// One step in (direction 1) or out (-1): kCmdZoomIn and kCmdZoomOut.
+void StepZoom(ViewerWindow& w, int direction);
+// A whole factor 1..8, or kZoomFit: kCmdZoom1..kCmdZoom8 and kCmdZoomFit.
+void SetZoom(ViewerWindow& w, int zoom);
 
 // The View menu's state: the zoom shown is checked, factors too large to
 // draw the picture at are grayed.
