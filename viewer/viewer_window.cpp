@@ -23,6 +23,8 @@
 #include "settings.h"
 #include "status_line.h"
 #include "toolbar.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.skipSpace = static_cast<int16_t>(ReadSetting(kSettingViewerSkipSpace, IniPath()));
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
+  viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -124,6 +127,7 @@ void ViewerWindow::OnPaint(HDC, PAINTSTRUCT*) {}
 void ViewerWindow::OnCreate() {
   view = new ImageView(this, 0, wingDC, &current);
   view->Create(SW_SHOW);
+  if (TheViewerState().startZoom) view->zoom = kZoomLargestWhole;
   toolbar = new Toolbar(this, 0, TheViewerState().documentPresent);
   toolbar->Create(SW_SHOW);
   statusLine = new StatusLine(this, 0);
@@ -177,54 +181,15 @@ void ViewerWindow::Message(const char* text) {
   MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
 }
 
-// ---- Layout ---------------------------------------------------------------------------
-
-// The window takes the size the picture needs, cut to the screen; a window
-// too far right for the narrowest area moves left. Everything is 16-bit.
-void ViewerWindow::Layout() {
-  RECT frame, client;
-  GetWindowRect(hwnd, &frame);
-  GetClientRect(hwnd, &client);
-  int16_t left = frame.left, top = frame.top;
-  int16_t frameW = static_cast<int16_t>((frame.right - frame.left) - client.right);
-  int16_t frameH = static_cast<int16_t>((frame.bottom - frame.top) - client.bottom);
-  int16_t vScrollW = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
-  int16_t hScrollH = static_cast<int16_t>(GetSystemMetrics(SM_CYHSCROLL));
-  int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
-  if (!HasImage()) {
-    layoutWidth = kMinImageWidth;
-    layoutHeight = kEmptyImageHeight;
-  }
-  int16_t w = layoutWidth, h = layoutHeight;
-  if (left + w + frameW + vScrollW > screenW) w = static_cast<int16_t>(screenW - left - frameW - vScrollW);
-  if (w < kMinImageWidth) {
-    w = kMinImageWidth;
-    if (left + w + frameW + vScrollW > screenW)
-      left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
-  }
-  int16_t bars = kToolbarHeight + kStatusLineHeight;
-  if (top + h + frameH + hScrollH + bars > screenH)
-    h = static_cast<int16_t>(screenH - top - frameH - hScrollH - bars);
-  int16_t maxX = layoutWidth > w ? static_cast<int16_t>(layoutWidth - w) : 0;
-  int16_t maxY = layoutHeight > h ? static_cast<int16_t>(layoutHeight - h) : 0;
-  view->SetScrollBars(1, maxX, maxY);
-  int16_t viewW = w, viewH = h;
-  if (layoutWidth > w) viewH = static_cast<int16_t>(viewH + hScrollH);
-  if (layoutHeight > h) viewW = static_cast<int16_t>(viewW + vScrollW);
-  MoveWindow(toolbar->hwnd, 0, 0, viewW, kToolbarHeight, TRUE);
-  MoveWindow(view->hwnd, 0, kToolbarHeight, viewW, viewH, TRUE);
-  MoveWindow(statusLine->hwnd, 0, kToolbarHeight + viewH, viewW, kStatusLineHeight, TRUE);
-  MoveWindow(hwnd, left, top, viewW + frameW, viewH + frameH + bars, TRUE);
-}
-
 // ---- Messages -------------------------------------------------------------------------
 
 LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SIZE:
+      // The user's size (or the one Layout chose) is kept: the children
+      // follow it.
       if (wParam == SIZE_MINIMIZED) break;
-      Layout();
+      Arrange();
       return 0;
     case WM_ERASEBKGND:
       return 0;
@@ -288,6 +253,7 @@ void ViewerWindow::InitMenu(HMENU menu) {
   for (const CommandBinding& command : CommandBindings())
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
+  CheckZoomItems(*this, menu);
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -516,8 +482,8 @@ void ViewerWindow::AfterLoad() {
   view->SetScrollBars(0, 0, 0);
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
-  FitLayoutTo(pictureWidth, pictureHeight);
   TrimIdText(idText);
+  FitLayoutTo(pictureWidth, pictureHeight);
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
@@ -578,7 +544,7 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
   }
   layoutWidth = static_cast<int16_t>(pictureWidth);
   layoutHeight = static_cast<int16_t>(pictureHeight);
-  SendMessage(hwnd, WM_SIZE, 0, 0);
+  Layout();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
 }
@@ -593,9 +559,17 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   char status[kStatusTextBytes];
   wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
+  char zoom[16];
+  ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
+  lstrcat(status, zoom);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
+}
+
+void ViewerWindow::ShowCurrentStatus() {
+  ShowStatus(HasImage() ? current.width : 0, HasImage() ? current.height : 0,
+             HasImage() ? LOWORD(current.header.biClrImportant) : 0);
 }
 
 void ViewerWindow::ShowTitle() {

@@ -77,6 +77,10 @@ class ViewerWindow : public KWindow {
   int DocumentCheck(const char* p);
   // A message box with the viewer's caption.
   void Message(const char* text);
+  // After the image view's zoom changed: the window takes the new drawn
+  // size, the picture starts at its top-left corner, the status line says
+  // the zoom.
+  void Rezoom();
 
   int HasImage() const { return current.bitmap != 0; }
   // slot k's picture and the list entry it holds.
@@ -102,7 +106,10 @@ class ViewerWindow : public KWindow {
   ImageList list;
 
  private:
+  // The window to the picture's drawn size, then Arrange (window_layout.cpp).
   void Layout();
+  // The children to the window's client area.
+  void Arrange();
   void InitMenu(HMENU menu);
   LRESULT RealizeViewerPalette();
   void HandOver(WPARAM wParam, LPARAM lParam);
@@ -121,6 +128,7 @@ class ViewerWindow : public KWindow {
   void MakePalette();
   void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
   void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
+  void ShowCurrentStatus();
   void ShowTitle();
 
   int16_t layoutWidth = 0;  // the picture size the window is laid out for

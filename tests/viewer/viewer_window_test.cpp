@@ -82,7 +82,7 @@ TEST_F(ViewerLayoutTest, ALargePictureIsCutToTheScreenWithScrollBars) {
   EXPECT_EQ(bar.right - bar.left, 632);
 }
 
-TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
+TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeIsKept) {
   OpenAt(100, 50, 320, 200);
   RECT frame = WindowRect(window->hwnd);
   EXPECT_EQ(frame.left, 100);
@@ -95,10 +95,41 @@ TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
   EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 0);
   EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 0);
 
+  // Larger than the picture: the window keeps the size, the view fills it
+  // and shows the picture in its middle, grey around it.
   MoveWindow(window->hwnd, 100, 50, 500, 400, TRUE);
   frame = WindowRect(window->hwnd);
-  EXPECT_EQ(frame.right - frame.left, 328);
-  EXPECT_EQ(frame.bottom - frame.top, 296);
+  EXPECT_EQ(frame.right - frame.left, 500);
+  EXPECT_EQ(frame.bottom - frame.top, 400);
+  view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 492);
+  EXPECT_EQ(view.bottom - view.top, 400 - 46 - 50);
+  EXPECT_EQ(ChildRect(window->statusLine->hwnd).top, 31 + 304);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 0);
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 0);
+  Drain();
+  const COLORREF grey = GetSysColor(COLOR_BTNSHADOW);
+  auto shown = [&](int x, int y) {
+    HDC dc = GetDC(window->view->hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window->view->hwnd, dc);
+    return c;
+  };
+  const int x0 = (492 - 320) / 2, y0 = (304 - 200) / 2;
+  const RGBQUAD& first = window->current.colors[window->current.bits[0]];
+  EXPECT_EQ(shown(x0 - 1, y0), grey);
+  EXPECT_EQ(shown(x0, y0 - 1), grey);
+  EXPECT_EQ(shown(x0, y0), RGB(first.rgbRed, first.rgbGreen, first.rgbBlue));
+  EXPECT_EQ(shown(x0 + 320, y0 + 199), grey);
+
+  // Smaller: the window keeps that size too, and the picture scrolls.
+  MoveWindow(window->hwnd, 100, 50, 208, 250, TRUE);
+  EXPECT_EQ(WindowRect(window->hwnd).right - 100, 208);
+  view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 200);
+  EXPECT_EQ(view.bottom - view.top, 250 - 46 - 50);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 320 - (200 - 17));
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 200 - (154 - 17));
 }
 
 TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
