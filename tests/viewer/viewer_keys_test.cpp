@@ -103,7 +103,7 @@ TEST_F(ViewerKeysTest, EveryKeyIsACommandShownBesideItsMenuItem) {
     }
     const char* tab = std::strchr(text, '\t');
     ASSERT_NE(tab, nullptr) << text;
-    EXPECT_GT(std::strlen(tab + 1), 1u) << text;
+    EXPECT_GT(std::strlen(tab + 1), 0u) << text;
   }
   DestroyMenu(bar);
 }

@@ -115,5 +115,25 @@ TEST_F(ViewerHandOverTest, ASecondStartHandsItsFileOverAndEnds) {
   EXPECT_FALSE(IsIconic(window->hwnd));  // restored
 }
 
+// A damaged file or a folder handed over: the second start has ended before
+// the running viewer says why it shows neither.
+TEST_F(ViewerHandOverTest, TheSecondStartEndsBeforeTheMessageIsShown) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBytes(File("b.mag"), {'M', 'A', 'K', 'I'});
+  Open(File("a.mag"));
+  user::SyncInstanceLink();
+  std::vector<user::NullDialogHost::Box>& boxes = user::TheNullDialogHost().boxes;
+  boxes.clear();
+  for (const std::string& path : {File("b.mag"), dir}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(SecondStart("\"" + path + "\""));
+    EXPECT_TRUE(boxes.empty());
+    Drain();
+    EXPECT_EQ(boxes.size(), 1u);
+    boxes.clear();
+    EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  }
+}
+
 }  // namespace
 }  // namespace test
