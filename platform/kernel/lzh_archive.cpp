@@ -109,21 +109,29 @@ struct Stream {
   size_t at = 0, held = 0;  // the buffer's unread bytes: [at, held)
 };
 
+// Fills buf whole unless the file ends: liblhasa takes a short read for the
+// end of the archive.
 int StreamRead(void* handle, void* buf, size_t size) {
   auto* s = static_cast<Stream*>(handle);
-  if (s->at == s->held) {
-    ssize_t n;
-    do n = read(s->fd, s->buffer.data(), s->buffer.size());
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return -1;
-    s->at = 0;
-    s->held = static_cast<size_t>(n);
+  auto* out = static_cast<BYTE*>(buf);
+  size_t done = 0;
+  while (done < size) {
+    if (s->at == s->held) {
+      ssize_t n;
+      do n = read(s->fd, s->buffer.data(), s->buffer.size());
+      while (n < 0 && errno == EINTR);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      s->at = 0;
+      s->held = static_cast<size_t>(n);
+    }
+    size_t n = std::min(size - done, s->held - s->at);
+    std::memcpy(out + done, s->buffer.data() + s->at, n);
+    s->at += n;
+    done += n;
   }
-  size_t n = std::min(size, s->held - s->at);
-  std::memcpy(buf, s->buffer.data() + s->at, n);
-  s->at += n;
-  s->position += static_cast<int64_t>(n);
-  return static_cast<int>(n);
+  s->position += static_cast<int64_t>(done);
+  return static_cast<int>(done);
 }
 
 int StreamSkip(void* handle, size_t size) {
