@@ -5,6 +5,7 @@
 #include "brisa.h"
 #include "dib_exchange.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 
 namespace {
@@ -29,6 +30,8 @@ LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, Imag
     return LoadPiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   if (lstrcmpi(ext, ".mag") == 0)
     return LoadMagWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
+  if (lstrcmpi(ext, ".mki") == 0)
+    return LoadMkiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   return Failed(error, ImageError::kUnknownExtension);
 }
 
