@@ -39,6 +39,10 @@ int ScanMkiHeader(const BYTE* data, size_t size, MkiHeader* header, ImageError* 
 int DecodeMkiBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
                    ImageError* error = nullptr);
 
+// The header of the MAKI01 file at path and its text block (32 bytes and a
+// 0, cut before a 0x1A). 1, or 0 when the file cannot be read or is no
+// MAKI01 file.
+int ReadMkiHeader(const char* path, MkiHeader* header, char idText[kMkiIdBytes + 1]);
 // Decodes the MAKI01 file at path into a new image, what the file says about
 // itself into *facts. 1, or 0 with *error and nothing left allocated.
 int LoadMkiWithFacts(const char* path, HDC hdc, DibImage* image, PictureFacts* facts,

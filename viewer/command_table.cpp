@@ -22,7 +22,8 @@ namespace {
 
 constexpr char kOpenTitle[] = "オープン";
 constexpr char kOpenFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
+    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0"
+    "MKI(*.mki)\0*.mki\0";
 constexpr char kFilerProgram[] = "kovafile";
 
 void Open(ViewerWindow& w, WORD) {

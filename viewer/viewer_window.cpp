@@ -16,6 +16,7 @@
 #include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
@@ -497,6 +498,13 @@ int ViewerWindow::ReadFileTexts() {
     lstrcpyn(idText, id, kIdTextBytes);
     lstrcpy(comment, text);
     return (header.screenMode & kScreenMode256) ? 256 : 16;
+  }
+  if (lstrcmpi(ext, ".mki") == 0) {
+    MkiHeader header;
+    char id[kMkiIdBytes + 1];
+    if (!ReadMkiHeader(path, &header, id)) return OwnColors(16);
+    lstrcpyn(idText, id, kIdTextBytes);  // saved as MAG with the MAG signature
+    return 16;
   }
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
