@@ -19,6 +19,7 @@
 #include "large_buffer.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
 #include "png_file.h"
@@ -126,7 +127,8 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
              std::string* reason) {
   char idText[kIdTextBytes + 1] = {};
   std::snprintf(idText, sizeof idText, "%s",
-                picture.kind == FileKind::kMag ? picture.idText : kKovaMagIdText);
+                picture.kind == FileKind::kMag || picture.kind == FileKind::kMki ? picture.idText
+                                                                                 : kKovaMagIdText);
   if (texts.author) {
     if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
     // The user name keeps the leading blank the default name has.
@@ -297,6 +299,30 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   AppendPalette(text, picture.image, picture.colorCount);
 }
 
+void DescribeMki(const char* path, const Picture& picture, std::string& text) {
+  MkiHeader h{};
+  char idText[kMkiIdBytes + 1] = {};
+  if (!ReadMkiHeader(path, &h, idText)) return;
+  std::string author = idText + kMkiSignatureBytes;
+  author.erase(author.find_last_not_of(' ') + 1);
+  text += "●作者   ";
+  AppendLine(text, author.c_str());
+  char line[128];
+  AppendLine(text, "●ＭＫＩヘッダー");
+  std::snprintf(line, sizeof line, "type         %s", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "extension    %04x", h.extension);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Display      %03u,%03u - %03u,%03u", h.left, h.top, h.right - 1u,
+                h.bottom - 1u);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "flag B       Size:%x", h.flagBSize);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "pixel A/B    Size:%x/%x", h.pixelASize, h.pixelBSize);
+  AppendLine(text, line);
+  AppendPalette(text, picture.image, picture.colorCount);
+}
+
 // Whether path names an existing file this process may not write: saving
 // never replaces such a file, and the converter says why.
 bool IsReadOnlyFile(const char* path) {
@@ -318,7 +344,8 @@ FileKind KindOfPath(const char* path) {
   } kExtensions[] = {{".mag", FileKind::kMag},
                      {".pi", FileKind::kPi},
                      {".bmp", FileKind::kBmp},
-                     {".png", FileKind::kPng}};
+                     {".png", FileKind::kPng},
+                     {".mki", FileKind::kMki}};
   for (const auto& e : kExtensions)
     if (lstrcmpi(dot, e.ext) == 0) return e.kind;
   return FileKind::kUnknown;
@@ -361,6 +388,10 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
       std::snprintf(picture->idText, sizeof picture->idText, "%s", kKovaMagIdText);
       picture->comment[0] = 0;
     }
+  } else if (picture->kind == FileKind::kMki) {
+    MkiHeader h{};
+    picture->colorCount = 16;
+    if (ReadMkiHeader(path, &h, picture->idText)) TrimIdText(picture->idText);
   } else if (picture->kind == FileKind::kPi) {
     PiHeader h{};
     int plane = ReadPiHeader(path, &h) ? h.Plane : 4;
@@ -383,6 +414,7 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
   char archive[MAX_PATH_BYTES];
   if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
   if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
+  if (kind == FileKind::kMki) return Refuse(reason, "MKI files are read only: write MAG instead");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
     case FileKind::kPi: return WritePi(path, picture, texts, reason);
@@ -410,6 +442,7 @@ int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* r
   AppendLine(*text, line);
   if (picture.kind == FileKind::kMag) DescribeMag(path, picture, *text);
   if (picture.kind == FileKind::kPi) DescribePi(path, picture, *text);
+  if (picture.kind == FileKind::kMki) DescribeMki(path, picture, *text);
   ReleasePicture(&picture);
   return 1;
 }

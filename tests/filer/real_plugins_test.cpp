@@ -1,6 +1,7 @@
-// The bundled samples through the real plug-ins (deckova.so, and deckpi.so
-// and deckdib.so beside it): every thumbnail is the picture the viewer's own
-// decoders read, scaled to the thumbnail's size.
+// The bundled samples (and the corpus's MAKI01 picture) through the real
+// plug-ins (deckova.so, and deckpi.so and deckdib.so beside it): every
+// thumbnail is the picture the viewer's own decoders read, scaled to the
+// thumbnail's size.
 #include <filesystem>
 
 #include "filer_fixture.h"
@@ -19,11 +20,15 @@ COLORREF ColourOf(const DibImage& image, int x, int y) {
 TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
   Setting("DecKovaPath", KOVA_DECKOVA);
   int checked = 0;
-  for (const char* ext : {".mag", ".pi", ".bmp"}) {
+  for (const char* ext : {".mag", ".pi", ".bmp", ".mki"}) {
     SCOPED_TRACE(ext);
     for (const auto& e : std::filesystem::directory_iterator(KOVA_SAMPLES_DIR))
       if (e.path().extension() == ext)
         std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string());
+    if (std::string(ext) == ".mki") {
+      if (!test::CorpusPresent()) continue;
+      std::filesystem::copy_file(test::CorpusFile("x68k.mki"), dir + "/x68k.mki");
+    }
     delete window;
     window = nullptr;
     FilerWindow& w = Open(dir + "/x" + ext);

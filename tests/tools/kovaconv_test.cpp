@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "image_loader.h"
 #include "mag_decoder.h"
+#include "kova_codec.h"
 #include "mag_encoder.h"
 #include "tool_helpers.h"
 
@@ -177,6 +179,47 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("FileName : A.MAG"), std::string::npos);
   EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
+// A MAKI01 picture converts to PNG and MAG as it decodes, describes itself,
+// and is never written.
+TEST_F(KovaconvTest, MkiConvertsToPngAndMagAndDescribesItself) {
+  SKIP_WITHOUT_CORPUS();
+  const std::string mki = test::CorpusFile("x68k.mki");
+  const test::Bytes bytes = test::ReadBytes(mki);
+  KovaImage image{};
+  ASSERT_EQ(kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, nullptr), 1);
+  tooltest::RunResult r = Kovaconv({mki, Path("x.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Kovaconv({mki, Path("x.mag")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const tooltest::Png png = tooltest::ReadRgbPng(Path("x.png"));
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 400);
+  int wrong = 0;
+  for (int i = 0; i < 640 * 400; ++i)
+    wrong += std::memcmp(&png.rgb[3 * static_cast<size_t>(i)], image.palette[image.pixels[i]], 3) != 0;
+  EXPECT_EQ(wrong, 0);
+  const test::Bytes mag = test::ReadBytes(Path("x.mag"));
+  KovaImage back{};
+  ASSERT_EQ(kova_decode(mag.data(), mag.size(), KOVA_FORMAT_MAG, &back, nullptr), 1);
+  EXPECT_EQ(std::memcmp(back.pixels, image.pixels, 640 * 400), 0);
+  EXPECT_EQ(std::memcmp(back.palette, image.palette, 48), 0);
+  EXPECT_STREQ(back.author, " MAKI.R v1.09");  // the user name field, as stored
+  kova_image_free(&back);
+  kova_image_free(&image);
+
+  r = Kovaconv({"--info", mki});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& line :
+       {tooltest::Utf8(u8"FileName : X68K.MKI\n"), tooltest::Utf8(u8"●サイズ 640 x 400  16色\n"),
+        tooltest::Utf8(u8"●作者   X68K MAKI.R v1.09\n"), tooltest::Utf8(u8"●ＭＫＩヘッダー\n"),
+        tooltest::Utf8(u8"Display      000,000 - 639,399\n"), tooltest::Utf8(u8"  1:88,66,44  ")})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
+  r = Kovaconv({Path("x.png"), Path("y.mki")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("read only"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("y.mki")));
 }
 
 // A 48 x 24 picture of n colours: colour i is (i * 5, 255 - i, i * 37).

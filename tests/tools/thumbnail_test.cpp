@@ -11,23 +11,8 @@
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Png ReadRgbPng(const std::string& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return Png{};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
+using tooltest::Png;
+using tooltest::ReadRgbPng;
 
 TEST(Thumbnail, FitsWithinTheBoxKeepingTheAspectNeverEnlarged) {
   struct Case {
@@ -93,7 +78,7 @@ TEST_F(ThumbnailProgramTest, WritesThePictureScaledToFit) {
   } cases[] = {
       {"ship.mag", 128, 128, 80, 5}, {"moyo.mag", 128, 128, 128, 2},
       {"e004.pi", 128, 128, 77, 0},  {"smile.pi", 256, 256, 205, 0},
-      {"title.mag", 512, 384, 100, 1},
+      {"title.mag", 512, 384, 100, 1}, {"x68k.mki", 320, 320, 200, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
