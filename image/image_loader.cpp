@@ -7,6 +7,7 @@
 #include "mag_decoder.h"
 #include "mki_decoder.h"
 #include "pi_decoder.h"
+#include "true_colour_bmp.h"
 
 namespace {
 
@@ -24,8 +25,13 @@ LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, Imag
   *facts = PictureFacts{};
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
-  if (lstrcmpi(ext, ".bmp") == 0)
-    return LoadBmpFile(path, hdc, image, error) ? kLoadedBmp : kLoadFailed;
+  if (lstrcmpi(ext, ".bmp") == 0) {
+    ImageError why = ImageError::kNone;
+    if (LoadBmpFile(path, hdc, image, &why)) return kLoadedBmp;
+    // A true-colour file opens with its colours reduced to 256.
+    if (why != ImageError::kUnsupported) return Failed(error, why);
+    return LoadTrueColourBmpFile(path, hdc, image, &facts->reduced, error) ? kLoadedBmp : kLoadFailed;
+  }
   if (lstrcmpi(ext, ".pi") == 0)
     return LoadPiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   if (lstrcmpi(ext, ".mag") == 0)

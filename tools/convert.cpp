@@ -23,6 +23,7 @@
 #include "pi_decoder.h"
 #include "pi_encoder.h"
 #include "png_file.h"
+#include "true_colour_bmp.h"
 
 namespace {
 
@@ -359,15 +360,28 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   DibImage& image = picture->image;
   if (picture->kind == FileKind::kUnknown)
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
-  if (picture->kind == FileKind::kPng) {
+  if (picture->kind == FileKind::kPng || picture->kind == FileKind::kBmp) {
     std::vector<BYTE> bytes;
     ImageError error = ImageError::kNone;
     if (!ReadWholeFile(path, bytes, &error))
       return error == ImageError::kCannotOpen ? RefuseUnopened(path, reason)
                                               : Refuse(reason, ImageErrorText(error));
-    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
-    picture->colorCount = static_cast<int>(image.header.biClrImportant);
-    return 1;
+    if (picture->kind == FileKind::kPng) {
+      if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
+      picture->colorCount = static_cast<int>(image.header.biClrImportant);
+      return 1;
+    }
+    // A true-colour BMP file is taken as a true-colour PNG is; others are
+    // read by the viewer's loader below.
+    std::vector<BYTE> rgb;
+    LONG width = 0, height = 0;
+    bool reduced = false;
+    if (ReadTrueColourBmp(bytes.data(), bytes.size(), &rgb, &width, &height)) {
+      if (!TrueColourImage(rgb, width, height, reduction.colours, reduction.dither, hdc, &image, &reduced, &error))
+        return Refuse(reason, ImageErrorText(error));
+      picture->colorCount = static_cast<int>(image.header.biClrImportant);
+      return 1;
+    }
   }
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {

@@ -47,6 +47,7 @@ constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
 static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kReducedTitleFormat[] = "Kova - %s (256色に減色)";
 constexpr char kNoFileComment[] = "no file !";
 constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
 
@@ -556,8 +557,8 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
 }
 
 void ViewerWindow::ShowTitle() {
-  char caption[MAX_PATH_BYTES + 16];
-  wsprintf(caption, kTitleFormat, path);
+  char caption[MAX_PATH_BYTES + 32];
+  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "image_loader.h"
 #include "mag_decoder.h"
@@ -179,6 +180,44 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("FileName : A.MAG"), std::string::npos);
   EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
+// True-colour BMP files are read as true-colour PNG files are: exactly when
+// the output holds their colours, else reduced to what it holds.
+TEST_F(KovaconvTest, TrueColourBmpConvertsExactlyOrReduced) {
+  auto colours = [](int n) {
+    return [n](int x, int y) { return static_cast<uint32_t>(((x + 7 * y) % n) * 0x050403); };
+  };
+  test::WriteBytes(Path("twelve.bmp"), test::TrueColourBmp(48, 24, 24, colours(12)));
+  test::WriteBytes(Path("forty.bmp"), test::TrueColourBmp(48, 24, 32, colours(40)));
+  struct Case {
+    const char* in;
+    const char* out;
+    int source, colours;  // colours in the file read and in the picture written
+  } cases[] = {{"twelve.bmp", "twelve.pi", 12, 12}, {"forty.bmp", "forty.mag", 40, 40}, {"forty.bmp", "forty.pi", 40, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    tooltest::RunResult r = Kovaconv({Path(c.in), Path(c.out)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const test::Bytes bytes = test::ReadBytes(Path(c.out));
+    KovaImage image{};
+    ASSERT_EQ(kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, nullptr), 1);
+    std::set<uint32_t> seen;
+    int wrong = 0;
+    for (int i = 0; i < 48 * 24; ++i) {
+      const uint8_t* p = image.palette[image.pixels[i]];
+      const uint32_t rgb = static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+      seen.insert(rgb);
+      wrong += rgb != colours(c.source)(i % 48, i / 48);
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), c.colours);
+    if (c.colours == c.source) {
+      EXPECT_EQ(wrong, 0);
+    } else {
+      EXPECT_GT(wrong, 0);
+    }
+    kova_image_free(&image);
+  }
 }
 
 // A MAKI01 picture converts to PNG and MAG as it decodes, describes itself,
