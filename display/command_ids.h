@@ -32,4 +32,5 @@ enum ViewerCommand : WORD {
   kCmdHelp = 145,
   kCmdViewerSettings = 150,
   kCmdFilerSettings = 151,
+  kCmdAspectCorrection = 160,  // View: show non-square pixels square, on and off
 };

@@ -16,6 +16,9 @@ struct ViewerState {
   // "SlideInterval": the milliseconds each picture of the continuous display
   // stays at least.
   int16_t slideInterval = kDefaultSlideInterval;
+  // "AspectCorrection": a picture whose file says its pixels are not square
+  // is shown stretched to square pixels (the View menu's item).
+  int16_t aspectCorrection = 1;
 
   WORD paletteDevice = 0;    // 1 when the display is palette-based
   HPALETTE palette = 0;      // the shown image's logical palette, 0 = none

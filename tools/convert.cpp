@@ -214,7 +214,7 @@ int WritePngFile(const char* path, const Picture& picture, std::string* reason) 
       if (row[x] >= entries) entries = row[x] + 1;
   }
   std::vector<BYTE> bytes;
-  if (!EncodePng(image, entries, bytes, reason)) return 0;
+  if (!EncodePng(image, entries, bytes, reason, picture.aspectN, picture.aspectM)) return 0;
   if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
   return 1;
 }
@@ -409,6 +409,8 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   } else if (picture->kind == FileKind::kPi) {
     PiHeader h{};
     int plane = ReadPiHeader(path, &h) ? h.Plane : 4;
+    picture->aspectN = h.n;
+    picture->aspectM = h.m;
     picture->colorCount = 1 << (plane < kPiMaxPlane ? plane : kPiMaxPlane);
     ReadPiComment(path, picture->author, picture->memo, kCommentMax);
   } else {

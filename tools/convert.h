@@ -27,6 +27,7 @@ struct Picture {
   char comment[kCommentMax + 1] = {};  // MAG: comment
   char author[kAuthorBytes] = {};      // Pi: author with its leading blank
   char memo[kCommentMax + 1] = {};     // Pi: memo
+  int aspectN = 0, aspectM = 0;        // Pi: the pixels' aspect, width:height
 };
 
 // Texts given for the written file (CP932), null when not given. MAG: author

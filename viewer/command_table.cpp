@@ -55,7 +55,7 @@ void StartFiler(ViewerWindow& w, WORD) {
 
 // The full-screen window releases itself when it closes.
 void FullScreen(ViewerWindow& w, WORD id) {
-  (new FullScreenView(&w, 0, w.wingDC, &w.current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
+  (new FullScreenView(&w, 0, w.wingDC, &w.Shown(), id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
 }
 
 void Copy(ViewerWindow& w, WORD id) { CopyImage(w, id == kCmdCopyWithoutMargins); }
@@ -78,6 +78,7 @@ constexpr CommandBinding kCommands[] = {
     {kCmdCopyWithoutMargins, Copy, true},
     {kCmdPaste, [](ViewerWindow& w, WORD) { PasteImage(w); }, false},
     {kCmdInformation, [](ViewerWindow& w, WORD) { ShowImageInformation(w); }, true},
+    {kCmdAspectCorrection, [](ViewerWindow& w, WORD) { w.ToggleAspectCorrection(); }, false},
     {kCmdCombine, SpecialOpen, false},
     {kCmdLoadPalette, SpecialOpen, false},
     {kCmdConnectTop, SpecialOpen, false},

@@ -47,6 +47,9 @@ constexpr MenuItemResource kEdit[] = {
     MenuItem(kCmdFullScreen, "&F/フルスクリーン表示"),
     MenuItem(kCmdFullScreenEnlarge, "&Z/フルスクリーン拡大\tEnter, F11"),
 };
+constexpr MenuItemResource kView[] = {
+    MenuItem(kCmdAspectCorrection, "&A/ドット比を補正して表示"),
+};
 constexpr MenuItemResource kHelp[] = {
     MenuItem(kCmdHelp, "&I/目次\tF1"),
     MenuSeparator(),
@@ -55,6 +58,7 @@ constexpr MenuItemResource kHelp[] = {
 constexpr MenuItemResource kBar[] = {
     MenuPopup("&F/ﾌｧｲﾙ", kFile),
     MenuPopup("&E/編集", kEdit),
+    MenuPopup("&V/表示", kView),
     MenuPopup("&H/ﾍﾙﾌﾟ", kHelp),
 };
 constexpr MenuResource kMenus[] = {{"MENU_00000", kBar, std::size(kBar)}};

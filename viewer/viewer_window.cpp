@@ -17,6 +17,7 @@
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mki_decoder.h"
+#include "pixel_aspect.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
@@ -120,6 +121,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.skipSpace = static_cast<int16_t>(ReadSetting("SkipSpace", 1));
   viewer.replenish = static_cast<int16_t>(ReadSetting("Replenish", 1));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting("SlideInterval", kDefaultSlideInterval));
+  viewer.aspectCorrection = static_cast<int16_t>(ReadSetting("AspectCorrection", 1));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -165,6 +167,7 @@ BOOL ViewerWindow::OnDestroy() {
     *child = nullptr;
   }
   EmptySlots();
+  ReleaseDibImage(&aspectShown);
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -298,6 +301,8 @@ void ViewerWindow::InitMenu(HMENU menu) {
   for (const CommandBinding& command : CommandBindings())
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
+  CheckMenuItem(menu, kCmdAspectCorrection,
+                MF_BYCOMMAND | (TheViewerState().aspectCorrection ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -467,7 +472,7 @@ void ViewerWindow::AfterLoad() {
   view->SetScrollBars(0, 0, 0);
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
-  FitLayoutTo(pictureWidth, pictureHeight);
+  ShowAspect();
   TrimIdText(idText);
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
@@ -524,6 +529,22 @@ void ViewerWindow::MakePalette() {
   if (viewer.palette) DeleteObject(viewer.palette);
   viewer.palette = CreatePalette(logical);
   ToggleLogPalette(&current, 0);
+}
+
+void ViewerWindow::ToggleAspectCorrection() {
+  ViewerState& viewer = TheViewerState();
+  viewer.aspectCorrection = viewer.aspectCorrection ? 0 : 1;
+  WriteSetting("AspectCorrection", viewer.aspectCorrection);
+  ShowAspect();
+}
+
+void ViewerWindow::ShowAspect() {
+  ReleaseDibImage(&aspectShown);
+  const KovaImage& facts = ShownFacts().image;
+  if (HasImage() && TheViewerState().aspectCorrection && facts.format == KOVA_FORMAT_PI)
+    StretchToAspect(wingDC, current, facts.pi_n, facts.pi_m, &aspectShown);
+  view->image = &Shown();
+  FitLayoutTo(HasImage() ? Shown().width : 0, HasImage() ? Shown().height : 0);
 }
 
 // A picture of the laid-out size is only painted again; another size lays

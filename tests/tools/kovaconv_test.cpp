@@ -182,6 +182,53 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   EXPECT_EQ(Lines(r.err), 1) << r.err;
 }
 
+// The pHYs chunk of a PNG file as "x:y unit", or "" when it has none.
+std::string PhysOf(const test::Bytes& png) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+    if (std::memcmp(&png[at + 4], "pHYs", 4) == 0 && length == 9 && at + 17 <= png.size()) {
+      auto be32 = [&](size_t i) { return png[i] << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3]; };
+      return std::to_string(be32(at + 8)) + ":" + std::to_string(be32(at + 12)) + " " + std::to_string(png[at + 16]);
+    }
+    at += 12 + length;
+  }
+  return "";
+}
+
+// A Pi picture of pixels that are not square keeps its pixels in PNG and
+// says their aspect in a pHYs chunk (pixels per unit across and down, no
+// unit), so that viewers which honour it show it right; square pixels get
+// none.
+TEST_F(KovaconvTest, PngRecordsThePixelAspectOfAPi) {
+  const struct Case {
+    uint8_t n, m;
+    const char* phys;
+  } cases[] = {{1, 2, "2:1 0"}, {2, 1, "1:2 0"}, {3, 4, "4:3 0"}, {0, 0, ""}, {5, 5, ""}};
+  std::vector<uint8_t> pixels(16 * 8, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + ":" + std::to_string(c.m));
+    KovaImage image{};
+    image.width = 16;
+    image.height = 8;
+    image.colors = 16;
+    image.pixels = pixels.data();
+    image.pi_n = c.n;
+    image.pi_m = c.m;
+    void* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(kova_encode(&image, KOVA_FORMAT_PI, &bytes, &size, nullptr), 1);
+    test::WriteBytes(Path("a.pi"), test::Bytes(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size));
+    kova_free(bytes);
+    tooltest::RunResult r = Kovaconv({Path("a.pi"), Path("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const test::Bytes png = test::ReadBytes(Path("a.png"));
+    EXPECT_EQ(PhysOf(png), c.phys);
+    const tooltest::Png read = tooltest::ReadRgbPng(Path("a.png"));
+    EXPECT_EQ(read.width, 16);
+    EXPECT_EQ(read.height, 8);
+  }
+}
+
 // True-colour BMP files are read as true-colour PNG files are: exactly when
 // the output holds their colours, else reduced to what it holds.
 TEST_F(KovaconvTest, TrueColourBmpConvertsExactlyOrReduced) {
