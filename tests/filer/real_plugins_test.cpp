@@ -34,16 +34,16 @@ TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
     delete window;
     window = nullptr;
     FilerWindow& w = Open(dir + "/x" + ext);
-    ASSERT_GT(w.list.count, 0);
-    for (int p = 0; p < w.list.count; ++p) {
-      ThumbnailEntry* entry = EntryAt(w.list, p);
+    ASSERT_GT(w.List().count, 0);
+    for (int p = 0; p < w.List().count; ++p) {
+      ThumbnailEntry* entry = EntryAt(w.List(), p);
       SCOPED_TRACE(entry->name);
       if (entry->thumbnail == 0) {
-        ASSERT_EQ(DecodeThumbnail(w, p), 1);
+        ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
       }
       DibImage picture{};
       HDC wing = WinGCreateDC();
-      ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
+      ASSERT_NE(LoadImageByExtension(PathAt(p).c_str(), wing, &picture), kLoadFailed);
       int tw, th;
       ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
       BITMAP bm = {};
@@ -87,10 +87,10 @@ TEST_F(FilerTest, APiOfTallPixelsGetsTheThumbnailOfItsShownShape) {
   ASSERT_EQ(EncodePiBytes(image.bits, 64, 32, image.stride, image.colors, nullptr, fields, &bytes), 1);
   test::WriteBytes(dir + "/tall.pi", test::Bytes(bytes.begin(), bytes.end()));
   FilerWindow& w = Open(dir + "/tall.pi");
-  ASSERT_EQ(w.list.count, 1);
-  ThumbnailEntry* entry = EntryAt(w.list, 0);
+  ASSERT_EQ(w.List().count, 1);
+  ThumbnailEntry* entry = EntryAt(w.List(), 0);
   if (entry->thumbnail == 0) {
-    ASSERT_EQ(DecodeThumbnail(w, 0), 1);
+    ASSERT_EQ(w.DecodeThumbnailAt(0), 1);
   }
   BITMAP bm = {};
   GetObject(entry->thumbnail, sizeof bm, &bm);

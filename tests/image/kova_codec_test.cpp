@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_decoder.h"
 #include "dib_exchange.h"
 #include "image_loader.h"
 #include "kova_codec.h"
