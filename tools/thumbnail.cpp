@@ -8,8 +8,6 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -116,6 +114,9 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   std::vector<uint8_t> encoded(pngSize);
   if (!png_image_write_to_memory(&png, encoded.data(), &pngSize, 0, picture.rgb.data(), 0, nullptr))
     return Refuse(reason, png.message);
-  if (!ReplaceFileContents(out, encoded.data(), pngSize, kThumbnailMode)) return Refuse(reason, "cannot write the thumbnail");
+  // In place, not replaced: a file manager may hold the output open and
+  // read the thumbnail through that handle.
+  if (!WriteInPlace(out, encoded.data(), pngSize, kThumbnailMode))
+    return Refuse(reason, "cannot write the thumbnail");
   return 1;
 }
