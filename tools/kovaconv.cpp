@@ -264,9 +264,17 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
       continue;
     }
     size_t before = inputs.size();
-    for (; r == 0; r = findnext(&found))
+    int listed = 0;
+    for (; r == 0; r = findnext(&found), ++listed)
       if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
         inputs.push_back(std::string(file) + "/" + member);
+    // Members whose paths the file calls cannot hold are not left out unsaid.
+    int unlisted = ArchiveMemberCount(path.c_str()) - listed;
+    if (unlisted > 0) {
+      std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
+                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+      ++failures;
+    }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);

@@ -95,6 +95,23 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
   }
 }
 
+// Every member that is not converted is named, and the status says so:
+// here one whose path the file calls cannot hold.
+TEST_F(KovaconvArchiveTest, AMemberThatCannotBeReadIsNamedAndFailsTheBatch) {
+  test::Bytes mag = test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag");
+  std::string deep;
+  while (deep.size() < 1100) deep += "folder/";
+  test::WriteBytes(Path("long.zip"), test::StoredZip({{"moon.mag", mag, false, ""},
+                                                      {deep + "deep.mag", mag, false, ""}}));
+  fs::create_directories(Path("out"));
+  tooltest::RunResult r = Kovaconv({"-o", Path("out"), Path("long.zip")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("long.zip: 1 member with a path too long to be read (1024 bytes or more)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(Path("out/moon.png")));
+}
+
 TEST_F(KovaconvArchiveTest, CorpusPicturesConvertFromAnLzhAsFromTheDisk) {
   SKIP_WITHOUT_CORPUS();
   SKIP_WITHOUT_JLHA();
