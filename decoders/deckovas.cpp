@@ -36,10 +36,11 @@ constexpr char kHelp[] =
 
 constexpr const char* kPlugins[] = {"deckova.so", "deckpi.so", "deckdib.so"};
 
-// The CP932 text as UTF-8 for the terminal (as it stands if it is not CP932).
+// The CP932 text as UTF-8 for the terminal (as it stands if it is not
+// CP932), control characters and stray bytes escaped.
 std::string Show(const std::string& text) {
   std::string utf8;
-  return host::Utf8FromCp932(text, utf8) ? utf8 : text;
+  return host::TerminalText(host::Utf8FromCp932(text, utf8) ? utf8 : text);
 }
 
 constexpr const char* kSettingsName = "kova.ini";
@@ -49,7 +50,7 @@ std::string SettingsFile() {
   std::string path;
   if (!host::UserProfilePath(kSettingsName, path))
     return std::string(kSettingsName) + " (no home folder)";
-  return path;
+  return host::TerminalText(path);
 }
 
 int Fail(const std::string& message) {
@@ -72,11 +73,11 @@ bool PluginFolder(const char* argument, std::string& folder) {
     char resolved[PATH_MAX];
     struct stat st;
     if (!realpath(argument, resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
-      Fail(std::string(argument) + ": no such folder");
+      Fail(host::TerminalText(argument) + ": no such folder");
       return false;
     }
     if (!host::Cp932FromUtf8(resolved, folder)) {
-      Fail(std::string(resolved) + ": the path has no Shift-JIS (CP932) form");
+      Fail(host::TerminalText(resolved) + ": the path has no Shift-JIS (CP932) form");
       return false;
     }
   }

@@ -36,7 +36,9 @@ struct PackedDib {
   DWORD dataBytes = 0;
 };
 
-ImageError ParsePackedDib(const BYTE* p, DWORD size, PackedDib& dib) {
+// A probe (wholeFile false) may have the block's start only: the rows are
+// not checked against it.
+ImageError ParsePackedDib(const BYTE* p, DWORD size, bool wholeFile, PackedDib& dib) {
   if (size < kCoreHeaderBytes) return ImageError::kNotBmp;
   DWORD headerBytes;
   std::memcpy(&headerBytes, p, 4);
@@ -85,7 +87,7 @@ ImageError ParsePackedDib(const BYTE* p, DWORD size, PackedDib& dib) {
   }
   dib.data = p + tableEnd;
   dib.dataBytes = size - static_cast<DWORD>(tableEnd);
-  if (!rle) {
+  if (!rle && wholeFile) {
     uint64_t rowBytes = (static_cast<uint64_t>(dib.width) * dib.bitCount + 31) / 32 * 4;
     if (rowBytes * static_cast<uint64_t>(side) > dib.dataBytes) return ImageError::kTruncated;
   }
@@ -143,7 +145,8 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
                     ImageError* error) {
   std::memset(facts, 0, sizeof *facts);
   PackedDib dib;
-  ImageError parsed = ParsePackedDib(data, size > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(size), dib);
+  ImageError parsed = ParsePackedDib(data, size > UINT32_MAX ? UINT32_MAX : static_cast<DWORD>(size),
+                                     target.rows != nullptr, dib);
   if (parsed != ImageError::kNone) return Fail(error, parsed);
   KovaImage& k = facts->image;
   const LONG w = dib.width;
@@ -159,10 +162,17 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
   }
   k.format = KOVA_FORMAT_BMP;
   facts->paletteEntries = dib.tableSize;
+  // Rows are read exactly. Each RLE command that does something moves on by
+  // pixels or rows and costs at most 4 bytes for each (a move by one pixel);
+  // a longer stream holds commands to no effect.
+  size_t rowBytes = (static_cast<size_t>(w) * dib.bitCount + 31) / 32 * 4;
+  const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  facts->fileBound = static_cast<uint64_t>(dib.data - data) +
+                     (dib.compression == BI_RGB ? uint64_t{rowBytes} * static_cast<uint64_t>(h)
+                                                : 4 * (pixels + static_cast<uint64_t>(h)) + 2);
   if (!target.rows) return 1;
 
   const BYTE* rows = dib.data;
-  size_t rowBytes = (static_cast<size_t>(w) * dib.bitCount + 31) / 32 * 4;
   int bitCount = dib.bitCount;
   std::vector<BYTE> expanded;
   if (dib.compression != BI_RGB) {
@@ -190,6 +200,8 @@ int DecodeBmpBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
                    ImageError* error) {
   if (size < kBmpFileHeaderBytes || data[0] != 'B' || data[1] != 'M')
     return Fail(error, ImageError::kNotBmp);
-  return DecodePackedDib(data + kBmpFileHeaderBytes, size - kBmpFileHeaderBytes, facts, target,
-                         error);
+  if (!DecodePackedDib(data + kBmpFileHeaderBytes, size - kBmpFileHeaderBytes, facts, target, error))
+    return 0;
+  facts->fileBound += kBmpFileHeaderBytes;
+  return 1;
 }

@@ -15,8 +15,14 @@
 #include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "mki_decoder.h"
+#include "pi_codes.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
+
+// Every header and palette lies within the head: MAG's below 32768, Pi's
+// palette below 65536 (at most 128 entries are read).
+static_assert(KOVA_HEAD_BYTES >= kMagHeaderScanBytes + 3 * 256);
+static_assert(KOVA_HEAD_BYTES >= kPiDataOffsetLimit + 3 * 128);
 
 namespace {
 
@@ -173,6 +179,14 @@ int kova_probe(const void* data, size_t size, KovaFormat format, int32_t* width,
   if (width) *width = facts.image.width;
   if (height) *height = facts.image.height;
   if (colors) *colors = facts.image.colors;
+  return 1;
+}
+
+int kova_max_file_size(const void* data, size_t size, KovaFormat format, uint64_t* max_size,
+                       KovaError* error) {
+  PictureFacts facts;
+  if (!Decode(data, size, format, &facts, kProbeOnly, error)) return 0;
+  if (max_size) *max_size = facts.fileBound;
   return 1;
 }
 

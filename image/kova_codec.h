@@ -56,9 +56,22 @@ KovaFormat kova_detect(const void *data, size_t size);
  * (zeroed first). The caller frees it with kova_image_free. */
 int kova_decode(const void *data, size_t size, KovaFormat format, KovaImage *image,
                 KovaError *error);
-/* Width and height from the header alone, without decoding. */
+/* Width and height from the header alone, without decoding: data may be
+ * the file's first KOVA_HEAD_BYTES bytes (or all of it, when shorter). */
 int kova_probe(const void *data, size_t size, KovaFormat format, int32_t *width,
                int32_t *height, int32_t *colors, KovaError *error);
+
+/* The bytes at a file's start that hold the header and palette of any
+ * picture the library reads. (Since version 1.3 of the library.) */
+#define KOVA_HEAD_BYTES 67584
+/* From the header alone, as kova_probe: the largest size in bytes a file
+ * with this header can have, its header, palette and the largest coded form
+ * of a picture of its size and kind. Decoding reads nothing past it, so a
+ * program that must not read more than a picture can need (a thumbnailer, a
+ * desktop image loader) may refuse a longer file unread. KOVA_TRUNCATED:
+ * data ends before the header does. (Since version 1.3 of the library.) */
+int kova_max_file_size(const void *data, size_t size, KovaFormat format, uint64_t *max_size,
+                       KovaError *error);
 void kova_image_free(KovaImage *image);
 
 /* Encodes image as MAG or Pi (16 or 256 colours; Pi: 16 only unless the

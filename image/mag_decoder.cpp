@@ -106,8 +106,11 @@ struct MagPlan {
 };
 
 // Sizes overstated by the header are cut to the file; whether the data that
-// is there suffices is decided while decoding.
-int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* error) {
+// is there suffices is decided while decoding. A probe (wholeFile false) has
+// the file's start only: the offsets of the flags and the pixel data are not
+// checked against it.
+int PlanMag(const MagHeader& h, uint64_t fileLength, bool wholeFile, MagPlan* plan,
+            ImageError* error) {
   plan->colors256 = (h.screenMode & kScreenMode256) != 0;
   plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
   DWORD imageRows;
@@ -124,6 +127,7 @@ int PlanMag(const MagHeader& h, uint64_t fileLength, MagPlan* plan, ImageError* 
   uint64_t p = FileOffset(h.pixelOff, h);
   plan->flagABytes = (plan->flagTotal + 7) / 8;
   if (b < a || b - a < plan->flagABytes) return Fail(error, ImageError::kBadHeader);
+  if (!wholeFile) return 1;
   if (a + plan->flagABytes > fileLength || b > fileLength || p > fileLength)
     return Fail(error, ImageError::kTruncated);
   plan->flagAOffset = static_cast<DWORD>(a);
@@ -356,7 +360,7 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   MagHeader h;
   ParseMagHeader(raw, offset, &h);
   MagPlan plan;
-  if (!PlanMag(h, size, &plan, error)) return 0;
+  if (!PlanMag(h, size, target.rows != nullptr, &plan, error)) return 0;
 
   const DWORD rows = plan.lines200 ? 2 * plan.height : plan.height;
   k.width = static_cast<int32_t>(plan.width);
@@ -380,6 +384,10 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   k.machine_flag = h.machineFlag;
   k.screen_mode = h.screenMode;
   facts->paletteEntries = static_cast<int>(plan.colorCount);
+  // Each flag byte takes at most one byte of flag B, each unit 2 bytes of
+  // pixel data.
+  facts->fileBound = h.paletteOffset + uint64_t{kPaletteEntryBytes} * plan.colorCount +
+                     plan.flagABytes + plan.flagTotal + uint64_t{plan.flagTotal} * 2 * kPixelBytesPerUnit;
   if (!target.rows) return 1;
 
   // Flag A, flag B and the pixel data are read where they lie.

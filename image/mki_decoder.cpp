@@ -77,7 +77,9 @@ BYTE Level(BYTE stored) { return static_cast<BYTE>((stored >> 4) * 0x11); }
 bool CellStored(const BYTE* flagA, DWORD i) { return flagA[i / 8] & (0x80 >> (i % 8)); }
 
 // Chooses the reading of the rectangle whose streams end at the file's end.
-int PlanGrid(const MkiHeader& h, size_t size, MkiGrid* grid, ImageError* error) {
+// A probe (wholeFile false) may have the file's start only: shorter than
+// either reading needs, it takes the first.
+int PlanGrid(const MkiHeader& h, size_t size, bool wholeFile, MkiGrid* grid, ImageError* error) {
   if (h.right <= h.left || h.bottom <= h.top) return Fail(error, ImageError::kBadHeader);
   const DWORD width = h.right - h.left;
   const DWORD rows = h.bottom - h.top;
@@ -85,18 +87,19 @@ int PlanGrid(const MkiHeader& h, size_t size, MkiGrid* grid, ImageError* error) 
   MkiGrid readings[2] = {GridOf(width, rows), GridOf(width, rows / 2)};
   const int count = (h.extension & kMkiExt200Line) && rows >= 2 ? 2 : 1;
   uint64_t shortest = UINT64_MAX;
-  for (int i = 0; i < count; ++i) {
+  int chosen = -1;
+  for (int i = 0; i < count && chosen < 0; ++i) {
     const uint64_t need = streams + readings[i].flagABytes;
-    if (need == size) {
-      *grid = readings[i];
-      const uint64_t shown = uint64_t{grid->cellsAcross} * kCellPixels *
-                             grid->storedRows * (h.extension & kMkiExt200Line ? 2 : 1);
-      if (shown > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
-      return 1;
-    }
+    if (need == size) chosen = i;
     shortest = std::min(shortest, need);
   }
-  return Fail(error, size < shortest ? ImageError::kTruncated : ImageError::kBadHeader);
+  if (chosen < 0 && !wholeFile && size < shortest) chosen = 0;
+  if (chosen < 0) return Fail(error, size < shortest ? ImageError::kTruncated : ImageError::kBadHeader);
+  *grid = readings[chosen];
+  const uint64_t shown = uint64_t{grid->cellsAcross} * kCellPixels * grid->storedRows *
+                         (h.extension & kMkiExt200Line ? 2 : 1);
+  if (shown > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  return 1;
 }
 
 // The cells' bits, one byte (0 or 1) per stored byte of the grid, from flag
@@ -150,7 +153,8 @@ int DecodeMkiBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   std::memset(facts, 0, sizeof *facts);
   MkiHeader h;
   MkiGrid g;
-  if (!ScanMkiHeader(data, size, &h, error) || !PlanGrid(h, size, &g, error)) return 0;
+  if (!ScanMkiHeader(data, size, &h, error) || !PlanGrid(h, size, target.rows != nullptr, &g, error))
+    return 0;
   const bool lines200 = (h.extension & kMkiExt200Line) != 0;
 
   KovaImage& k = facts->image;
@@ -180,6 +184,10 @@ int DecodeMkiBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   k.display_left = h.left;
   k.display_top = h.top;
   k.line200 = lines200;
+  // The sizes are exact; the rectangle read as stored rows has the longer
+  // flag A.
+  facts->fileBound = uint64_t{kMkiFlagAOffset} + h.flagBSize + h.pixelASize + h.pixelBSize +
+                     GridOf(h.right - h.left, h.bottom - h.top).flagABytes;
   if (!target.rows) return 1;
 
   const BYTE* flagA = data + kMkiFlagAOffset;

@@ -477,6 +477,7 @@ int DecodePiBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pixe
   k.pi_n = header.n;
   k.pi_m = header.m;
   std::memcpy(k.pi_saver, header.Saver, sizeof header.Saver);
+  facts->fileBound = streamStart + MaxStreamBytes(header);
   if (!target.rows) return 1;
 
   // The stream, with the readable bytes the bit reader may look at past its end.

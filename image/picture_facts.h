@@ -15,6 +15,11 @@ struct PictureFacts {
   KovaImage image;
   int paletteEntries;
   bool reduced;  // a true-colour picture's colours were reduced on loading
+  // The most bytes a file with this header can hold that decoding reads:
+  // its header and palette and the largest coded form of a picture of its
+  // size and kind. A longer file is refused unread where reading must stay
+  // bounded (the desktop loaders).
+  uint64_t fileBound;
 };
 
 // Where a decoder writes the pixels: asked once, when the header has been
@@ -27,5 +32,8 @@ struct PixelTarget {
   void* context;
 };
 
-// A target of null rows: the decoders stop after the header (a probe).
+// A target of null rows: the decoders stop after the header (a probe),
+// which they read from the file's first bytes alone (at least
+// KOVA_HEAD_BYTES of them, or the whole file): offsets and sizes beyond are
+// checked only when decoding.
 constexpr PixelTarget kProbeOnly = {nullptr, nullptr};

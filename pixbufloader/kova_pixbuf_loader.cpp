@@ -2,7 +2,9 @@
 // gdk-pixbuf thumbnailer show them. The loader API hands the file over in
 // pieces (begin_load, load_increment, stop_load); MAG and Pi keep their
 // sizes and palette where only the whole file tells them apart, so every
-// piece is kept and the picture is decoded by libkovacodec at the end.
+// piece is kept and the picture is decoded by libkovacodec at the end. Once
+// the header has come, more bytes than a picture with it can need are
+// refused, so a huge file is never held.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -19,6 +21,7 @@ struct LoadContext {
   GdkPixbufModuleUpdatedFunc updatedFunc;
   gpointer userData;
   GByteArray* bytes;
+  guint64 bound;  // the most bytes the picture can need; 0 until the header has come
 };
 
 gboolean Refuse(GError** error, int code, const char* message) {
@@ -29,13 +32,38 @@ gboolean Refuse(GError** error, int code, const char* message) {
 gpointer BeginLoad(GdkPixbufModuleSizeFunc sizeFunc, GdkPixbufModulePreparedFunc preparedFunc,
                    GdkPixbufModuleUpdatedFunc updatedFunc, gpointer userData, GError**) {
   auto* context = g_new0(LoadContext, 1);
-  *context = LoadContext{sizeFunc, preparedFunc, updatedFunc, userData, g_byte_array_new()};
+  *context = LoadContext{sizeFunc, preparedFunc, updatedFunc, userData, g_byte_array_new(), 0};
   return context;
 }
 
-gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError**) {
+// The reason bytes were refused, as GdkPixbuf names it.
+gboolean RefuseBytes(GError** error, KovaError reason) {
+  return Refuse(error, reason == KOVA_OUT_OF_MEMORY ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
+                                                    : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
+                kova_error_text(reason));
+}
+
+constexpr char kTooLong[] = "longer than a picture of its header can be";
+
+gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError** error) {
   auto* context = static_cast<LoadContext*>(data);
-  g_byte_array_append(context->bytes, buffer, size);
+  GByteArray* bytes = context->bytes;
+  if (!context->bound) {
+    // The header is complete within the first KOVA_HEAD_BYTES; until it is,
+    // it is looked for again with each piece.
+    const guint head = MIN(size, KOVA_HEAD_BYTES - bytes->len);
+    g_byte_array_append(bytes, buffer, head);
+    buffer += head;
+    size -= head;
+    KovaError reason = KOVA_OK;
+    if (!kova_max_file_size(bytes->data, bytes->len, KOVA_FORMAT_UNKNOWN, &context->bound, &reason)) {
+      context->bound = 0;
+      return reason == KOVA_TRUNCATED && bytes->len < KOVA_HEAD_BYTES ? TRUE : RefuseBytes(error, reason);
+    }
+  }
+  if (guint64{bytes->len} + size > context->bound)
+    return Refuse(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, kTooLong);
+  g_byte_array_append(bytes, buffer, size);
   return TRUE;
 }
 
@@ -71,9 +99,7 @@ gboolean StopLoad(gpointer data, GError** error) {
   if (ok && image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI && image.format != KOVA_FORMAT_MKI)
     ok = Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a MAG, Pi or MKI picture");
   else if (!ok)
-    Refuse(error, reason == KOVA_OUT_OF_MEMORY ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
-                                               : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
-           kova_error_text(reason));
+    RefuseBytes(error, reason);
   else
     ok = Deliver(context, image, error);
   kova_image_free(&image);

@@ -51,6 +51,12 @@ bool Cp932PathFromHost(const std::string& hostPath, std::string& cp932Path);
 // a path in it shown as the real name; false when text is not valid CP932.
 bool DisplayTextFromCp932(const std::string& text, std::string& utf8);
 
+// Host text (UTF-8, as names come from the command line and the file
+// system) as a program prints it on a terminal: control characters (C0,
+// DEL, C1) and bytes that start no UTF-8 character as \xNN, so that no
+// name can act on the terminal; the rest as it is.
+std::string TerminalText(const std::string& text);
+
 // The user's own settings file called name (CP932) as a host path: the file
 // KOVA_INI names when it is set, else $XDG_CONFIG_HOME/kova/name, else
 // ~/.config/kova/name (HomeFolder). false when there is no home folder or

@@ -160,6 +160,28 @@ bool ToIndexes(const QImage& picture, int maxColours, Indexed* out) {
                        static_cast<size_t>(rgb.bytesPerLine()), maxColours, 0, &out->image, nullptr);
 }
 
+// The picture's bytes from device: its start first, then the rest only
+// when the whole is no longer than a picture of its header can be, so a
+// huge file is never read. false when refused.
+bool ReadPictureBytes(QIODevice* device, KovaFormat format, QByteArray* bytes) {
+  *bytes = device->read(KOVA_HEAD_BYTES);
+  uint64_t bound = 0;
+  if (!kova_max_file_size(bytes->constData(), static_cast<size_t>(bytes->size()), format, &bound, nullptr))
+    return false;
+  auto held = [&] { return static_cast<uint64_t>(bytes->size()); };
+  if (!device->isSequential() && held() + static_cast<uint64_t>(device->bytesAvailable()) > bound)
+    return false;
+  // In pieces (a sequential device tells no size), up to one byte past the
+  // bound, which shows whether the data ends there.
+  constexpr uint64_t kPiece = 1 << 20;
+  while (held() <= bound) {
+    const QByteArray piece = device->read(static_cast<qint64>(std::min(kPiece, bound + 1 - held())));
+    if (piece.isEmpty()) break;
+    bytes->append(piece);
+  }
+  return held() <= bound;
+}
+
 }  // namespace
 
 QByteArray KovaImageHandler::FormatOf(QIODevice* device) {
@@ -181,7 +203,8 @@ bool KovaImageHandler::canRead() const {
 }
 
 bool KovaImageHandler::read(QImage* out) {
-  const QByteArray bytes = device()->readAll();
+  QByteArray bytes;
+  if (!ReadPictureBytes(device(), FormatNamed(format()), &bytes)) return false;
   KovaImage image{};
   if (!kova_decode(bytes.constData(), static_cast<size_t>(bytes.size()), FormatNamed(format()),
                    &image, nullptr))
@@ -247,7 +270,7 @@ QVariant KovaImageHandler::option(ImageOption option) const {
   if (option == ImageFormat) return QImage::Format_Indexed8;
   if (option == Description) return description_;
   if (option == Size && device() && !device()->isSequential()) {
-    const QByteArray bytes = device()->peek(device()->size() - device()->pos());
+    const QByteArray bytes = device()->peek(KOVA_HEAD_BYTES);
     int32_t width = 0, height = 0, colors = 0;
     if (kova_probe(bytes.constData(), static_cast<size_t>(bytes.size()), FormatNamed(format()),
                    &width, &height, &colors, nullptr))

@@ -95,6 +95,9 @@ struct Options {
   std::vector<const char*> files;
 };
 
+// A name (or other text from the command line) as it is printed.
+std::string Shown(const std::string& name) { return host::TerminalText(name); }
+
 // "16" or "256"; "RRGGBB" in hexadecimal.
 bool ParseReduction(Options& options) {
   options.reduction.colours = 0;
@@ -170,7 +173,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     else if (arg == "--jobs")
       value = &options.jobs;
     else {
-      std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
+      std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", Shown(argv[i]).c_str());
       return false;
     }
     if (value) {
@@ -247,7 +250,7 @@ std::string Utf8ForDisplay(const std::string& text) {
 
 bool ToCp932(const char* utf8, std::string& out, const char* what) {
   if (host::Cp932FromUtf8(utf8, out)) return true;
-  std::fprintf(stderr, "kovaconv: %s: %s has no Shift-JIS (CP932) form\n", utf8, what);
+  std::fprintf(stderr, "kovaconv: %s: %s has no Shift-JIS (CP932) form\n", Shown(utf8).c_str(), what);
   return false;
 }
 
@@ -273,13 +276,13 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
     int unlisted = ArchiveMemberCount(path.c_str()) - listed;
     if (unlisted > 0) {
       std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
-                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+                   Shown(file).c_str(), unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
       ++failures;
     }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);
-      std::fprintf(stderr, "kovaconv: %s: %s\n", file, problem);
+      std::fprintf(stderr, "kovaconv: %s: %s\n", Shown(file).c_str(), problem);
       ++failures;
     }
   }
@@ -305,13 +308,14 @@ bool MakeFolder(const std::string& dir) {
   for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
     const std::string folder = dir.substr(0, end);
     if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-      std::fprintf(stderr, "kovaconv: %s: cannot make the folder: %s\n", folder.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "kovaconv: %s: cannot make the folder: %s\n", Shown(folder).c_str(),
+                   std::strerror(errno));
       return false;
     }
     if (end == std::string::npos) break;
   }
   if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  std::fprintf(stderr, "kovaconv: %s: not a folder\n", dir.c_str());
+  std::fprintf(stderr, "kovaconv: %s: not a folder\n", Shown(dir).c_str());
   return false;
 }
 
@@ -323,7 +327,7 @@ bool Convert(const char* inputName, const std::string& input, const char* output
   std::string reason;
   struct stat st;
   if (stat(inputName, &st) == 0 && S_ISDIR(st.st_mode)) {
-    *failure = std::string(inputName) + ": a folder, not a picture (-o DIR converts many)";
+    *failure = Shown(inputName) + ": a folder, not a picture (-o DIR converts many)";
     return false;
   }
   // --colours reduces palette pictures too; without it they are never
@@ -333,12 +337,12 @@ bool Convert(const char* inputName, const std::string& input, const char* output
   if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction) ||
       (reduce && !ReduceColours(&picture, reduction.colours, reduction.dither, &reason))) {
     ReleasePicture(&picture);
-    *failure = std::string(inputName) + ": " + reason;
+    *failure = Shown(inputName) + ": " + reason;
     return false;
   }
   bool ok = WritePicture(output.c_str(), hdc, picture, texts, &reason);
   ReleasePicture(&picture);
-  if (!ok) *failure = std::string(inputName) + " -> " + outputName + ": " + reason;
+  if (!ok) *failure = Shown(inputName) + " -> " + Shown(outputName) + ": " + reason;
   return ok;
 }
 
@@ -351,7 +355,7 @@ int RunInfo(const Options& options, HDC hdc) {
       continue;
     }
     if (!DescribePicture(path.c_str(), hdc, &text, &reason)) {
-      std::fprintf(stderr, "kovaconv: %s: %s\n", options.files[i], reason.c_str());
+      std::fprintf(stderr, "kovaconv: %s: %s\n", Shown(options.files[i]).c_str(), reason.c_str());
       allOk = false;
       continue;
     }
@@ -387,7 +391,7 @@ int RunConvert(const Options& options, HDC hdc) {
   if (ext.empty() || ext[0] != '.') ext = "." + ext;
   const FileKind outKind = KindOfPath(("x" + ext).c_str());
   if (outKind == FileKind::kUnknown || outKind == FileKind::kMki) {
-    std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
+    std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", Shown(options.outExt).c_str());
     return 1;
   }
   if (!MakeFolder(options.outDir)) return 1;
@@ -408,13 +412,13 @@ int RunConvert(const Options& options, HDC hdc) {
     // An input CP932 cannot name is read under its stand-in.
     if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
         !host::Cp932FromUtf8(item.outputName, item.output)) {
-      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+      item.failure = Shown(name) + ": the name has no Shift-JIS (CP932) form";
       continue;
     }
     // Names that differ in case only are different files.
     for (const std::string& earlier : written)
       if (lstrcmp(earlier.c_str(), item.output.c_str()) == 0)
-        item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
+        item.failure = Shown(name) + ": an earlier INPUT already gave " + Shown(item.outputName);
     written.push_back(item.output);
   }
   const bool progress = isatty(STDERR_FILENO);
@@ -433,9 +437,9 @@ int RunConvert(const Options& options, HDC hdc) {
     converted += ok;
     if (!ok)
       std::fprintf(stderr, "%skovaconv: %s\n", progress ? "\r\x1b[K" : "",
-                   failure.empty() ? (inputs[i] + ": its worker process stopped").c_str()
+                   failure.empty() ? (Shown(inputs[i]) + ": its worker process stopped").c_str()
                                    : failure.c_str());
-    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, inputs[i].c_str());
+    if (progress) std::fprintf(stderr, "\r\x1b[K%d/%d %s", done, total, Shown(inputs[i]).c_str());
   };
   RunJobs(total, options.jobs ? JobCount(options.jobs) : ProcessorCount(), work, report);
   if (progress) std::fprintf(stderr, "\r\x1b[K%d of %d converted\n", converted, total);
@@ -456,7 +460,7 @@ int main(int argc, char** argv) {
     std::string reason;
     if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))
       return 0;
-    std::fprintf(stderr, "kovaconv: %s: %s\n", options.files[0], reason.c_str());
+    std::fprintf(stderr, "kovaconv: %s: %s\n", Shown(options.files[0]).c_str(), reason.c_str());
     return 1;
   }
   HDC hdc = WinGCreateDC();

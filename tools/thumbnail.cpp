@@ -4,12 +4,14 @@
 // host's, in whatever bytes the file manager gives: no CP932 conversion.
 #include "thumbnail.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 #include "kernel/file_replace.h"
 #include "pixel_aspect.h"
@@ -31,6 +33,56 @@ uint64_t Overlap(int64_t o, int64_t count, int64_t i, int64_t sourceCount) {
 
 // The first source cell output cell o covers.
 int64_t FirstCovered(int64_t o, int64_t count, int64_t sourceCount) { return o * sourceCount / count; }
+
+// Reads count bytes at offset; false on an error or an early end.
+bool ReadAt(int fd, uint8_t* to, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = pread(fd, to, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    count -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// The reason a picture's bytes were refused.
+std::string DecodeFailure(KovaError error) {
+  return error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture" : kova_error_text(error);
+}
+
+// The bytes of the picture file at path. Only a regular file is read (the
+// open does not wait, as it would on a FIFO), its start first: a file longer
+// than a picture with its header can be is refused without reading the rest.
+int ReadPictureFile(const char* path, std::vector<uint8_t>* bytes, std::string* reason) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Refuse(reason, "cannot open the file");
+  struct stat st;
+  std::string problem;
+  uint64_t bound = 0;
+  KovaError error = KOVA_OK;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = "cannot open the file: not a regular file";
+  } else {
+    const size_t size = static_cast<size_t>(st.st_size);
+    bytes->resize(std::min<size_t>(size, KOVA_HEAD_BYTES));
+    if (!ReadAt(fd, bytes->data(), bytes->size(), 0))
+      problem = "cannot read the file";
+    else if (!kova_max_file_size(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &bound, &error))
+      problem = DecodeFailure(error);
+    else if (size > bound)
+      problem = "longer than a picture of its header can be (" + std::to_string(bound) + " bytes)";
+    else if (size > bytes->size()) {
+      const size_t head = bytes->size();
+      bytes->resize(size);
+      if (!ReadAt(fd, bytes->data() + head, size - head, static_cast<off_t>(head)))
+        problem = "cannot read the file";
+    }
+  }
+  close(fd);
+  return problem.empty() ? 1 : Refuse(reason, problem);
+}
 
 // A new thumbnail is readable by its owner only, as thumbnails of a user's
 // files are kept.
@@ -84,16 +136,13 @@ RgbPicture ScalePicture(const KovaImage& image, int32_t width, int32_t height) {
 }
 
 int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* reason) {
-  std::ifstream file(in, std::ios::binary);
-  if (!file) return Refuse(reason, "cannot open the file");
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return Refuse(reason, "cannot read the file");
-
+  std::vector<uint8_t> bytes;
+  if (!ReadPictureFile(in, &bytes, reason)) return 0;
   KovaImage image{};
   KovaError error = KOVA_OK;
-  if (!kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, &error))
-    return Refuse(reason, error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture"
-                                                    : kova_error_text(error));
+  const int decoded = kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, &error);
+  std::vector<uint8_t>().swap(bytes);  // not needed while scaling
+  if (!decoded) return Refuse(reason, DecodeFailure(error));
   // A Pi picture of pixels that are not square fits as it is shown.
   int32_t shownWidth = image.width, shownHeight = image.height;
   if (image.format == KOVA_FORMAT_PI)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmp_decoder.h"
@@ -397,6 +398,52 @@ TEST(KovaCodec, CutFilesNeverReadBeyondTheirEnd) {
         EXPECT_NE(error, KOVA_OK) << size;
         EXPECT_EQ(d.image.pixels, nullptr) << size;
       }
+    }
+  }
+}
+
+
+// The size a header allows holds every picture: real files and noise, which
+// codes worst. The header alone (the file cut after its palette) gives the
+// size and that bound as the whole file does.
+TEST(KovaCodec, TheHeaderAloneGivesTheSizeAndTheLargestFile) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const std::string& path : PictureFiles()) files.emplace_back(path, test::ReadBytes(path));
+  uint32_t seed = 1;
+  auto noise = [&](int, int) { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (auto [format, colors] : {std::pair{KOVA_FORMAT_MAG, 16}, {KOVA_FORMAT_MAG, 256}, {KOVA_FORMAT_PI, 16}}) {
+    std::vector<uint8_t> pixels;
+    KovaImage image = MakeImage(64, 24, colors, pixels, [&](int x, int y) { return noise(x, y) % colors; });
+    Encoded e;
+    ASSERT_TRUE(kova_encode(&image, format, &e.data, &e.size, nullptr));
+    const auto* p = static_cast<const uint8_t*>(e.data);
+    files.emplace_back("noise " + std::to_string(colors), Bytes(p, p + e.size));
+  }
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    int32_t width = 0, height = 0, colors = 0;
+    uint64_t bound = 0;
+    ASSERT_TRUE(kova_probe(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &width, &height, &colors, nullptr));
+    ASSERT_TRUE(kova_max_file_size(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &bound, nullptr));
+    EXPECT_LE(bytes.size(), bound);
+    size_t head = bytes.size();
+    BYTE raw[kMagHeaderBytes];
+    PiHeader pi;
+    if (int offset = ScanMagHeader(bytes.data(), bytes.size(), raw, nullptr, nullptr, 0))
+      head = static_cast<size_t>(offset) + kMagHeaderBytes + 3 * (raw[3] & kScreenMode256 ? 256 : 16);
+    else if (ParsePiHeader(bytes.data(), bytes.size(), &pi, nullptr))
+      head = pi.DataOffset + (size_t{3} << pi.Plane);
+    ASSERT_LE(head, bytes.size());
+    const Bytes start(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(head));
+    int32_t w = 0, h = 0, c = 0;
+    uint64_t b = 0;
+    EXPECT_TRUE(kova_probe(start.data(), start.size(), KOVA_FORMAT_UNKNOWN, &w, &h, &c, nullptr));
+    EXPECT_TRUE(kova_max_file_size(start.data(), start.size(), KOVA_FORMAT_UNKNOWN, &b, nullptr));
+    EXPECT_EQ(std::tuple(w, h, c, b), std::tuple(width, height, colors, bound));
+    if (head < bytes.size()) {  // MAG and Pi: one byte less cuts the palette
+      KovaError error = KOVA_OK;
+      EXPECT_FALSE(kova_max_file_size(start.data(), head - 1, KOVA_FORMAT_UNKNOWN, &b, &error));
+      EXPECT_EQ(error, KOVA_TRUNCATED) << kova_error_text(error);
     }
   }
 }

@@ -237,15 +237,17 @@ TEST(MkiDecoder, FilesWhoseSizesDoNotAddUpAreRefused) {
     const char* what;
     Bytes file;
     ImageError reason;
-    bool fromSizes;  // a probe, which reads no flags, sees it too
+    // A probe, which reads no flags, sees it too; it reads the header alone,
+    // so a file shorter than its streams may be a file's start and passes.
+    bool fromSizes;
   } cases[] = {
       {"empty", {}, ImageError::kNotMki, true},
       {"another signature", noSignature, ImageError::kNotMki, true},
       {"MAG", Bytes{'M', 'A', 'K', 'I', '0', '2', ' ', ' ', 0}, ImageError::kNotMki, true},
       {"header cut", cut(40), ImageError::kTruncated, true},
       {"palette cut", cut(90), ImageError::kTruncated, true},
-      {"flag A cut", cut(kMkiFlagAOffset + 1), ImageError::kTruncated, true},
-      {"last pixel byte missing", cut(good.size() - 1), ImageError::kTruncated, true},
+      {"flag A cut", cut(kMkiFlagAOffset + 1), ImageError::kTruncated, false},
+      {"last pixel byte missing", cut(good.size() - 1), ImageError::kTruncated, false},
       {"a byte past the streams", with([](MkiFixture& f) { f.trailer = {0x1A}; }), ImageError::kBadHeader,
        true},
       {"flag B longer than its cells", with([](MkiFixture& f) { f.flagBExtra = 2; }), ImageError::kBadHeader,
@@ -259,7 +261,7 @@ TEST(MkiDecoder, FilesWhoseSizesDoNotAddUpAreRefused) {
          f.extension = kMkiExt200Line;
          f.rectRows = 40;
        }),
-       ImageError::kTruncated, true},
+       ImageError::kTruncated, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -53,6 +54,7 @@ inline std::string Utf8(const char8_t* text) {
 struct RunResult {
   int status = -1;
   std::string out, err;
+  long peakKb = 0;  // the program's largest resident size, in KiB
 };
 
 inline std::string ReadText(const std::string& path) {
@@ -134,8 +136,10 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
   pid_t pid;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKb = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = ReadText(outPath);

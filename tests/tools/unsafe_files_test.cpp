@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "convert.h"
+#include "kova_codec.h"
 #include "mag_encoder.h"
 #include "tool_helpers.h"
 
@@ -66,12 +67,52 @@ TEST_F(UnsafeFilesTest, AFifoNamedAsInputIsRefusedAtOnce) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{Path("pipe.mag"), Path("out.png")},
         {Path("pipe.png"), Path("out.pi")},
-        {"--info", Path("pipe.mag")}}) {
+        {"--info", Path("pipe.mag")},
+        {"--thumbnail", "128", Path("pipe.mag"), Path("out.png")}}) {
     std::string err;
     EXPECT_EQ(KovaconvWithin(args, &err), 1) << args[0] << " " << args[1];
     EXPECT_NE(err.find("cannot open the file"), std::string::npos) << err;
   }
   EXPECT_FALSE(fs::exists(Path("out.png")) || fs::exists(Path("out.pi")));
+}
+
+// A file manager runs the thumbnailer on any file its name or first bytes
+// call a picture: a huge one (sparse, 3 GB) is refused from its header,
+// before the rest is read, and memory stays small. Its header may be no
+// picture's, or a sound one whose picture needs a small part of the file.
+TEST_F(UnsafeFilesTest, TheThumbnailerRefusesAHugeFileFromItsHeader) {
+  constexpr off_t kHuge = off_t{3} << 30;
+  constexpr long kMostKb = 100 * 1024;
+  WriteMag(Path("sound.mag"), "MAKI02  KOVA", "");
+  KovaImage image{};
+  image.width = 32;
+  image.height = 8;
+  image.colors = 16;
+  std::vector<uint8_t> pixels(32 * 8, 3);
+  image.pixels = pixels.data();
+  void* pi = nullptr;
+  size_t piSize = 0;
+  ASSERT_TRUE(kova_encode(&image, KOVA_FORMAT_PI, &pi, &piSize, nullptr));
+  test::WriteBytes(Path("sound.pi"), test::Bytes(static_cast<BYTE*>(pi), static_cast<BYTE*>(pi) + piSize));
+  kova_free(pi);
+  test::WriteBytes(Path("signature.mag"), {'M', 'A', 'K', 'I', '0', '2', ' ', ' '});
+  const struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"signature.mag", "damaged header"},
+      {"sound.mag", "longer than a picture of its header can be"},
+      {"sound.pi", "longer than a picture of its header can be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(truncate(Path(c.file).c_str(), kHuge), 0);
+    tooltest::RunResult r = tooltest::Run(KOVACONV_PATH, {"--thumbnail", "128", Path(c.file), Path("out.png")}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_LT(r.peakKb, kMostKb);
+    fs::remove(Path(c.file));
+  }
 }
 
 // A picture's texts are printed with their control characters escaped, so
