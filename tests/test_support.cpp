@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
@@ -125,6 +126,40 @@ bool AsNormalUser(const std::function<bool()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// A "Vm...:" line of /proc/self/status, in KiB.
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+}  // namespace
+
+long PeakGrowthKb(const std::function<bool()>& work, bool* ok) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long before = StatusKb("VmRSS:");
+    long report[2] = {work() ? 1 : 0, 0};
+    report[1] = StatusKb("VmHWM:") - before;
+    _exit(write(fds[1], report, sizeof report) == sizeof report ? 0 : 1);
+  }
+  close(fds[1]);
+  long report[2] = {0, -1};
+  const bool read = pid > 0 && ::read(fds[0], report, sizeof report) == sizeof report;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  *ok = read && report[0];
+  return read ? report[1] : -1;
 }
 
 }  // namespace test

@@ -36,6 +36,10 @@ constexpr uid_t kNobody = 65534;
 // the current user otherwise), ended after 30 s should it hang; true when
 // body returned true.
 bool AsNormalUser(const std::function<bool()>& body);
+// Runs work in a forked child (which has the caller's state) and gives how
+// far the child's peak resident size rose above its size when it began, in
+// KiB, or -1 when the child did not report; *ok: what work returned.
+long PeakGrowthKb(const std::function<bool()>& work, bool* ok);
 // prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
 // appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
 // copy (-Wrestrict) in optimised builds.

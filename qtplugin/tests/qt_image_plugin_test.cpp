@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <unistd.h>
+
 #include <cmath>
 #include <set>
 
@@ -253,6 +255,41 @@ TEST_F(QtImagePluginTest, CutFilesAreRefusedOrReadAtTheirSize) {
       }
     }
   }
+}
+
+
+// A huge file (sparse, 3 GB) is refused from its header, its size asked
+// from the header alone, and memory stays small: a sound picture's header followed by more than it can
+// need, and a header of no picture. The same picture at its own length reads.
+TEST_F(QtImagePluginTest, AHugeFileIsRefusedFromItsHeader) {
+  const std::string dir = test::ScratchDir("qt-huge");
+  const test::Bytes moon = test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag");
+  const struct Case {
+    const char* name;
+    test::Bytes start;
+  } cases[] = {{"sound.mag", moon}, {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = QString::fromStdString(dir + "/" + c.name);
+    test::WriteBytes(path.toStdString(), c.start);
+    ASSERT_EQ(truncate(path.toUtf8().constData(), off_t{3} << 30), 0);
+    bool refused = false;
+    const long growth = test::PeakGrowthKb(
+        [&] {
+          QImageReader reader(path, "mag");
+          reader.size();  // from the header alone
+          return reader.read().isNull();
+        },
+        &refused);
+    EXPECT_TRUE(refused);
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 100 * 1024);
+  }
+  const std::string sound = dir + "/sound.mag";
+  test::WriteBytes(sound, moon);
+  QImageReader reader(QString::fromStdString(sound));
+  EXPECT_EQ(reader.size(), QSize(desktoptest::DecodeFile(sound).width, desktoptest::DecodeFile(sound).height));
+  EXPECT_FALSE(reader.read().isNull());
 }
 
 }  // namespace

@@ -110,11 +110,14 @@ TEST_F(DeckovasTest, UsageAndFailuresOfItsOwn) {
     EXPECT_NE(r.err.find("Usage: deckovas"), std::string::npos) << r.err;
   }
 
+  // A name is printed with its control characters and stray bytes escaped.
   test::WriteBytes(dir + "/file", {1});
-  for (const char* name : {"/nowhere", "/file"}) {
+  for (auto [name, shown] : {std::pair{"/nowhere", "/nowhere"},
+                             {"/file", "/file"},
+                             {"/\x1b[2J\x9b\xff", "/\\x1b[2J\\x9b\\xff"}}) {
     r = Deckovas({dir + name});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(std::string(name) + ": no such folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(shown) + ": no such folder"), std::string::npos) << r.err;
   }
 
   // The settings file cannot be made: its folder would be a plain file.

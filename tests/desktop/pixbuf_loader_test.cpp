@@ -7,6 +7,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "desktop_fixture.h"
@@ -106,6 +108,39 @@ TEST_F(PixbufLoaderTest, DamagedFilesFailWithAnError) {
     EXPECT_EQ(gdk_pixbuf_new_from_file(path.c_str(), &error), nullptr) << c.name;
     EXPECT_NE(error, nullptr) << c.name;
     if (error) g_error_free(error);
+  }
+}
+
+
+// A huge file (sparse, 3 GB) is refused once its header has come, and
+// memory stays small: a sound picture's header followed by more than it can
+// need, and a header of no picture.
+TEST_F(PixbufLoaderTest, AHugeFileIsRefusedFromItsHeader) {
+  const std::string dir = test::ScratchDir("pixbuf-huge");
+  const struct Case {
+    const char* name;
+    test::Bytes start;
+  } cases[] = {{"sound.mag", test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag")},
+               {"sound.pi", test::ReadBytes(KOVA_SOURCE_DIR "/samples/garden.pi")},
+               {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    test::WriteBytes(path, c.start);
+    ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
+    bool refused = false;
+    const long growth = test::PeakGrowthKb(
+        [&] {
+          GError* error = nullptr;
+          GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+          if (pixbuf) g_object_unref(pixbuf);
+          if (error) g_error_free(error);
+          return pixbuf == nullptr && error != nullptr;
+        },
+        &refused);
+    EXPECT_TRUE(refused);
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 100 * 1024);
   }
 }
 

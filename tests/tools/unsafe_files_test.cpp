@@ -115,6 +115,27 @@ TEST_F(UnsafeFilesTest, TheThumbnailerRefusesAHugeFileFromItsHeader) {
   }
 }
 
+// File names are printed with control characters (C0, DEL, C1) and bytes
+// that are no UTF-8 escaped, whichever way kovaconv names a file; other
+// characters as they are.
+TEST_F(UnsafeFilesTest, NamesArePrintedWithControlCharactersEscaped) {
+  const std::string name = "x\x1b]0;owned\x07\xc2\x9b\xff\x7f" + tooltest::Utf8(u8"絵") + ".mag";
+  const std::string shown = "x\\x1b]0;owned\\x07\\xc2\\x9b\\xff\\x7f" + tooltest::Utf8(u8"絵") + ".mag";
+  const std::string missing = Path(name);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{missing, Path("out.png")},
+        {"--info", missing},
+        {"--thumbnail", "128", missing, Path("out.png")},
+        {"-o", Path("out"), missing},
+        {"--no-such-option" + name, missing}}) {
+    SCOPED_TRACE(args[0]);
+    std::string err;
+    EXPECT_EQ(KovaconvWithin(args, &err), 1);
+    EXPECT_NE(err.find(shown), std::string::npos) << err;
+    for (unsigned char c : err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << int(c);
+  }
+}
+
 // A picture's texts are printed with their control characters escaped, so
 // an escape sequence in a comment cannot act on the terminal (ESC ] 0 ; ...
 // BEL sets its title); line breaks stay.
