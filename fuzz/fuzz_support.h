@@ -174,10 +174,25 @@ void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
 // The in-memory decoding every loader target shares: decode the input as
 // format through the C interface, touch every pixel so that a wrong size
 // shows, and check that the probe reports the same size.
+// A decoded picture's header allows its file: nothing past the bound the
+// header gives is read, so the bytes up to it decode to the same picture.
+inline void CheckFileBound(const uint8_t* data, size_t size, KovaFormat format, const KovaImage& image) {
+  uint64_t bound = 0;
+  if (!kova_max_file_size(data, size, format, &bound, nullptr)) std::abort();
+  if (size <= bound) return;
+  KovaImage cut;
+  if (!kova_decode(data, static_cast<size_t>(bound), format, &cut, nullptr) || cut.width != image.width ||
+      cut.height != image.height ||
+      std::memcmp(cut.pixels, image.pixels, static_cast<size_t>(image.width) * image.height) != 0)
+    std::abort();
+  kova_image_free(&cut);
+}
+
 inline void DecodeOnce(const uint8_t* data, size_t size, KovaFormat format) {
   KovaImage image;
   KovaError error;
   if (kova_decode(data, size, format, &image, &error)) {
+    CheckFileBound(data, size, format, image);
     volatile uint8_t sink = 0;
     for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
       sink = sink + image.pixels[i];

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "desktop_fixture.h"
+#include "kova_codec.h"
 
 namespace {
 
@@ -141,6 +142,39 @@ TEST_F(PixbufLoaderTest, AHugeFileIsRefusedFromItsHeader) {
     EXPECT_TRUE(refused);
     EXPECT_GE(growth, 0);
     EXPECT_LT(growth, 100 * 1024);
+  }
+}
+
+
+// Fed in pieces, a picture may be followed by bytes up to the most its
+// header allows, and reads as without them; one byte more is refused as it
+// comes, whether it ends a piece or starts one.
+TEST_F(PixbufLoaderTest, PiecesPastWhatTheHeaderAllowsAreRefused) {
+  for (const char* name : {"moon.mag", "garden.pi"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(KOVA_SOURCE_DIR "/samples/") + name;
+    test::Bytes bytes = test::ReadBytes(path);
+    uint64_t bound = 0;
+    ASSERT_TRUE(kova_max_file_size(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &bound, nullptr));
+    bytes.resize(bound, 0);
+    for (size_t extra : {0, 1}) {
+      for (size_t piece : {size_t{997}, bytes.size() + extra}) {
+        test::Bytes fed = bytes;
+        fed.resize(bytes.size() + extra, 0);
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        GError* error = nullptr;
+        bool ok = true;
+        for (size_t at = 0; ok && at < fed.size(); at += piece)
+          ok = gdk_pixbuf_loader_write(loader, fed.data() + at, std::min(piece, fed.size() - at), &error);
+        ok = gdk_pixbuf_loader_close(loader, ok ? &error : nullptr) && ok;
+        EXPECT_EQ(ok, extra == 0) << piece << (error ? error->message : "");
+        if (ok) {
+          EXPECT_TRUE(PixelsOf(gdk_pixbuf_loader_get_pixbuf(loader)) == desktoptest::DecodeFile(path));
+        }
+        if (error) g_error_free(error);
+        g_object_unref(loader);
+      }
+    }
   }
 }
 
