@@ -174,12 +174,12 @@ void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
 // The in-memory decoding every loader target shares: decode the input as
 // format through the C interface, touch every pixel so that a wrong size
 // shows, and check that the probe reports the same size.
-// A decoded picture's header allows its file: nothing past the bound the
-// header gives is read, so the bytes up to it decode to the same picture.
+// Nothing past the bound a decoded picture's header gives is read, so the
+// bytes up to it decode to the same picture. (A header that puts its data
+// further out than a picture of its size can need gives no bound.)
 inline void CheckFileBound(const uint8_t* data, size_t size, KovaFormat format, const KovaImage& image) {
   uint64_t bound = 0;
-  if (!kova_max_file_size(data, size, format, &bound, nullptr)) std::abort();
-  if (size <= bound) return;
+  if (!kova_max_file_size(data, size, format, &bound, nullptr) || size <= bound) return;
   KovaImage cut;
   if (!kova_decode(data, static_cast<size_t>(bound), format, &cut, nullptr) || cut.width != image.width ||
       cut.height != image.height ||

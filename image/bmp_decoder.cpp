@@ -17,6 +17,7 @@
 // beyond the colour table becomes 0.
 #include "bmp_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct PackedDib {
   const BYTE* data = nullptr;  // rows or RLE stream
   DWORD dataBytes = 0;
 };
+
+// The most bytes of an RLE stream that are read: 4 for each pixel and row
+// (a move by one pixel, the dearest command that does something, for each)
+// and the end mark. A stream that needs more spends bytes on commands that
+// do nothing (runs past a row's end, moves by nothing); the rest is left.
+uint64_t RleStreamBound(LONG width, int64_t rows) {
+  return 4 * (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) + static_cast<uint64_t>(rows)) + 2;
+}
 
 // A probe (wholeFile false) may have the block's start only: the rows are
 // not checked against it.
@@ -87,6 +96,7 @@ ImageError ParsePackedDib(const BYTE* p, DWORD size, bool wholeFile, PackedDib& 
   }
   dib.data = p + tableEnd;
   dib.dataBytes = size - static_cast<DWORD>(tableEnd);
+  if (rle) dib.dataBytes = static_cast<DWORD>(std::min<uint64_t>(dib.dataBytes, RleStreamBound(dib.width, side)));
   if (!rle && wholeFile) {
     uint64_t rowBytes = (static_cast<uint64_t>(dib.width) * dib.bitCount + 31) / 32 * 4;
     if (rowBytes * static_cast<uint64_t>(side) > dib.dataBytes) return ImageError::kTruncated;
@@ -162,14 +172,10 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
   }
   k.format = KOVA_FORMAT_BMP;
   facts->paletteEntries = dib.tableSize;
-  // Rows are read exactly. Each RLE command that does something moves on by
-  // pixels or rows and costs at most 4 bytes for each (a move by one pixel);
-  // a longer stream holds commands to no effect.
   size_t rowBytes = (static_cast<size_t>(w) * dib.bitCount + 31) / 32 * 4;
-  const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
   facts->fileBound = static_cast<uint64_t>(dib.data - data) +
                      (dib.compression == BI_RGB ? uint64_t{rowBytes} * static_cast<uint64_t>(h)
-                                                : 4 * (pixels + static_cast<uint64_t>(h)) + 2);
+                                                : RleStreamBound(w, h));
   if (!target.rows) return 1;
 
   const BYTE* rows = dib.data;

@@ -186,6 +186,7 @@ int kova_max_file_size(const void* data, size_t size, KovaFormat format, uint64_
                        KovaError* error) {
   PictureFacts facts;
   if (!Decode(data, size, format, &facts, kProbeOnly, error)) return 0;
+  if (!facts.fileBound) return Refuse(error, ImageError::kBadHeader);
   if (max_size) *max_size = facts.fileBound;
   return 1;
 }

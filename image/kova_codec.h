@@ -65,11 +65,13 @@ int kova_probe(const void *data, size_t size, KovaFormat format, int32_t *width,
  * picture the library reads. (Since version 1.3 of the library.) */
 #define KOVA_HEAD_BYTES 67584
 /* From the header alone, as kova_probe: the largest size in bytes a file
- * with this header can have, its header, palette and the largest coded form
- * of a picture of its size and kind. Decoding reads nothing past it, so a
- * program that must not read more than a picture can need (a thumbnailer, a
- * desktop image loader) may refuse a longer file unread. KOVA_TRUNCATED:
- * data ends before the header does. (Since version 1.3 of the library.) */
+ * with this header can usefully have, at most its header, palette and the
+ * largest coded form of a picture of its size and kind. Decoding reads
+ * nothing past it, so a program that must not read more than a picture can
+ * need (a thumbnailer, a desktop image loader) may refuse a longer file
+ * unread. KOVA_TRUNCATED: data ends before the header does; KOVA_BAD_HEADER
+ * also when the header puts the picture's data further out than that.
+ * (Since version 1.3 of the library.) */
 int kova_max_file_size(const void *data, size_t size, KovaFormat format, uint64_t *max_size,
                        KovaError *error);
 void kova_image_free(KovaImage *image);

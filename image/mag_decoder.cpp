@@ -385,9 +385,14 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   k.screen_mode = h.screenMode;
   facts->paletteEntries = static_cast<int>(plan.colorCount);
   // Each flag byte takes at most one byte of flag B, each unit 2 bytes of
-  // pixel data.
-  facts->fileBound = h.paletteOffset + uint64_t{kPaletteEntryBytes} * plan.colorCount +
-                     plan.flagABytes + plan.flagTotal + uint64_t{plan.flagTotal} * 2 * kPixelBytesPerUnit;
+  // pixel data: nothing past the furthest end of the three is read. Blocks
+  // further out than a picture of this size can fill get no bound.
+  const uint64_t paletteEnd = h.paletteOffset + uint64_t{kPaletteEntryBytes} * plan.colorCount;
+  const uint64_t pixelMost = uint64_t{plan.flagTotal} * 2 * kPixelBytesPerUnit;
+  const uint64_t end = std::max({paletteEnd, FileOffset(h.aFlgOff, h) + plan.flagABytes,
+                                 FileOffset(h.bFlgOff, h) + std::min<uint64_t>(h.bFlgSize, plan.flagTotal),
+                                 FileOffset(h.pixelOff, h) + std::min<uint64_t>(h.pixelSize, pixelMost)});
+  facts->fileBound = end <= paletteEnd + plan.flagABytes + plan.flagTotal + pixelMost ? end : 0;
   if (!target.rows) return 1;
 
   // Flag A, flag B and the pixel data are read where they lie.

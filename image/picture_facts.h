@@ -15,10 +15,11 @@ struct PictureFacts {
   KovaImage image;
   int paletteEntries;
   bool reduced;  // a true-colour picture's colours were reduced on loading
-  // The most bytes a file with this header can hold that decoding reads:
-  // its header and palette and the largest coded form of a picture of its
-  // size and kind. A longer file is refused unread where reading must stay
-  // bounded (the desktop loaders).
+  // How far into a file with this header decoding may read, at most its
+  // header and palette and the largest coded form of a picture of its size
+  // and kind; 0 when the header puts its data further out than that. Where
+  // reading must stay bounded (the desktop loaders) a longer file, or one
+  // without a bound, is refused unread.
   uint64_t fileBound;
 };
 
