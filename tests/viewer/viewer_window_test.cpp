@@ -187,6 +187,34 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_EQ(window->SlotIndex(2), -1);
 }
 
+// With "AllTypes" the list holds every picture of the folder, whatever its
+// kind, by name; other files stay out.
+TEST_F(ViewerTest, WithAllTypesTheStepsGoThroughEveryPictureOfTheFolderByName) {
+  WritePrivateProfileString("Config", "AllTypes", "1", TheViewerState().iniPath);
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBmp(File("b.bmp"), 16, 8, [](int x, int y) { return x ^ y; });
+  WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  WriteMag(File("D.MAG"), 24, 8);
+  WriteBytes(File("notes.txt"), {'x'});
+  WriteBytes(File("b.png"), {'x'});
+  Open(File("b.bmp"));
+  ASSERT_EQ(window->list.count, 4);
+  EXPECT_EQ(window->currentIndex, 1);
+  struct Step {
+    WORD command;
+    const char* shown;
+  } steps[] = {{kCmdNext, "c.pi"},  {kCmdNext, "D.MAG"},     {kCmdNext, "D.MAG"},
+               {kCmdFirst, "a.mag"}, {kCmdPrevious, "a.mag"}, {kCmdNext, "b.bmp"}};
+  for (const Step& s : steps) {
+    Command(s.command);
+    EXPECT_EQ(Title(), "Kova - " + File(s.shown));
+  }
+  // A file that is no picture lists its own extension.
+  WriteBytes(File("c.txt"), {'x'});
+  window->OpenPath(File("notes.txt").c_str(), ViewerWindow::Report::kNone);
+  EXPECT_EQ(window->list.count, 2);
+}
+
 TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
   // Each file's width tells it apart.
   struct Case {
