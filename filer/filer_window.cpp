@@ -218,12 +218,22 @@ void FilerWindow::SetDirectory(const char* path) {
   // Nothing to show yet (no path given, none remembered): an empty grid,
   // not the working directory.
   if (path[0] == 0) return;
-  // An archive shows as the folder of its first picture.
+  // An archive shows as the folder of its first picture; one that cannot
+  // be listed, or holds none, as an empty folder whose title says why.
   char first[MAX_PATH_BYTES];
-  if (FirstPictureInArchive(path, first)) path = first;
+  archiveTrouble[0] = 0;
+  if (FirstPictureInArchive(path, first))
+    path = first;
+  else
+    ArchiveTrouble(path, archiveTrouble);
   char last[MAX_PATH_BYTES], p[MAX_PATH_BYTES];
   LastShownPattern(pattern, last);
-  PatternFor(p, path, last);
+  if (archiveTrouble[0])
+    FolderPattern(p, path, last);
+  else
+    PatternFor(p, path, last);
+  // The same list: the title may have a new trouble to tell.
+  if (lstrcmp(p, pattern) == 0 && hwnd) ShowTitle();
   ShowPattern(p);
 }
 
@@ -257,8 +267,11 @@ void FilerWindow::ShowPattern(const char* p) {
 
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
+  char trouble[kArchiveTroubleBytes + 4];
+  wsprintf(trouble, " (%s)", archiveTrouble);
   wsprintf(text, kTitleFormat, pattern,
            listRefused                     ? kNoMemoryNote
+           : archiveTrouble[0]             ? trouble
            : TheThumbnailDecoder().missing ? kNoDecoderNote
                                            : "");
   SetWindowText(hwnd, text);
@@ -284,6 +297,9 @@ void FilerWindow::EmptyReason(char* first, char* second) const {
     lstrcpy(second, kChooseDirectory);
   } else if (listRefused) {
     lstrcpy(first, kNoMemory);
+  } else if (archiveTrouble[0]) {
+    lstrcpy(first, archiveTrouble);
+    lstrcpy(second, kOtherDirectory);
   } else if (!MYISFOLDER(directory)) {
     lstrcpy(first, kDirectoryMissing);
     lstrcpy(second, kOtherDirectory);

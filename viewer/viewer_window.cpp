@@ -341,7 +341,8 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
-  // An archive opens as the folder of its first picture.
+  // An archive opens as the folder of its first picture (one that cannot
+  // is a file that does not decode, and says why).
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
@@ -442,7 +443,9 @@ void ViewerWindow::EntryPath(int i, char* out) const {
 int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  ReportFailure(file, ImageErrorReason(why), report);
+  // A member of an archive that cannot be read says what the archive says.
+  char trouble[kArchiveTroubleBytes];
+  ReportFailure(file, ArchiveTrouble(file, trouble) ? trouble : ImageErrorReason(why), report);
   return 0;
 }
 
