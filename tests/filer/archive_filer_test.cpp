@@ -91,6 +91,8 @@ TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
     SCOPED_TRACE(c.name);
     std::string archive = dir + "/" + c.name;
     test::WriteBytes(archive, c.bytes);
+    delete window;
+    window = nullptr;
     filertest::Drawn().clear();
     FilerWindow& w = Open(archive);
     EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
