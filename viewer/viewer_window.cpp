@@ -18,6 +18,7 @@
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_decoder.h"
 #include "program_link.h"
 #include "settings.h"
@@ -177,8 +178,9 @@ void ViewerWindow::SaveSettings() {
   WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
+// A fixed text is shown in the user's language.
 void ViewerWindow::Message(const char* text) {
-  MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
+  MessageBox(hwnd, Tr(text), kViewerTitle, MB_ICONINFORMATION);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -336,7 +338,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    ReportFailure(wanted, kIsFolder, report);
+    ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
   char pattern[MAX_PATH_BYTES];
@@ -351,7 +353,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
   if (i < 0) {
-    ReportFailure(wanted, kNoSuchFile, report);
+    ReportFailure(wanted, Tr(kNoSuchFile), report);
     ClearImageList(scanned);
     return 0;
   }
@@ -450,14 +452,14 @@ void ViewerWindow::ReportFailure(const char* file, const char* reason, Report re
     char name[MAX_PATH_BYTES];
     MYMAKEPATH(name, file, "", "", nullptr, nullptr);
     char status[kStatusTextBytes];
-    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    wsprintf(status, kSkippedFormat, Tr(kNotShown), name, reason);
     SetWindowText(statusLine->hwnd, status);
     InvalidateRect(statusLine->hwnd, nullptr, FALSE);
     UpdateWindow(statusLine->hwnd);
     return;
   }
   if (report != Report::kBox) return;
-  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  const std::string text = std::string(Tr(kNotShown)) + "\n" + reason + "\n\n" + file;
   if (!answeringHandOver) {
     Message(text.c_str());
     return;
@@ -557,7 +559,7 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+  wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
