@@ -120,13 +120,15 @@ void MkiText(const char* filePath, const DibImage& image, int detail, char* text
     return;
   }
   text[0] = 0;
-  AppendText(text, "●ＭＫＩヘッダー\r\n");
+  AppendText(text, Tr("●ＭＫＩヘッダー"));
+  AppendText(text, "\r\n");
   AppendFormat(text, "type         %s\r\n", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
   AppendFormat(text, "extension    %04x\r\n", h.extension);
   AppendFormat(text, "Display      %03u,%03u - %03u,%03u\r\n", h.left, h.top, h.right - 1u, h.bottom - 1u);
   AppendFormat(text, "flag B       Size:%x\r\n", h.flagBSize);
   AppendFormat(text, "pixel A/B    Size:%x/%x\r\n", h.pixelASize, h.pixelBSize);
-  AppendText(text, "●パレット(R,G,B)\r\n");
+  AppendText(text, Tr("●パレット(R,G,B)"));
+  AppendText(text, "\r\n");
   AppendPaletteList(image.colors, 16, text);
 }
 

@@ -609,7 +609,7 @@ void ViewerWindow::ShowCurrentStatus() {
 
 void ViewerWindow::ShowTitle() {
   char caption[MAX_PATH_BYTES + 32];
-  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
+  wsprintf(caption, ShownFacts().reduced ? Tr(kReducedTitleFormat) : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 
