@@ -29,7 +29,9 @@ std::string ReadAll(const std::string& path) {
 
 // kovaconv with exactly the environment env (no shell, nothing inherited).
 Output Kovaconv(const std::vector<std::string>& args, std::vector<std::string> env) {
-  const std::string out = std::string(KOVA_TEST_TMP) + "/i18n.out", err = out + ".err";
+  // One file per process: the English and the Japanese runs go at once.
+  const std::string out = std::string(KOVA_TEST_TMP) + "/i18n-" + std::to_string(getpid()) + ".out",
+                    err = out + ".err";
   std::vector<std::string> words = {KOVACONV_PATH};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
