@@ -11,6 +11,7 @@
 #include "file_drag.h"
 #include "grid_keys.h"
 #include "filer_resources.h"
+#include "messages.h"
 #include "program_link.h"
 #include "settings.h"
 
@@ -147,8 +148,8 @@ void FilerWindow::OnCreate() {
   ShowTitle();
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
-  AppendMenu(menu, MF_STRING, kSysAbout, "KovaFilerについて...");
+  AppendMenu(menu, MF_STRING, kSysChangeDirectory, Tr("ディレクトリーの変更..."));
+  AppendMenu(menu, MF_STRING, kSysAbout, Tr("KovaFilerについて..."));
   // The WM_SIZE of the window's creation came before the object was bound.
   RECT client;
   GetClientRect(hwnd, &client);
@@ -215,11 +216,11 @@ void FilerWindow::SetDirectory(const char* path) {
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
   char trouble[kArchiveTroubleBytes + 4];
-  wsprintf(trouble, " (%s)", archiveTrouble);
+  wsprintf(trouble, " (%s)", Tr(archiveTrouble));
   wsprintf(text, kTitleFormat, pattern,
-           listRefused                     ? kNoMemoryNote
+           listRefused                     ? Tr(kNoMemoryNote)
            : archiveTrouble[0]             ? trouble
-           : TheThumbnailDecoder().missing ? kNoDecoderNote
+           : TheThumbnailDecoder().missing ? Tr(kNoDecoderNote)
                                            : "");
   SetWindowText(hwnd, text);
 }
@@ -470,7 +471,7 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (wParam == kSysAbout) {
-        MessageBox(hwnd, kAboutText, kFilerTitle, MB_ICONINFORMATION);
+        MessageBox(hwnd, Tr(kAboutText), kFilerTitle, MB_ICONINFORMATION);
         return 0;
       }
       break;
