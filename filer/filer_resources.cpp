@@ -24,12 +24,13 @@ constexpr PictureResource kCursors[] = {
     {kCursorMultiple, kSize, kSize, 0, 0, kFilerDropMultiplePixels},
 };
 
-// The kinds in the order of picture_types.h, all of them last.
+// The kinds in the order of picture_types.h, all of them last. Their names
+// are the same in every language: each marks a letter of its own.
 constexpr MenuItemResource kTypes[] = {
-    MenuItem(kCmdShowType + 0, "&M/MAG(*.mag)"),
-    MenuItem(kCmdShowType + 1, "&P/Pi(*.pi)"),
-    MenuItem(kCmdShowType + 2, "&K/MKI(*.mki)"),
-    MenuItem(kCmdShowType + 3, "&B/BMP(*.bmp)"),
+    MenuItem(kCmdShowType + 0, "&MAG(*.mag)"),
+    MenuItem(kCmdShowType + 1, "&Pi(*.pi)"),
+    MenuItem(kCmdShowType + 2, "M&KI(*.mki)"),
+    MenuItem(kCmdShowType + 3, "&BMP(*.bmp)"),
     MenuSeparator(),
     MenuItem(kCmdShowAllTypes, "&A/全ての形式"),
 };

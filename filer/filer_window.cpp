@@ -12,6 +12,7 @@
 #include "filer_commands.h"
 #include "filer_resources.h"
 #include "grid_keys.h"
+#include "messages.h"
 #include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
@@ -157,7 +158,7 @@ void FilerWindow::OnCommand(WORD id, LONG) {
   }
   switch (id) {
     case kCmdChangeDirectory: ChangeDirectory(); break;
-    case kCmdAbout: MessageBox(hwnd, kAboutText, kFilerTitle, MB_ICONINFORMATION); break;
+    case kCmdAbout: MessageBox(hwnd, Tr(kAboutText), kFilerTitle, MB_ICONINFORMATION); break;
     case kKeyOpen:
       if (hotCell != -1) Open(PositionOf(hotCell));
       break;
@@ -187,8 +188,8 @@ void FilerWindow::OnCreate() {
   CheckShownType();
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
-  AppendMenu(menu, MF_STRING, kSysAbout, "KovaFilerについて...");
+  AppendMenu(menu, MF_STRING, kSysChangeDirectory, Tr("ディレクトリーの変更..."));
+  AppendMenu(menu, MF_STRING, kSysAbout, Tr("KovaFilerについて..."));
   // The WM_SIZE of the window's creation came before the object was bound.
   RECT client;
   GetClientRect(hwnd, &client);
@@ -268,11 +269,11 @@ void FilerWindow::ShowPattern(const char* p) {
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
   char trouble[kArchiveTroubleBytes + 4];
-  wsprintf(trouble, " (%s)", archiveTrouble);
+  wsprintf(trouble, " (%s)", Tr(archiveTrouble));
   wsprintf(text, kTitleFormat, pattern,
-           listRefused                     ? kNoMemoryNote
+           listRefused                     ? Tr(kNoMemoryNote)
            : archiveTrouble[0]             ? trouble
-           : TheThumbnailDecoder().missing ? kNoDecoderNote
+           : TheThumbnailDecoder().missing ? Tr(kNoDecoderNote)
                                            : "");
   SetWindowText(hwnd, text);
 }
@@ -293,24 +294,24 @@ void FilerWindow::EmptyReason(char* first, char* second) const {
   MYMAKEPATH(directory, pattern, nullptr, nullptr, "", "");
   const int type = PatternType(pattern);
   if (pattern[0] == 0) {
-    lstrcpy(first, kNoDirectory);
-    lstrcpy(second, kChooseDirectory);
+    lstrcpy(first, Tr(kNoDirectory));
+    lstrcpy(second, Tr(kChooseDirectory));
   } else if (listRefused) {
-    lstrcpy(first, kNoMemory);
+    lstrcpy(first, Tr(kNoMemory));
   } else if (archiveTrouble[0]) {
-    lstrcpy(first, archiveTrouble);
-    lstrcpy(second, kOtherDirectory);
+    lstrcpy(first, Tr(archiveTrouble));
+    lstrcpy(second, Tr(kOtherDirectory));
   } else if (!MYISFOLDER(directory)) {
-    lstrcpy(first, kDirectoryMissing);
-    lstrcpy(second, kOtherDirectory);
+    lstrcpy(first, Tr(kDirectoryMissing));
+    lstrcpy(second, Tr(kOtherDirectory));
   } else if (type == kAllPictureTypes) {
-    lstrcpy(first, kNoPictures);
-    lstrcpy(second, kOtherDirectory);
+    lstrcpy(first, Tr(kNoPictures));
+    lstrcpy(second, Tr(kOtherDirectory));
   } else {
     char part[MAX_PATH_BYTES];
     MYMAKEPATH(part, pattern, "", "", nullptr, nullptr);
-    wsprintf(first, kNoFilesFormat, part);
-    lstrcpy(second, kOtherTypes);
+    wsprintf(first, Tr(kNoFilesFormat), part);
+    lstrcpy(second, Tr(kOtherTypes));
   }
 }
 

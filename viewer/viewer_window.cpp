@@ -20,6 +20,7 @@
 #include "mki_decoder.h"
 #include "pixel_aspect.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_decoder.h"
 #include "picture_types.h"
 #include "program_link.h"
@@ -184,8 +185,9 @@ void ViewerWindow::SaveSettings() {
   WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
+// A fixed text is shown in the user's language.
 void ViewerWindow::Message(const char* text) {
-  MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
+  MessageBox(hwnd, Tr(text), kViewerTitle, MB_ICONINFORMATION);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -346,7 +348,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    ReportFailure(wanted, kIsFolder, report);
+    ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
   // The folder's files with the file's extension, or all its pictures.
@@ -365,7 +367,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
   if (i < 0) {
-    ReportFailure(wanted, kNoSuchFile, report);
+    ReportFailure(wanted, Tr(kNoSuchFile), report);
     ClearImageList(scanned);
     return 0;
   }
@@ -466,14 +468,14 @@ void ViewerWindow::ReportFailure(const char* file, const char* reason, Report re
     char name[MAX_PATH_BYTES];
     MYMAKEPATH(name, file, "", "", nullptr, nullptr);
     char status[kStatusTextBytes];
-    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    wsprintf(status, kSkippedFormat, Tr(kNotShown), name, reason);
     SetWindowText(statusLine->hwnd, status);
     InvalidateRect(statusLine->hwnd, nullptr, FALSE);
     UpdateWindow(statusLine->hwnd);
     return;
   }
   if (report != Report::kBox) return;
-  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  const std::string text = std::string(Tr(kNotShown)) + "\n" + reason + "\n\n" + file;
   if (!answeringHandOver) {
     Message(text.c_str());
     return;
@@ -596,7 +598,7 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+  wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
@@ -613,7 +615,7 @@ void ViewerWindow::ShowCurrentStatus() {
 
 void ViewerWindow::ShowTitle() {
   char caption[MAX_PATH_BYTES + 32];
-  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
+  wsprintf(caption, ShownFacts().reduced ? Tr(kReducedTitleFormat) : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 
