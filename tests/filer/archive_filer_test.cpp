@@ -91,6 +91,7 @@ TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
     SCOPED_TRACE(c.name);
     std::string archive = dir + "/" + c.name;
     test::WriteBytes(archive, c.bytes);
+    delete window;  // each case is a start of the filer on its archive
     FilerWindow& w = Open(archive);
     EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
     EXPECT_EQ(w.List().count, 0);
