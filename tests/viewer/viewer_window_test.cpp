@@ -319,6 +319,18 @@ TEST_F(ViewerTest, StatusLineShowsLabelCommentSizeAndColours) {
   }
 }
 
+// A Pi file is labelled with its author alone: it carries no MAG
+// identification text, and the viewer's own is not shown for it.
+TEST_F(ViewerTest, APiFileIsLabelledWithItsAuthor) {
+  std::string pi = File("garden.pi");
+  WriteBytes(pi, ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  Open(pi);
+  ASSERT_TRUE(window->HasImage());
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_EQ(std::string(text), "花子                庭の花。Pi 形式の見本です。  (400x300 16色)");
+}
+
 TEST_F(ViewerTest, ABmpFileIsLabelledWithTheViewersOwnText) {
   std::string bmp = File("tiles.bmp");
   std::string sample = std::string(KOVA_SOURCE_DIR) + "/samples/tiles4.bmp";
