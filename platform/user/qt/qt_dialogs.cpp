@@ -72,11 +72,13 @@ COLORREF FromQColor(const QColor& c) {
 
 constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
 
-// Shows a desktop dialog as the owner's: transient for the owner's window
+// Shows a desktop dialog as the owner's, framed as the program's own
+// dialogs are: transient for the owner's window
 // (not its Qt child, which the owner's disabling would disable too) and
 // centred on the owner's frame, or on the screen without an owner; kept on
 // the screen either way.
 void PlaceOnOwner(QDialog& dialog, HWND owner) {
+  dialog.setWindowFlags(DialogWindowFlags());
   if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
   QRect area = screen ? screen->availableGeometry() : QRect();

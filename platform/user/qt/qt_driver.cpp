@@ -93,11 +93,9 @@ class QtDriver final : public user::UserDriver {
     // owner as its transient window instead.
     QWidget* parent = shape.kind == user::NativeKind::kChild ? related->client() : nullptr;
     auto* window = new HostWindow(hwnd, shape, parent);
-    // A dialog frame is the desktop's dialog: a title and a close box, no
-    // minimise or maximise buttons.
+    // A dialog frame is the desktop's dialog.
     if (shape.kind == user::NativeKind::kOverlapped && (shape.exStyle & WS_EX_DLGMODALFRAME))
-      window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowCloseButtonHint |
+      window->setWindowFlags(DialogWindowFlags() |
                              (window->windowFlags() & Qt::WindowStaysOnTopHint));
     if (related && !parent) {
       window->winId();

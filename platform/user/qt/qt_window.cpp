@@ -446,8 +446,11 @@ void HostWindow::UpdateSizeHints() {
     }
     return;
   }
+  // A window made smaller than its frame (a dialog starts at 1 x 1 before
+  // it is placed) has no content yet.
   const RECT& c = geometry_.content;
-  setFixedSize(c.right - c.left, c.bottom - c.top);
+  setFixedSize(std::max(0, static_cast<int>(c.right - c.left)),
+               std::max(0, static_cast<int>(c.bottom - c.top)));
 }
 
 void HostWindow::SetScrollBar(int bar, const user::ScrollBarState& state) {

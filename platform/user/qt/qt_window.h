@@ -156,6 +156,11 @@ void DeletePendingWindows();
 
 // The host window of hwnd, or null.
 HostWindow* FindHostWindow(HWND hwnd);
+// The flags of every dialog, the program's and the desktop's: a title and
+// a close box, no minimise or maximise buttons.
+inline Qt::WindowFlags DialogWindowFlags() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
 // Every host window (for metrics and capture).
 const std::vector<HostWindow*>& HostWindows();
 

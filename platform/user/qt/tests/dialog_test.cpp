@@ -477,3 +477,32 @@ TEST_F(DialogQtTest, TheFileDialogSpeaksJapanese) {
   EXPECT_NE(lookIn, QStringLiteral("Look in:"));
   EXPECT_EQ(lookIn, QCoreApplication::translate("QFileDialog", "Look in:"));
 }
+
+// A dialog window starts at 1 x 1, smaller than its frame, before it is
+// placed: Qt is never asked for a negative size (it would warn for every
+// dialog, and the size limits would be lost).
+std::vector<QString> g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+void RecordWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("Negative sizes"))) g_warnings.push_back(text);
+  g_previousHandler(type, context, text);
+}
+
+TEST_F(DialogQtTest, ADialogSmallerThanItsFrameAsksQtForNoNegativeSize) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  g_warnings.clear();
+  g_previousHandler = qInstallMessageHandler(RecordWarning);
+  HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, qttest::kPlainClass, "dialog",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1, 1, owner, 0, 0,
+                               nullptr);
+  windows_.push_back(dialog);
+  MoveWindow(dialog, 60, 60, 240, 160, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  qttest::Pump();
+  qInstallMessageHandler(g_previousHandler);
+  EXPECT_TRUE(g_warnings.empty()) << qPrintable(g_warnings.front());
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(Host(dialog)->minimumSize(), Host(dialog)->maximumSize());
+  EXPECT_EQ(Host(dialog)->minimumSize(), QSize(client.right, client.bottom));
+}
