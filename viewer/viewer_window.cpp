@@ -3,9 +3,6 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
 #include <utility>
 
 #include "archive_start.h"
@@ -13,19 +10,16 @@
 #include "command_table.h"
 #include "continuous_display.h"
 #include "failure_texts.h"
-#include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
-#include "setting_number.h"
+#include "settings.h"
 #include "status_line.h"
 #include "toolbar.h"
 
 namespace {
-
-constexpr const char* kSection = "Config";
 
 // Posted to the main window when a modal dialog has ended and hand-overs or
 // drops wait.
@@ -51,14 +45,6 @@ constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 col
 
 const char* IniPath() { return TheViewerState().iniPath; }
 
-int ReadSetting(const char* key, int fallback) {
-  return static_cast<int16_t>(GetPrivateProfileInt(kSection, key, fallback, IniPath()));
-}
-
-void WriteSetting(const char* key, int value) {
-  WriteSettingNumber(kSection, key, value, IniPath());
-}
-
 // Trailing blanks and control bytes go, back to the user name at most.
 void TrimIdText(char (&idText)[kIdTextBytes]) {
   for (int k = kIdTextBytes - 1; k >= kIdUserNameField; --k) {
@@ -67,57 +53,26 @@ void TrimIdText(char (&idText)[kIdTextBytes]) {
   }
 }
 
-// Leaves out the "." parts and repeated slashes of a path in place
-// ("/p/./a//b.mag" is "/p/a/b.mag"). ".." parts stay: through a linked
-// folder they need not lead where the text says. Neither byte can be the
-// second byte of a double-byte character.
-void DropDotParts(char* path) {
-  const char* in = path;
-  char* out = path;
-  if (*in == '/') *out++ = '/';
-  bool first = true;
-  while (*in) {
-    while (*in == '/') ++in;
-    const char* part = in;
-    while (*in && *in != '/') ++in;
-    const size_t length = static_cast<size_t>(in - part);
-    if (length == 0 || (length == 1 && part[0] == '.')) continue;
-    if (!first) *out++ = '/';
-    std::memmove(out, part, length);
-    out += length;
-    first = false;
-  }
-  *out = 0;
-}
-
-// Whether path names a folder on the host.
-bool IsFolder(const char* path) {
-  std::string hostPath;
-  struct stat st;
-  return host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 ViewerWindow::ViewerWindow(const char* startFile)
     : KWindow(nullptr, kViewerTitle), path(images.path) {
   exStyle |= WS_EX_ACCEPTFILES;
-  x = static_cast<int16_t>(ReadSetting("AttrX", 0x8000));
-  y = static_cast<int16_t>(ReadSetting("AttrY", 0x8000));
-  useMenu = static_cast<int16_t>(ReadSetting("UseMenu", 1));
+  x = static_cast<int16_t>(ReadSetting(kSettingViewerX, IniPath()));
+  y = static_cast<int16_t>(ReadSetting(kSettingViewerY, IniPath()));
+  useMenu = static_cast<int16_t>(ReadSetting(kSettingViewerUseMenu, IniPath()));
   wingDC = WinGCreateDC();
   images.wingDC = wingDC;
   startFromLastView = !(startFile && startFile[0]);
   if (!startFromLastView)
     lstrcpyn(path, startFile, MAX_PATH_BYTES);
   else
-    GetPrivateProfileString(kSection, "LastView", "", path, MAX_PATH_BYTES, IniPath());
+    ReadSettingText(kSettingViewerLastView, path, MAX_PATH_BYTES, IniPath());
   ViewerState& viewer = TheViewerState();
-  viewer.documentCheck = static_cast<int16_t>(ReadSetting("DocumetCheck", 1));
-  viewer.skipSpace = static_cast<int16_t>(ReadSetting("SkipSpace", 1));
-  viewer.replenish = static_cast<int16_t>(ReadSetting("Replenish", 1));
-  viewer.slideInterval = static_cast<int16_t>(ReadSetting("SlideInterval", kDefaultSlideInterval));
+  viewer.documentCheck = static_cast<int16_t>(ReadSetting(kSettingViewerDocumentCheck, IniPath()));
+  viewer.skipSpace = static_cast<int16_t>(ReadSetting(kSettingViewerSkipSpace, IniPath()));
+  viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
+  viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -179,10 +134,10 @@ void ViewerWindow::SaveSettings() {
   if (!IsIconic(hwnd)) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    WriteSetting("AttrX", r.left);
-    WriteSetting("AttrY", r.top);
+    WriteSetting(kSettingViewerX, r.left, IniPath());
+    WriteSetting(kSettingViewerY, r.top, IniPath());
   }
-  WritePrivateProfileString(kSection, "LastView", path, IniPath());
+  WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
 void ViewerWindow::Message(const char* text) {
@@ -345,7 +300,7 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
   }
   const CommandBinding* command = FindCommand(id);
   if (!command || (command->needsPicture && !HasImage())) return;
-  command->run(*this, id);
+  command->run(*this, command->argument);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------
@@ -362,11 +317,11 @@ void ViewerWindow::EmptySlots() {
 int ViewerWindow::OpenPath(const char* p, bool report) {
   char wanted[MAX_PATH_BYTES];
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
-  DropDotParts(wanted);
+  MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
   // An archive opens as the folder of its first picture.
   FirstPictureInArchive(wanted, wanted);
-  if (IsFolder(wanted)) {
+  if (MYISFOLDER(wanted)) {
     if (report) ReportFailure(wanted, kIsFolder);
     return 0;
   }
@@ -411,7 +366,10 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   PictureFacts facts;
   if (!held && !Decode(file, &image, &facts, report)) return 0;
   currentIndex = i;
-  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2.
+  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2. The
+  // slots are looked at in the order 2, 0, 1: when several hold no entry
+  // (-1, as after a paste) an empty place 0 stays where it is and the
+  // pasted picture in slot 1 is the one replaced.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
     int s = -1;
@@ -429,6 +387,8 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   MESSAGEGETATTARAYARE();
   // The pumped message may have closed the window.
   if (state != kStateBound || TheViewerState().handoffActive) return 1;
+  // One neighbour a call, the next one first. The previous one only from
+  // entry 2 on (i > 1, not i > 0): entry 0 is never prefetched backwards.
   if (i < list.count - 1 && SlotIndex(2) != i + 1)
     LoadImageFile(2, i + 1, images);
   else if (i > 1 && SlotIndex(0) != i - 1)

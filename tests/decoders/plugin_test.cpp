@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dib_exchange.h"
+#include "bmp_decoder.h"
 #include "image_decode.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"

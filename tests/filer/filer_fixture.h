@@ -11,6 +11,7 @@
 #include "brisa.h"
 #include "filer_resources.h"
 #include "filer_window.h"
+#include "settings.h"
 #include "gdi/gdi_objects.h"
 #include "test_support.h"
 #include "user/null_driver.h"
@@ -126,13 +127,19 @@ class FilerTest : public ::testing::Test {
   }
   int Thumbnails() {
     int n = 0;
-    for (int p = 0; p < window->list.count; ++p) n += EntryAt(window->list, p)->thumbnail != 0;
+    for (int p = 0; p < window->List().count; ++p) n += EntryAt(window->List(), p)->thumbnail != 0;
     return n;
   }
   // Client point of the middle of a cell.
   LPARAM CellPoint(int cell) {
-    return MAKELPARAM(static_cast<WORD>((cell % window->columns) * 137 + 60),
-                      static_cast<WORD>((cell / window->columns) * 121 + 60));
+    return MAKELPARAM(static_cast<WORD>((cell % window->Columns()) * 137 + 60),
+                      static_cast<WORD>((cell / window->Columns()) * 121 + 60));
+  }
+  // The full path the filer composes for list position p.
+  std::string PathAt(int p) {
+    char out[MAX_PATH_BYTES];
+    const char* path = window->FullPath(p, out);
+    return path ? path : "";
   }
   // The pattern the filer shows for a picture of the pictures folder.
   std::string PatternOf(const std::string& ext) { return dir + "/*" + ext; }

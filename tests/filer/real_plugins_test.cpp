@@ -27,16 +27,16 @@ TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
     delete window;
     window = nullptr;
     FilerWindow& w = Open(dir + "/x" + ext);
-    ASSERT_GT(w.list.count, 0);
-    for (int p = 0; p < w.list.count; ++p) {
-      ThumbnailEntry* entry = EntryAt(w.list, p);
+    ASSERT_GT(w.List().count, 0);
+    for (int p = 0; p < w.List().count; ++p) {
+      ThumbnailEntry* entry = EntryAt(w.List(), p);
       SCOPED_TRACE(entry->name);
       if (entry->thumbnail == 0) {
-        ASSERT_EQ(DecodeThumbnail(w, p), 1);
+        ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
       }
       DibImage picture{};
       HDC wing = WinGCreateDC();
-      ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
+      ASSERT_NE(LoadImageByExtension(PathAt(p).c_str(), wing, &picture), kLoadFailed);
       int tw, th;
       ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
       BITMAP bm = {};

@@ -233,6 +233,29 @@ TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) 
   EXPECT_EQ(window->Slot(2).bitmap, six);
 }
 
+// The previous neighbour is prefetched only from entry 2 on: stepping back
+// to entry 1 leaves entry 0 undecoded until it is shown.
+TEST_F(ViewerTest, EntryZeroIsNeverPrefetchedBackwards) {
+  for (const char* name : {"a.mag", "b.mag", "c.mag"}) WriteMag(File(name), 16, 8);
+  Open(File("c.mag"));
+  struct Step {
+    WORD command;  // 0: none, the opened file
+    int32_t shown, slot0, slot2;
+  } steps[] = {
+      {0, 2, 1, -1},              // the last entry: its previous one is prefetched
+      {kCmdPrevious, 1, -1, 2},   // entry 0 is not
+      {kCmdPrevious, 0, -1, 1},   // shown, and decoded only now
+  };
+  for (const Step& s : steps) {
+    if (s.command) Command(s.command);
+    SCOPED_TRACE(s.shown);
+    EXPECT_EQ(window->currentIndex, s.shown);
+    EXPECT_EQ(window->SlotIndex(1), s.shown);
+    EXPECT_EQ(window->SlotIndex(0), s.slot0);
+    EXPECT_EQ(window->SlotIndex(2), s.slot2);
+  }
+}
+
 TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
   for (const char* name : {"a.mag", "b.mag", "c.mag"}) WriteMag(File(name), 16, 8);
   TheViewerState().handoffActive = 1;
