@@ -3,6 +3,7 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "archive_start.h"
@@ -157,8 +158,11 @@ void ViewerWindow::Layout() {
   int16_t frameH = static_cast<int16_t>((frame.bottom - frame.top) - client.bottom);
   int16_t vScrollW = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
   int16_t hScrollH = static_cast<int16_t>(GetSystemMetrics(SM_CYHSCROLL));
-  int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  // The right and bottom edges of the screen the window is on (a desktop
+  // may have several side by side).
+  const RECT screen = GetScreenRectAt(POINT{left, top});
+  int16_t screenW = screen.right;
+  int16_t screenH = screen.bottom;
   if (!HasImage()) {
     layoutWidth = kMinImageWidth;
     layoutHeight = kEmptyImageHeight;
@@ -171,6 +175,10 @@ void ViewerWindow::Layout() {
       left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
   }
   int16_t bars = kToolbarHeight + kStatusLineHeight;
+  // A window too low for even the empty layout (a saved position below
+  // the screen) comes up until the picture shows whole, or to the top.
+  if (top > screenH - frameH - hScrollH - bars - kEmptyImageHeight)
+    top = static_cast<int16_t>(std::max<int>(screen.top, screenH - frameH - hScrollH - bars - h));
   if (top + h + frameH + hScrollH + bars > screenH)
     h = static_cast<int16_t>(screenH - top - frameH - hScrollH - bars);
   int16_t maxX = layoutWidth > w ? static_cast<int16_t>(layoutWidth - w) : 0;

@@ -100,6 +100,40 @@ TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
   EXPECT_EQ(frame.bottom - frame.top, 296);
 }
 
+// The 640 x 480 primary screen and a 1024 x 768 one on its right.
+class TwoScreenDriver : public MetricsDriver {
+ public:
+  using MetricsDriver::MetricsDriver;
+  std::vector<RECT> Screens() override { return {{0, 0, 640, 480}, {640, 0, 1664, 768}}; }
+};
+
+// A window saved on the second screen opens there at the picture's size,
+// cut by that screen's edges, not the primary's; one saved below every
+// screen comes up onto the nearest, laid out for the picture.
+TEST_F(ViewerLayoutTest, AWindowOpensOnTheScreenItWasSavedOn) {
+  TwoScreenDriver two{640, 480, driver.Metrics()};
+  user::InstallUserDriver(&two);
+  struct Case {
+    int x, y;
+    int left, top, width, height;  // the frame
+  } cases[] = {
+      {900, 100, 900, 100, 328, 296},               // on the second screen, whole
+      {1500, 100, 1664 - 232 - 8 - 17, 100, 240, 313},  // too far right there: moves left
+      {900, 2000, 900, 768 - 17 - 296, 328, 296},   // below it: comes up (room for a bar kept)
+      {100, 900, 100, 480 - 17 - 296, 328, 296},    // below the primary, nearer to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    OpenAt(c.x, c.y, 320, 200);
+    RECT frame = WindowRect(window->hwnd);
+    EXPECT_EQ(frame.left, c.left);
+    EXPECT_EQ(frame.top, c.top);
+    EXPECT_EQ(frame.right - frame.left, c.width);
+    EXPECT_EQ(frame.bottom - frame.top, c.height);
+    Close();
+  }
+}
+
 TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
   // Too far right for 232 pixels: the window moves left.
   OpenAt(600, 10, 104, 100);
