@@ -54,9 +54,10 @@
 namespace qtdriver {
 namespace {
 
+// A file name's stand-in shows as the real name.
 QString FromCp932(const std::string& text) {
   std::string utf8;
-  if (!host::Utf8FromCp932(text, utf8)) utf8 = text;
+  if (!host::DisplayTextFromCp932(text, utf8)) utf8 = text;
   return QString::fromStdString(utf8);
 }
 
@@ -134,6 +135,23 @@ QString FilterText(const user::FileFilter& f) {
 std::string ToCp932(const QString& text) {
   std::string cp932;
   return host::Cp932FromUtf8(text.toStdString(), cp932) ? cp932 : std::string();
+}
+
+// Whether a line reads as a file name: a folder in it, or an extension.
+bool LooksLikeFileName(const QString& text) {
+  qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+  return text.contains(QLatin1Char('/')) ||
+         (dot > 0 && dot + 1 < text.size() && !text.mid(dot + 1).contains(QLatin1Char(' ')));
+}
+
+// A line of an edit: a file name CP932 cannot hold (shown as itself, or
+// typed) goes to the program under its stand-in.
+std::string LineCp932(const QString& text) {
+  std::string utf8 = text.toStdString(), cp932;
+  if (host::Cp932FromUtf8(utf8, cp932) ||
+      (LooksLikeFileName(text) && host::Cp932PathForNewFile(utf8, cp932)))
+    return cp932;
+  return std::string();
 }
 
 // Edits show line breaks as "\n"; the program's texts carry CR LF.
@@ -242,7 +260,7 @@ QWidget* MakeWidget(HWND control, user::ControlKind kind, DWORD style, const cha
       e->setReadOnly((style & ES_READONLY) != 0);
       QObject::connect(e, &QLineEdit::textEdited, e, [control](const QString& t) {
         CallbackScope scope;
-        user::OnControlTextEdited(control, ToCp932(t).c_str());
+        user::OnControlTextEdited(control, LineCp932(t).c_str());
       });
       return e;
     }
@@ -390,9 +408,9 @@ class QtDialogHost : public user::DialogHost {
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     std::string chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
-    // An existing file CP932 cannot name comes with its stand-in; a new
-    // such name cannot reach the program and is taken as a cancel.
-    return host::Cp932PathFromHost(chosen, *path);
+    // A file CP932 cannot name comes with its stand-in, a new one with a
+    // stand-in that creating it resolves to the real name.
+    return host::Cp932PathForNewFile(chosen, *path);
   }
 
   bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool) override {
