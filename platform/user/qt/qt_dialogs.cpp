@@ -79,7 +79,7 @@ constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
 // centred on the owner's frame, or on the screen without an owner; kept on
 // the screen either way.
 void PlaceOnOwner(QDialog& dialog, HWND owner) {
-  dialog.setWindowFlags(DialogWindowFlags());
+  MakeDialogWindow(&dialog);
   if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
   QRect area = screen ? screen->availableGeometry() : QRect();

@@ -107,8 +107,7 @@ class QtDriver final : public user::UserDriver {
     auto* window = new HostWindow(hwnd, shape, parent);
     // A dialog frame is the desktop's dialog.
     if (shape.kind == user::NativeKind::kOverlapped && (shape.exStyle & WS_EX_DLGMODALFRAME))
-      window->setWindowFlags(DialogWindowFlags() |
-                             (window->windowFlags() & Qt::WindowStaysOnTopHint));
+      MakeDialogWindow(window);
     if (related && !parent) {
       window->winId();
       related->winId();

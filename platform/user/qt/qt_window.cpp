@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <bitset>
@@ -589,6 +590,34 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   user::OnMoved(hwnd_, frame.x(), frame.y());
 }
 
+namespace {
+
+constexpr char kDialogProperty[] = "kovaDialog";
+
+// Shows a minimised dialog again (after the state change is handled).
+class MinimiseRefusal : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && event->type() == QEvent::WindowStateChange && window->isMinimized())
+      QTimer::singleShot(0, window, [window] {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->activateWindow();
+      });
+    return false;
+  }
+};
+
+}  // namespace
+
+void MakeDialogWindow(QWidget* dialog) {
+  static MinimiseRefusal refusal;
+  dialog->setWindowFlags(DialogWindowFlags() | (dialog->windowFlags() & Qt::WindowStaysOnTopHint));
+  if (dialog->property(kDialogProperty).toBool()) return;
+  dialog->setProperty(kDialogProperty, true);
+  dialog->installEventFilter(&refusal);
+}
+
 void HostWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (!IsTopLevel()) return;
@@ -600,6 +629,7 @@ void HostWindow::changeEvent(QEvent* event) {
                             : isMaximized() ? user::ShowState::kMaximized
                                             : user::ShowState::kNormal;
     if (state == showState || isHidden()) return;
+    if (state == user::ShowState::kMinimized && property(kDialogProperty).toBool()) return;
     showState = state;
     user::OnShowStateChanged(hwnd_, state);
   }

@@ -161,6 +161,11 @@ HostWindow* FindHostWindow(HWND hwnd);
 inline Qt::WindowFlags DialogWindowFlags() {
   return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
+// Makes dialog a dialog as DialogWindowFlags says, and one that the window
+// manager does not keep minimised: some (openbox) offer minimise on every
+// dialog whatever its hints say, and minimising a dialog takes its owner
+// with it; the dialog shows again at once, and its owner with it.
+void MakeDialogWindow(QWidget* dialog);
 // Every host window (for metrics and capture).
 const std::vector<HostWindow*>& HostWindows();
 

@@ -1,9 +1,13 @@
 // Dialogs under openbox: the window manager lets a dialog be moved and
 // closed, never resized or maximised. What openbox allows is read from the
-// X server. (openbox offers minimise on every dialog whatever its hints say:
-// it ignores the Motif function hints by design.)
+// X server. openbox offers minimise on every dialog whatever its hints say
+// (it ignores the Motif function hints by design) and minimises the owner
+// with it: a dialog minimised there shows again at once, with its owner.
 #include <QApplication>
 #include <QDialog>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +67,37 @@ TEST_F(DialogFrameTest, AProgramsDialogIsNeitherResizedNorMaximised) {
   // The owner, a main window, keeps its actions.
   std::vector<std::string> main = Allowed(*Host(owner));
   EXPECT_NE(std::find(main.begin(), main.end(), "_NET_WM_ACTION_MINIMIZE"), main.end());
+}
+
+TEST_F(DialogFrameTest, AMinimisedDialogShowsAgainWithItsOwner) {
+  if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "needs xdotool";
+  HWND owner = Open(qttest::kMenuClass, WS_OVERLAPPEDWINDOW);
+  HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, qttest::kPlainClass, "dialog",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1, 1, owner, 0, 0,
+                               nullptr);
+  windows_.push_back(dialog);
+  MoveWindow(dialog, 60, 60, 240, 160, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  ASSERT_FALSE(Allowed(*Host(dialog)).empty());
+  // The window manager's minimise, as its button or menu asks for it.
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string id = std::to_string(Host(dialog)->winId());
+    execlp("xdotool", "xdotool", "windowminimize", id.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Seen minimised for a moment, or not at all; then both show.
+  auto settled = [&] { return !x11_.Iconic(*Host(dialog)) && !x11_.Iconic(*Host(owner)); };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < deadline) Pump();
+  deadline = std::chrono::steady_clock::now() + kFrameWait;
+  while (!settled() && std::chrono::steady_clock::now() < deadline) Pump();
+  EXPECT_FALSE(x11_.Iconic(*Host(dialog)));
+  EXPECT_FALSE(x11_.Iconic(*Host(owner)));
+  EXPECT_FALSE(IsIconic(owner));
 }
 
 // The desktop's message box, read while it waits for its answer.

@@ -46,6 +46,19 @@ class XServer {
     return OnScreen(w);
   }
 
+  // Whether the window is iconic (WM_STATE says IconicState).
+  bool Iconic(const QWidget& window) {
+    xcb_atom_t state = Atom("WM_STATE");
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, Id(window), state, state, 0, 2), nullptr);
+    if (p == nullptr) return false;
+    constexpr uint32_t kIconicState = 3;
+    bool iconic = xcb_get_property_value_length(p) >= 4 &&
+                  *static_cast<const uint32_t*>(xcb_get_property_value(p)) == kIconicState;
+    std::free(p);
+    return iconic;
+  }
+
   // The actions the window manager allows on the window
   // (_NET_WM_ALLOWED_ACTIONS), as atom names ("_NET_WM_ACTION_CLOSE").
   std::vector<std::string> AllowedActions(const QWidget& window) {
