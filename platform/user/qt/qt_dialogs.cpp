@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QGridLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -72,6 +75,17 @@ COLORREF FromQColor(const QColor& c) {
 }
 
 constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
+constexpr int kTitleButtonsRoom = 96;  // a title bar's icon and buttons beside its title
+
+}  // namespace
+
+int TitleBarWidth(const QWidget& window) {
+  QFont bold = window.font();  // title bars draw in bold
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleButtonsRoom;
+}
+
+namespace {
 
 // Shows a desktop dialog as the owner's, framed as the program's own
 // dialogs are: transient for the owner's window
@@ -363,6 +377,13 @@ class QtDialogHost : public user::DialogHost {
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
     box.setObjectName(QStringLiteral("KovaMessageBox"));
+    // Wide enough for its title and the title bar's buttons: the window
+    // manager cuts a title longer than that. (A message box sizes itself
+    // from its text; a spacer across its layout is what widens it.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(TitleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if ((style & kMessageBoxButtonsMask) != MB_YESNO) {
       box.setStandardButtons(QMessageBox::Ok);
       PlaceOnOwner(box, owner);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host.h"
+#include "qt_dialogs.h"
 #include "qt_test_support.h"
 
 namespace {
@@ -575,4 +576,23 @@ TEST_F(DialogQtTest, AFileNameOutsideCp932ShowsAndTypesAsItself) {
   const int drawn = LOWORD(GetTextExtent(dc, name.c_str(), static_cast<int>(name.size())));
   EXPECT_NEAR(drawn, LOWORD(GetTextExtent(dc, "cafe.mag", 8)), 2);
   ReleaseDC(hwnd, dc);
+}
+
+// A message box with a short text and a long title is wide enough for the
+// whole title beside the title bar's buttons, which a window manager
+// would cut otherwise.
+TEST_F(DialogQtTest, AMessageBoxIsWideEnoughForItsTitle) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  for (const char* title : {"Kova Version 1.30", "Kova", "a much longer title than any text"}) {
+    SCOPED_TRACE(title);
+    int width = 0, needed = 0;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      needed = qtdriver::TitleBarWidth(*box);
+      width = box->width();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageBox(owner, "OK.", title, MB_ICONINFORMATION);
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(width, needed);
+  }
 }
