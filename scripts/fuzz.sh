@@ -16,7 +16,7 @@ build=build-fuzz
 corpus_dir=${KOVA_CORPUS_DIR:-../shared/corpus}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF >/dev/null
+  -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF -DKOVA_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kova_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1

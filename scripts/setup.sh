@@ -19,6 +19,8 @@ packages=(
   openbox xdotool                                     # tests under a window manager
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin          # the GdkPixbuf loader and its cache tool
   shared-mime-info desktop-file-utils                 # tests of the MIME types and menu entries
+  librsvg2-bin                                        # the icons rendered from their drawings
+  dpkg-dev fakeroot file lintian                      # the Debian package (make deb) and its checks
 )
 
 missing=()

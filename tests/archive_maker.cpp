@@ -39,7 +39,7 @@ bool JlhaPresent() { return access("/usr/bin/jlha", X_OK) == 0; }
 
 void PackLzh(const std::string& archive, const std::string& folder,
              const std::vector<std::string>& files, int level, bool cp932Names) {
-  std::string command = "c" + std::to_string(level) + (cp932Names ? "y" : "");
+  std::string command = Numbered("c", level, cp932Names ? "y" : "");
   std::vector<std::string> words = {"jlha", command, archive};
   words.insert(words.end(), files.begin(), files.end());
   std::vector<char*> argv;

@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "colour_quantiser.h"
 #include "dib_exchange.h"
 #include "host.h"
 #include "image_error.h"
@@ -322,6 +324,36 @@ FileKind KindOfPath(const char* path) {
   for (const auto& e : kExtensions)
     if (lstrcmpi(dot, e.ext) == 0) return e.kind;
   return FileKind::kUnknown;
+}
+
+int ReduceColours(Picture* picture, int colours, bool dither, std::string* reason) {
+  DibImage& image = picture->image;
+  const size_t width = static_cast<size_t>(image.width), height = static_cast<size_t>(image.height);
+  bool fits = true;
+  for (size_t y = 0; y < height && fits; ++y) {
+    const BYTE* row = image.bits + y * image.stride;
+    fits = std::all_of(row, row + width, [&](BYTE index) { return index < colours; });
+  }
+  if (fits) return 1;
+  std::vector<uint8_t> rgb(width * height * 3);
+  for (size_t y = 0; y < height; ++y)
+    for (size_t x = 0; x < width; ++x) {
+      const RGBQUAD& c = image.colors[image.bits[y * image.stride + x]];
+      uint8_t* out = &rgb[(y * width + x) * 3];
+      out[0] = c.rgbRed;
+      out[1] = c.rgbGreen;
+      out[2] = c.rgbBlue;
+    }
+  uint8_t palette[256][3] = {};
+  const TrueColourPicture truePicture{rgb.data(), static_cast<ptrdiff_t>(width * 3), image.width, image.height};
+  // The indexes go straight into the image's rows; its colour table follows.
+  const int entries = QuantiseColours(truePicture, colours, dither, palette, image.bits, image.stride);
+  if (!entries) return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  std::memset(image.colors, 0, sizeof image.colors);
+  for (int i = 0; i < entries; ++i) image.colors[i] = RGBQUAD{palette[i][2], palette[i][1], palette[i][0], 0};
+  picture->colorCount = entries > 16 ? 256 : 16;
+  image.header.biClrImportant = static_cast<DWORD>(picture->colorCount);
+  return 1;
 }
 
 int MaxColoursOf(FileKind kind) { return kind == FileKind::kPi ? 16 : 256; }

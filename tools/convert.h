@@ -43,6 +43,12 @@ struct TextOverrides {
 int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason,
                 const ColourReduction& reduction = {});
 
+// Reduces a palette picture to at most colours entries (16 or 256) as a
+// true-colour one is reduced (colour_quantiser.h), when a pixel uses an
+// entry at or beyond that count; a picture whose pixels all lie within it is
+// left as it is. The colour count follows. 1 on success; 0 with the reason.
+int ReduceColours(Picture* picture, int colours, bool dither, std::string* reason);
+
 // The most colours a file of kind holds: 16 for Pi, else 256.
 int MaxColoursOf(FileKind kind);
 

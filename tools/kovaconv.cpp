@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,11 @@ constexpr char kHelp[] =
     "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
     "kept exactly when they have at most as many colours as the output takes\n"
     "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
-    "Other pictures are never reduced: one a format cannot hold is refused.\n"
+    "Palette pictures (MAG, Pi, BMP, palette PNG) are reduced only to --colours:\n"
+    "without it, one the output cannot hold is refused.\n"
     "\n"
-    "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
+    "  -o DIR        convert every INPUT into the folder DIR (made when missing),\n"
+    "                keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
     "  --jobs N      with -o, convert N files at a time (default: one for each\n"
@@ -42,7 +45,8 @@ constexpr char kHelp[] =
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
-    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --colours N   reduce pictures of more colours to at most N (16 or 256):\n"
+    "                true-colour PNG, and palette pictures with more entries in use\n"
     "  --dither      reduce with Floyd-Steinberg error diffusion\n"
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
@@ -50,7 +54,8 @@ constexpr char kHelp[] =
     "                MAG and Pi, its header fields and palette\n"
     "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
-    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                aspect and never enlarged, as a true-colour PNG written into\n"
+    "                OUTPUT.png itself (a failure leaves it empty): the desktop's\n"
     "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -67,7 +72,7 @@ constexpr char kHelp[] =
     "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
     "converts every picture in it. Nothing is ever written into an archive.\n"
     "\n"
-    "An output file appears only when it is complete. On an error kovaconv prints\n"
+    "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
     "Exit status: 0 when every file converted, 1 otherwise.\n";
 
@@ -306,14 +311,41 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
   return out + name + ext;
 }
 
+// The folder -o writes into, made with the folders above it when missing.
+// false after saying why.
+bool MakeFolder(const std::string& dir) {
+  struct stat st;
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string folder = dir.substr(0, end);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "kovaconv: %s: cannot make the folder: %s\n", folder.c_str(), std::strerror(errno));
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  std::fprintf(stderr, "kovaconv: %s: not a folder\n", dir.c_str());
+  return false;
+}
+
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
              const std::string& output, HDC hdc, const TextOverrides& texts,
              ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
+  struct stat st;
+  if (stat(inputName, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *failure = std::string(inputName) + ": a folder, not a picture (-o DIR converts many)";
+    return false;
+  }
+  // --colours reduces palette pictures too; without it they are never
+  // reduced, only true-colour PNG to what the output holds.
+  const bool reduce = reduction.colours != 0;
   if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction) ||
+      (reduce && !ReduceColours(&picture, reduction.colours, reduction.dither, &reason))) {
+    ReleasePicture(&picture);
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -369,11 +401,7 @@ int RunConvert(const Options& options, HDC hdc) {
     std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
     return 1;
   }
-  struct stat st;
-  if (stat(options.outDir, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
-    return 1;
-  }
+  if (!MakeFolder(options.outDir)) return 1;
   // Names and duplicates are settled here, in order; the conversions then
   // run in parallel. An archive stands for its picture members.
   int failures = 0;

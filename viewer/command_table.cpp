@@ -17,6 +17,8 @@
 #include "special_open.h"
 #include "viewer_state.h"
 #include "viewer_window.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void ScrollByKey(ViewerWindow& w, int delta) {
 // The filer is started beside the viewer on the shown list entry.
 void StartFiler(ViewerWindow& w, int) {
   char entry[MAX_PATH_BYTES];
-  MYMAKEPATH(entry, w.path, nullptr, nullptr, NameOf(w.list, w.currentIndex), "");
+  w.EntryPath(w.currentIndex, entry);
   char command[2 * MAX_PATH_BYTES + 8];
   if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, kFilerProgram, entry))
     WinExec(command, SW_SHOW);
@@ -84,6 +86,17 @@ constexpr CommandBinding kCommands[] = {
     {kCmdFullScreenEnlarge, FullScreen, 1, true},  // enlarged to the screen
     {kCmdHelp, [](ViewerWindow& w, int) { ViewerHelp(w.hwnd, HELP_INDEX, 0); }, 0, false},
     {kCmdAbout, [](ViewerWindow& w, int) { RunAbout(w); }, 0, false},
+    {kCmdZoomIn, StepZoom, 1, false},
+    {kCmdZoomOut, StepZoom, -1, false},
+    {kCmdZoomFit, SetZoom, kZoomFit, false},
+    {kCmdZoom1, SetZoom, 1, false},
+    {kCmdZoom1 + 1, SetZoom, 2, false},
+    {kCmdZoom1 + 2, SetZoom, 3, false},
+    {kCmdZoom1 + 3, SetZoom, 4, false},
+    {kCmdZoom1 + 4, SetZoom, 5, false},
+    {kCmdZoom1 + 5, SetZoom, 6, false},
+    {kCmdZoom1 + 6, SetZoom, 7, false},
+    {kCmdZoom8, SetZoom, 8, false},
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <optional>
 #include <set>
 
+#include "file_replace.h"
 #include "host.h"
 
 namespace archives {
@@ -452,23 +453,6 @@ bool DragFolder(std::string& folder) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == bytes.size() && fchmod(fd, 0600) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
-}
-
 // Whether hostPath is a regular file with an archive's extension and
 // signature, whether or not libarchive is there to read it.
 bool LooksLikeArchive(const std::string& hostPath) {
@@ -557,7 +541,8 @@ bool ExtractToCache(const Location& where, std::string& hostPath) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   if (error) return false;
-  if (!WriteFile(path, bytes)) return false;
+  // A copy for the user alone, complete or not there at all.
+  if (!ReplaceFileContents(path, bytes.data(), bytes.size(), 0600)) return false;
   hostPath = path;
   return true;
 }

@@ -1,8 +1,12 @@
 // The kovaconv program: its command line, exit status and messages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "image_loader.h"
 #include "mag_decoder.h"
@@ -47,10 +51,15 @@ TEST_F(KovaconvTest, ConvertsAndComesBackThroughPng) {
 
 TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
   WriteMag("a.mag", 48);
+  std::filesystem::create_directory(Path("pics.mag"));
   struct Case {
     std::vector<std::string> args;
     std::string message;  // the one line on stderr
   } cases[] = {
+      {{Path("pics.mag"), Path("x.png")}, Path("pics.mag") + ": a folder, not a picture"},
+      {{"-o", dir, Path("pics.mag")}, Path("pics.mag") + ": a folder, not a picture"},
+      {{"-o", Path("a.mag"), Path("a.mag")}, Path("a.mag") + ": not a folder"},
+      {{"-o", Path("a.mag/sub"), Path("a.mag")}, "cannot make the folder"},
       {{Path("none.mag"), Path("x.png")}, Path("none.mag") + ": "},
       {{Path("a.mag"), Path("x.gif")},
        Path("a.mag") + " -> " + Path("x.gif") + ": unknown file extension"},
@@ -165,7 +174,10 @@ TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(Path("out/one.png")));
   EXPECT_TRUE(std::filesystem::exists(Path("out/Two.png")));
-  EXPECT_EQ(Kovaconv({"-o", Path("missing"), Path("one.mag")}).status, 1);
+  // A missing folder is made, with the folders above it.
+  r = Kovaconv({"-o", Path("made/deeper"), Path("one.mag")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(Path("made/deeper/one.png")));
 }
 
 // Several files at a time: the same files as one at a time, and each
@@ -173,7 +185,7 @@ TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
 TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 12; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".mag";
+    const std::string name = test::Numbered("p", i, ".mag");
     WriteMag(name, 8 * (i + 1));
     inputs.push_back(Path(name));
   }
@@ -192,7 +204,7 @@ TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
     EXPECT_NE(r.err.find(Path("bad2.mag") + ": "), std::string::npos) << r.err;
   }
   for (int i = 0; i < 12; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".png";
+    const std::string name = test::Numbered("p", i, ".png");
     const test::Bytes one = test::ReadBytes(Path("out1/" + name));
     EXPECT_FALSE(one.empty()) << name;
     EXPECT_EQ(test::ReadBytes(Path("out4/" + name)), one) << name;
@@ -272,6 +284,81 @@ TEST_F(KovaconvTest, TrueColourPngBecomesMagAndPiExactlyOrReduced) {
   }
 }
 
+// Palette pictures of more colours than --colours asks are reduced as the
+// same picture in true colour is; without --colours nothing is reduced, and
+// a picture whose pixels already fit stays as it is.
+TEST_F(KovaconvTest, PalettePicturesAreReducedToTheColoursAsked) {
+  tooltest::Dc dc;
+  DibImage many{}, few{};
+  auto manyPixel = [](int x, int y) { return static_cast<BYTE>((x + 7 * y) % 256); };
+  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 64, 24, manyPixel, &many, 256));
+  ASSERT_TRUE(SaveMag(Path("many.mag").c_str(), dc.dc, &many, "MAKI02  KOVA >謎<", ""));
+  // Ten colours, at entries 200 to 209 of a 256-colour table.
+  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 64, 24, [](int x, int y) { return static_cast<BYTE>(200 + (x + y) % 10); },
+                                  &few, 256));
+  ASSERT_TRUE(SaveMag(Path("few.mag").c_str(), dc.dc, &few, "MAKI02  KOVA >謎<", ""));
+  // The same pictures in true colour.
+  auto trueColour = [&](const DibImage& image, const char* name) {
+    test::WriteBytes(Path(name), tooltest::TrueColourPng(64, 24, false, [&](int x, int y, BYTE rgba[4]) {
+                       const RGBQUAD& c = image.colors[image.bits[y * image.stride + x]];
+                       rgba[0] = c.rgbRed, rgba[1] = c.rgbGreen, rgba[2] = c.rgbBlue, rgba[3] = 255;
+                     }));
+  };
+  trueColour(many, "many-true.png");
+  trueColour(few, "few-true.png");
+  ReleaseDibImage(&many);
+  ReleaseDibImage(&few);
+  ASSERT_EQ(Kovaconv({Path("many.mag"), Path("many.bmp")}).status, 0);
+  ASSERT_EQ(Kovaconv({Path("many.mag"), Path("many.png")}).status, 0);  // a palette PNG
+
+  // Each output's pixels as colours.
+  auto colours = [&](const std::string& name) {
+    std::vector<std::array<BYTE, 3>> out;
+    DibImage image{};
+    if (!LoadImageByExtension(Path(name).c_str(), dc.dc, &image, nullptr)) return out;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const RGBQUAD& c = image.colors[image.bits[y * image.stride + x]];
+        out.push_back({c.rgbRed, c.rgbGreen, c.rgbBlue});
+      }
+    ReleaseDibImage(&image);
+    return out;
+  };
+  struct Case {
+    const char* input;
+    std::vector<std::string> options;
+    const char* output;
+    const char* like;  // true-colour input that gives the same output with the same options
+  } cases[] = {
+      {"many.mag", {"--colours", "16"}, "a.pi", "many-true.png"},
+      {"many.bmp", {"--colours", "16"}, "b.pi", "many-true.png"},
+      {"many.png", {"--colours", "16"}, "c.pi", "many-true.png"},
+      {"many.mag", {"--colours", "16", "--dither"}, "d.mag", "many-true.png"},
+      {"few.mag", {"--colours", "16"}, "e.pi", "few-true.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+    for (const char* input : {c.input, c.like}) {
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {Path(input), Path(input == c.like ? std::string("ref-") + c.output : c.output)});
+      tooltest::RunResult r = Kovaconv(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const auto got = colours(c.output);
+    EXPECT_EQ(got.size(), 64u * 24u);
+    EXPECT_EQ(got, colours(std::string("ref-") + c.output));
+  }
+  // Exact where ten colours fit in 16.
+  EXPECT_EQ(colours("e.pi"), colours("few.mag"));
+  // Without --colours a palette picture is refused where it does not fit.
+  tooltest::RunResult r = Kovaconv({Path("many.mag"), Path("f.pi")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("more than 16 colours for Pi"), std::string::npos) << r.err;
+  // One whose pixels fit what is asked is written as it was.
+  ASSERT_EQ(Kovaconv({"--colours", "256", Path("many.mag"), Path("g.mag")}).status, 0);
+  EXPECT_EQ(test::ReadBytes(Path("g.mag")), test::ReadBytes(Path("many.mag")));
+}
+
 TEST_F(KovaconvTest, TransparentPixelsLieOnTheBackground) {
   test::WriteBytes(Path("in.png"), tooltest::TrueColourPng(16, 8, true, [](int x, int, BYTE rgba[4]) {
                      rgba[0] = 200, rgba[1] = 100, rgba[2] = 0, rgba[3] = x < 8 ? 0 : 255;
@@ -307,6 +394,26 @@ TEST_F(KovaconvTest, HelpDocumentsTheOptions) {
   for (const char* word : {"-o DIR", "-t EXT", "--author", "--comment", "--info", "--colours",
                            "--dither", "--background", "Exit status"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// The man page lists exactly the options --help lists: each line of the
+// help that starts with an option, each option heading of the page.
+TEST_F(KovaconvTest, TheManPageListsEveryOptionOfTheHelp) {
+  tooltest::RunResult r = Kovaconv({"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::set<std::string> help, page;
+  const std::regex helpOption(R"(^  (-[-a-z]+))"), pageOption(R"(^\.BI? (-[-a-z]+))");
+  std::istringstream helpLines(r.out);
+  for (std::string line; std::getline(helpLines, line);)
+    if (std::smatch m; std::regex_search(line, m, helpOption)) help.insert(m[1]);
+  std::string text = tooltest::ReadText(KOVA_SOURCE_DIR "/docs/man/kovaconv.1");
+  std::istringstream pageLines(std::regex_replace(text, std::regex(R"(\\-)"), "-"));
+  bool heading = false;  // the line after .TP names the option
+  for (std::string line; std::getline(pageLines, line); heading = line == ".TP")
+    if (std::smatch m; heading && std::regex_search(line, m, pageOption)) page.insert(m[1]);
+  EXPECT_GE(help.size(), 12u);
+  EXPECT_TRUE(help.count("--jobs"));
+  EXPECT_EQ(page, help);
 }
 
 }  // namespace

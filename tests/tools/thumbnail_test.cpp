@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -135,6 +136,43 @@ TEST_F(ThumbnailProgramTest, ReadsByContentsUnderAnyName) {
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
     Png png = ReadRgbPng(out);
     EXPECT_EQ(std::max(png.width, png.height), 64) << name;
+  }
+}
+
+// Xfce's tumbler makes the output file and holds it open, runs the
+// thumbnailer on its name and reads the picture through its own handle once
+// the thumbnailer has ended: the picture must be in that file, and a failed
+// thumbnail leaves it empty.
+TEST_F(ThumbnailProgramTest, TheOutputFileHeldOpenByTheCallerGetsThePicture) {
+  test::WriteBytes(dir + "/text.pi", test::Bytes{'P', 'i', 'e', 's'});
+  struct Case {
+    const char* input;
+    int status;
+  } cases[] = {{KOVA_SOURCE_DIR "/samples/garden.pi", 0}, {KOVA_SOURCE_DIR "/samples/landscape.mag", 0},
+               {"text.pi", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string out = dir + "/tumbler-XXXXXX";
+    std::string name = out;
+    int held = mkstemp(name.data());
+    ASSERT_GE(held, 0);
+    const std::string input = c.input[0] == '/' ? c.input : dir + "/" + c.input;
+    tooltest::RunResult r = Kovaconv({"--thumbnail", "128", input, name});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    ssize_t n;
+    while ((n = read(held, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    close(held);
+    if (c.status != 0) {
+      EXPECT_TRUE(bytes.empty());
+      continue;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) << bytes.size() << " bytes";
+    EXPECT_EQ(std::max(png.width, png.height), 128u);
+    png_image_free(&png);
   }
 }
 
