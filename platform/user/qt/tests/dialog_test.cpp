@@ -300,6 +300,7 @@ TEST_F(DialogQtTest, ASaveDialogTakesANewNameOutsideCp932) {
     QMetaObject::invokeMethod(d, "accept");
   });
   ASSERT_TRUE(GetSaveFileName(&ofn));
+  ASSERT_EQ(std::string(file).rfind(std::filesystem::canonical(dir).string() + "/", 0), 0u) << file;
   HFILE f = _lcreat(file, 0);
   ASSERT_NE(f, HFILE_ERROR) << file;
   _lclose(f);
@@ -564,6 +565,7 @@ TEST_F(DialogQtTest, AFileNameOutsideCp932ShowsAndTypesAsItself) {
   };
   EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDOK);
   EXPECT_EQ(shown, QString::fromStdString(existing));
+  ASSERT_EQ(g_text.rfind(dir.string() + "/", 0), 0u) << g_text;  // never a stray file
   HFILE f = _lcreat(g_text.c_str(), 0);
   ASSERT_NE(f, HFILE_ERROR) << g_text;
   _lclose(f);
