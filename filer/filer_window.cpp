@@ -28,7 +28,8 @@ constexpr int kWheelShare = 8;  // a notch scrolls this fraction of the rows sho
 constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
 constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0BMP(*.bmp)\0*.bmp\0";
+    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0MKI(*.mki)\0*.mki\0"
+    "BMP(*.bmp)\0*.bmp\0";
 constexpr const char* kNoThumbnail = "- -";
 // A cell's frame, in pixels from its left and top sides; insets count from
 // the right and bottom sides too.
@@ -177,15 +178,23 @@ void FilerWindow::SetDirectory(const char* path) {
   // Nothing to show yet (no path given, none remembered): an empty grid,
   // not the working directory.
   if (path[0] == 0) return;
-  // An archive shows as the folder of its first picture.
+  // An archive shows as the folder of its first picture; one that cannot
+  // be listed, or holds none, as an empty folder whose title says why.
   char first[MAX_PATH_BYTES];
-  if (FirstPictureInArchive(path, first)) path = first;
+  archiveTrouble[0] = 0;
+  if (FirstPictureInArchive(path, first))
+    path = first;
+  else
+    ArchiveTrouble(path, archiveTrouble);
   char p[MAX_PATH_BYTES];
-  if (MYISFOLDER(path))
+  if (MYISFOLDER(path) || archiveTrouble[0])
     FolderPattern(p, path, pattern);
   else
     MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(p, pattern) == 0) return;
+  if (lstrcmp(p, pattern) == 0) {
+    if (hwnd) ShowTitle();
+    return;
+  }
   scrollRow = 0;
   // The highlight and the selection named a file of the old list.
   if (hotCell != -1 && GetCapture() == hwnd && hwnd != 0) ReleaseCapture();
@@ -205,8 +214,11 @@ void FilerWindow::SetDirectory(const char* path) {
 
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
+  char trouble[kArchiveTroubleBytes + 4];
+  wsprintf(trouble, " (%s)", archiveTrouble);
   wsprintf(text, kTitleFormat, pattern,
            listRefused                     ? kNoMemoryNote
+           : archiveTrouble[0]             ? trouble
            : TheThumbnailDecoder().missing ? kNoDecoderNote
                                            : "");
   SetWindowText(hwnd, text);

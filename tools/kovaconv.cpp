@@ -1,4 +1,4 @@
-// kovaconv: converts pictures between MAG, Pi, BMP and PNG from the command
+// kovaconv: converts pictures between MAG, Pi, BMP and PNG (and from MKI) from the command
 // line, headless, with the system's own decoders and encoders.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,11 +26,13 @@ constexpr char kHelp[] =
     "       kovaconv --thumbnail SIZE INPUT OUTPUT.png\n"
     "\n"
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
-    "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
+    "and from MKI (.mki, the format before MAG, read only), chosen by the file\n"
+    "extensions (any case). MAG, Pi, MKI and BMP files are read by\n"
     "the viewer's own loaders, so the result is exactly the picture the viewer\n"
     "shows; MAG and Pi files are written by its own encoders: MAG of 16 colours\n"
     "(width a multiple of 8) or 256 (width a multiple of 4), Pi of 16 colours.\n"
-    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) and BMP\n"
+    "pictures (24 or 32 bits) are\n"
     "kept exactly when they have at most as many colours as the output takes\n"
     "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
     "Palette pictures (MAG, Pi, BMP, palette PNG) are reduced only to --colours:\n"
@@ -46,13 +48,13 @@ constexpr char kHelp[] =
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
     "  --colours N   reduce pictures of more colours to at most N (16 or 256):\n"
-    "                true-colour PNG, and palette pictures with more entries in use\n"
+    "                true-colour PNG and BMP, and palette pictures with more entries in use\n"
     "  --dither      reduce with Floyd-Steinberg error diffusion\n"
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
-    "                MAG and Pi, its header fields and palette\n"
-    "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
+    "                MAG, Pi and MKI, its header fields and palette\n"
+    "  --thumbnail SIZE  write INPUT (MAG, Pi, MKI or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
     "                aspect and never enlarged, as a true-colour PNG written into\n"
     "                OUTPUT.png itself (a failure leaves it empty): the desktop's\n"
@@ -60,7 +62,8 @@ constexpr char kHelp[] =
     "  --help        this text\n"
     "  --version     the version\n"
     "\n"
-    "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
+    "MAG -> MAG keeps the identification text and comment (MKI -> MAG the machine\n"
+    "code and user name), Pi -> Pi the author\n"
     "and memo; other conversions write the default identification text and no\n"
     "comment. A Pi file without author and memo gets no comment. PNG files are\n"
     "written as 8-bit palette images with one entry per colour of the picture;\n"
@@ -68,9 +71,10 @@ constexpr char kHelp[] =
     "are taken as UTF-8 and stored as Shift-JIS (CP932); a text that has no\n"
     "Shift-JIS form is refused (file names need none).\n"
     "\n"
-    "A picture inside an LZH (.lzh, .lha) or ZIP archive is named through the\n"
-    "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
-    "converts every picture in it. Nothing is ever written into an archive.\n"
+    "A picture inside an LZH (.lzh, .lha, .lzs, .pma; also a self-extracting\n"
+    ".exe or .com) or ZIP archive is named through the archive, as in\n"
+    "pics.lzh/sub/a.mag; with -o, an archive given as INPUT converts every\n"
+    "picture in it. Nothing is ever written into an archive.\n"
     "\n"
     "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
@@ -286,9 +290,17 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
       continue;
     }
     size_t before = inputs.size();
-    for (; r == 0; r = findnext(&found))
+    int listed = 0;
+    for (; r == 0; r = findnext(&found), ++listed)
       if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
         inputs.push_back(std::string(file) + "/" + member);
+    // Members whose paths the file calls cannot hold are not left out unsaid.
+    int unlisted = ArchiveMemberCount(path.c_str()) - listed;
+    if (unlisted > 0) {
+      std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
+                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+      ++failures;
+    }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);
@@ -397,7 +409,8 @@ int RunConvert(const Options& options, HDC hdc) {
 
   std::string ext = options.outExt ? options.outExt : "png";
   if (ext.empty() || ext[0] != '.') ext = "." + ext;
-  if (KindOfPath(("x" + ext).c_str()) == FileKind::kUnknown) {
+  const FileKind outKind = KindOfPath(("x" + ext).c_str());
+  if (outKind == FileKind::kUnknown || outKind == FileKind::kMki) {
     std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "kernel/file_replace.h"
+#include "pixel_aspect.h"
 
 namespace {
 
@@ -91,10 +92,14 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   KovaImage image{};
   KovaError error = KOVA_OK;
   if (!kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, &error))
-    return Refuse(reason, error == KOVA_UNSUPPORTED ? "not a MAG, Pi or BMP picture"
+    return Refuse(reason, error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture"
                                                     : kova_error_text(error));
+  // A Pi picture of pixels that are not square fits as it is shown.
+  int32_t shownWidth = image.width, shownHeight = image.height;
+  if (image.format == KOVA_FORMAT_PI)
+    AspectSize(image.width, image.height, image.pi_n, image.pi_m, &shownWidth, &shownHeight);
   int32_t width = 0, height = 0;
-  FitWithin(image.width, image.height, size, &width, &height);
+  FitWithin(shownWidth, shownHeight, size, &width, &height);
   RgbPicture picture = ScalePicture(image, width, height);
   kova_image_free(&image);
 

@@ -17,6 +17,8 @@
 #include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
+#include "pixel_aspect.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
@@ -50,6 +52,7 @@ constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
 static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kReducedTitleFormat[] = "Kova - %s (256色に減色)";
 constexpr char kNoFileComment[] = "no file !";
 // A file skipped by a sequence: why in the label pane, then its name and
 // the decoder's reason.
@@ -109,6 +112,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
   viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -155,6 +159,7 @@ BOOL ViewerWindow::OnDestroy() {
     *child = nullptr;
   }
   EmptySlots();
+  ReleaseDibImage(&aspectShown);
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -254,6 +259,8 @@ void ViewerWindow::InitMenu(HMENU menu) {
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
   CheckZoomItems(*this, menu);
+  CheckMenuItem(menu, kCmdAspectCorrection,
+                MF_BYCOMMAND | (TheViewerState().aspectCorrection ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -332,7 +339,8 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
-  // An archive opens as the folder of its first picture.
+  // An archive opens as the folder of its first picture (one that cannot
+  // is a file that does not decode, and says why).
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
@@ -429,7 +437,9 @@ void ViewerWindow::EntryPath(int i, char* out) const {
 int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  ReportFailure(file, ImageErrorReason(why), report);
+  // A member of an archive that cannot be read says what the archive says.
+  char trouble[kArchiveTroubleBytes];
+  ReportFailure(file, ArchiveTrouble(file, trouble) ? trouble : ImageErrorReason(why), report);
   return 0;
 }
 
@@ -483,7 +493,7 @@ void ViewerWindow::AfterLoad() {
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
   TrimIdText(idText);
-  FitLayoutTo(pictureWidth, pictureHeight);
+  ShowAspect();
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
@@ -515,6 +525,13 @@ int ViewerWindow::ReadFileTexts() {
     lstrcpy(comment, text);
     return (header.screenMode & kScreenMode256) ? 256 : 16;
   }
+  if (lstrcmpi(ext, ".mki") == 0) {
+    MkiHeader header;
+    char id[kMkiIdBytes + 1];
+    if (!ReadMkiHeader(path, &header, id)) return OwnColors(16);
+    lstrcpyn(idText, id, kIdTextBytes);  // saved as MAG with the MAG signature
+    return 16;
+  }
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
     if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
@@ -532,6 +549,22 @@ void ViewerWindow::MakePalette() {
   if (viewer.palette) DeleteObject(viewer.palette);
   viewer.palette = CreatePalette(logical);
   ToggleLogPalette(&current, 0);
+}
+
+void ViewerWindow::ToggleAspectCorrection() {
+  ViewerState& viewer = TheViewerState();
+  viewer.aspectCorrection = viewer.aspectCorrection ? 0 : 1;
+  WriteSetting(kSettingViewerAspectCorrection, viewer.aspectCorrection, IniPath());
+  ShowAspect();
+}
+
+void ViewerWindow::ShowAspect() {
+  ReleaseDibImage(&aspectShown);
+  const KovaImage& facts = ShownFacts().image;
+  if (HasImage() && TheViewerState().aspectCorrection && facts.format == KOVA_FORMAT_PI)
+    StretchToAspect(wingDC, current, facts.pi_n, facts.pi_m, &aspectShown);
+  view->image = &Shown();
+  FitLayoutTo(HasImage() ? Shown().width : 0, HasImage() ? Shown().height : 0);
 }
 
 // A picture of the laid-out size is only painted again; another size lays
@@ -581,8 +614,8 @@ void ViewerWindow::ShowCurrentStatus() {
 }
 
 void ViewerWindow::ShowTitle() {
-  char caption[MAX_PATH_BYTES + 16];
-  wsprintf(caption, kTitleFormat, path);
+  char caption[MAX_PATH_BYTES + 32];
+  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 

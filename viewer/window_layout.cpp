@@ -52,9 +52,9 @@ void ViewerWindow::Layout() {
     const int32_t fullH = screen.bottom - screen.top - frameH - hScrollH - kBars;
     const bool keepOnScreen = view->zoom == kZoomFit || view->zoom == kZoomLargestWhole;
     if (view->zoom == kZoomLargestWhole)
-      view->zoom = std::max<int16_t>(kZoomMin, LargestFittingZoom(current.width, current.height,
+      view->zoom = std::max<int16_t>(kZoomMin, LargestFittingZoom(Shown().width, Shown().height,
                                                                   fullW, fullH));
-    const DrawnSize drawn = ZoomedSize(current.width, current.height, view->zoom, fullW, fullH);
+    const DrawnSize drawn = ZoomedSize(Shown().width, Shown().height, view->zoom, fullW, fullH);
     drawnW = static_cast<int16_t>(drawn.width);
     drawnH = static_cast<int16_t>(drawn.height);
     if (keepOnScreen) {
@@ -94,7 +94,7 @@ void ViewerWindow::Arrange() {
   const int16_t areaW = static_cast<int16_t>(client.right);
   const int16_t areaH = static_cast<int16_t>(std::max(0, client.bottom - kBars));
   DrawnSize drawn = {0, 0};
-  if (HasImage()) drawn = ZoomedSize(current.width, current.height, view->zoom, areaW, areaH);
+  if (HasImage()) drawn = ZoomedSize(Shown().width, Shown().height, view->zoom, areaW, areaH);
   const bool changed = drawn.width != view->DrawnWidth() || drawn.height != view->DrawnHeight();
   view->SetDrawnSize(static_cast<int16_t>(drawn.width), static_cast<int16_t>(drawn.height));
   // A bar takes room from the other side, which may then need its own.

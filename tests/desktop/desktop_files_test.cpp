@@ -35,7 +35,9 @@ TEST(DesktopFiles, MimeTypesClassifyThePicturesByNameAndByContents) {
   int index = 0;
   for (const std::string& path : desktoptest::Pictures()) {
     SCOPED_TRACE(path);
-    const std::string type = path.ends_with(".mag") ? "image/x-mag" : "image/x-pi";
+    const std::string type = path.ends_with(".mag")   ? "image/x-mag"
+                             : path.ends_with(".mki") ? "image/x-mki"
+                                                      : "image/x-pi";
     EXPECT_EQ(ContentType(gio, dataHome, path), type);
     // Without its extension the signature tells.
     const std::string bare = renamed + "/picture" + std::to_string(index++);
@@ -55,6 +57,19 @@ TEST(DesktopFiles, MenuEntriesAreValid) {
     RunResult r = desktoptest::Run(validate, {std::string(KOVA_SOURCE_DIR "/data/") + entry});
     EXPECT_EQ(r.status, 0) << entry << ": " << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << entry;
+  }
+}
+
+// The entries claim the formats Kova is for and nothing of the desktop's
+// own: no folders (the file manager keeps them), no BMP.
+TEST(DesktopFiles, EntriesClaimOnlyMagPiAndMki) {
+  for (const char* entry : {"kova.desktop", "kovafile.desktop", "kova.thumbnailer"}) {
+    SCOPED_TRACE(entry);
+    const test::Bytes bytes = test::ReadBytes(std::string(KOVA_SOURCE_DIR "/data/") + entry);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("\nMimeType=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + 1, text.find('\n', at + 1) - at - 1), "MimeType=image/x-mag;image/x-pi;image/x-mki;");
   }
 }
 

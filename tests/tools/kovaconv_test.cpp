@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "image_loader.h"
 #include "mag_decoder.h"
+#include "kova_codec.h"
 #include "mag_encoder.h"
 #include "tool_helpers.h"
 
@@ -226,6 +228,132 @@ TEST_F(KovaconvTest, InfoPrintsTheHeaderInUtf8) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("FileName : A.MAG"), std::string::npos);
   EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
+// The pHYs chunk of a PNG file as "x:y unit", or "" when it has none.
+std::string PhysOf(const test::Bytes& png) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+    if (std::memcmp(&png[at + 4], "pHYs", 4) == 0 && length == 9 && at + 17 <= png.size()) {
+      auto be32 = [&](size_t i) { return png[i] << 24 | png[i + 1] << 16 | png[i + 2] << 8 | png[i + 3]; };
+      return std::to_string(be32(at + 8)) + ":" + std::to_string(be32(at + 12)) + " " + std::to_string(png[at + 16]);
+    }
+    at += 12 + length;
+  }
+  return "";
+}
+
+// A Pi picture of pixels that are not square keeps its pixels in PNG and
+// says their aspect in a pHYs chunk (pixels per unit across and down, no
+// unit), so that viewers which honour it show it right; square pixels get
+// none.
+TEST_F(KovaconvTest, PngRecordsThePixelAspectOfAPi) {
+  const struct Case {
+    uint8_t n, m;
+    const char* phys;
+  } cases[] = {{1, 2, "2:1 0"}, {2, 1, "1:2 0"}, {3, 4, "4:3 0"}, {0, 0, ""}, {5, 5, ""}};
+  std::vector<uint8_t> pixels(16 * 8, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + ":" + std::to_string(c.m));
+    KovaImage image{};
+    image.width = 16;
+    image.height = 8;
+    image.colors = 16;
+    image.pixels = pixels.data();
+    image.pi_n = c.n;
+    image.pi_m = c.m;
+    void* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(kova_encode(&image, KOVA_FORMAT_PI, &bytes, &size, nullptr), 1);
+    test::WriteBytes(Path("a.pi"), test::Bytes(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size));
+    kova_free(bytes);
+    tooltest::RunResult r = Kovaconv({Path("a.pi"), Path("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const test::Bytes png = test::ReadBytes(Path("a.png"));
+    EXPECT_EQ(PhysOf(png), c.phys);
+    const tooltest::Png read = tooltest::ReadRgbPng(Path("a.png"));
+    EXPECT_EQ(read.width, 16);
+    EXPECT_EQ(read.height, 8);
+  }
+}
+
+// True-colour BMP files are read as true-colour PNG files are: exactly when
+// the output holds their colours, else reduced to what it holds.
+TEST_F(KovaconvTest, TrueColourBmpConvertsExactlyOrReduced) {
+  auto colours = [](int n) {
+    return [n](int x, int y) { return static_cast<uint32_t>(((x + 7 * y) % n) * 0x050403); };
+  };
+  test::WriteBytes(Path("twelve.bmp"), test::TrueColourBmp(48, 24, 24, colours(12)));
+  test::WriteBytes(Path("forty.bmp"), test::TrueColourBmp(48, 24, 32, colours(40)));
+  struct Case {
+    const char* in;
+    const char* out;
+    int source, colours;  // colours in the file read and in the picture written
+  } cases[] = {{"twelve.bmp", "twelve.pi", 12, 12}, {"forty.bmp", "forty.mag", 40, 40}, {"forty.bmp", "forty.pi", 40, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    tooltest::RunResult r = Kovaconv({Path(c.in), Path(c.out)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const test::Bytes bytes = test::ReadBytes(Path(c.out));
+    KovaImage image{};
+    ASSERT_EQ(kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, nullptr), 1);
+    std::set<uint32_t> seen;
+    int wrong = 0;
+    for (int i = 0; i < 48 * 24; ++i) {
+      const uint8_t* p = image.palette[image.pixels[i]];
+      const uint32_t rgb = static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+      seen.insert(rgb);
+      wrong += rgb != colours(c.source)(i % 48, i / 48);
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), c.colours);
+    if (c.colours == c.source) {
+      EXPECT_EQ(wrong, 0);
+    } else {
+      EXPECT_GT(wrong, 0);
+    }
+    kova_image_free(&image);
+  }
+}
+
+// A MAKI01 picture converts to PNG and MAG as it decodes, describes itself,
+// and is never written.
+TEST_F(KovaconvTest, MkiConvertsToPngAndMagAndDescribesItself) {
+  SKIP_WITHOUT_CORPUS();
+  const std::string mki = test::CorpusFile("x68k.mki");
+  const test::Bytes bytes = test::ReadBytes(mki);
+  KovaImage image{};
+  ASSERT_EQ(kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, nullptr), 1);
+  tooltest::RunResult r = Kovaconv({mki, Path("x.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Kovaconv({mki, Path("x.mag")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const tooltest::Png png = tooltest::ReadRgbPng(Path("x.png"));
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 400);
+  int wrong = 0;
+  for (int i = 0; i < 640 * 400; ++i)
+    wrong += std::memcmp(&png.rgb[3 * static_cast<size_t>(i)], image.palette[image.pixels[i]], 3) != 0;
+  EXPECT_EQ(wrong, 0);
+  const test::Bytes mag = test::ReadBytes(Path("x.mag"));
+  KovaImage back{};
+  ASSERT_EQ(kova_decode(mag.data(), mag.size(), KOVA_FORMAT_MAG, &back, nullptr), 1);
+  EXPECT_EQ(std::memcmp(back.pixels, image.pixels, 640 * 400), 0);
+  EXPECT_EQ(std::memcmp(back.palette, image.palette, 48), 0);
+  EXPECT_STREQ(back.author, " MAKI.R v1.09");  // the user name field, as stored
+  kova_image_free(&back);
+  kova_image_free(&image);
+
+  r = Kovaconv({"--info", mki});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& line :
+       {tooltest::Utf8(u8"FileName : X68K.MKI\n"), tooltest::Utf8(u8"●サイズ 640 x 400  16色\n"),
+        tooltest::Utf8(u8"●作者   X68K MAKI.R v1.09\n"), tooltest::Utf8(u8"●ＭＫＩヘッダー\n"),
+        tooltest::Utf8(u8"Display      000,000 - 639,399\n"), tooltest::Utf8(u8"  1:88,66,44  ")})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin\n" << r.out;
+  r = Kovaconv({Path("x.png"), Path("y.mki")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("read only"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("y.mki")));
 }
 
 // A 48 x 24 picture of n colours: colour i is (i * 5, 255 - i, i * 37).

@@ -10,6 +10,7 @@
 #include "gdi/gdi_objects.h"
 #include "host.h"
 #include "image_view.h"
+#include "pi_encoder.h"
 #include "status_line.h"
 #include "toolbar.h"
 #include "user/driver.h"
@@ -525,6 +526,78 @@ TEST_F(ViewerTest, TheMenuGraysWhatNeedsAPictureAndPasteWithoutOne) {
   ASSERT_TRUE(OpenClipboard(window->hwnd));
   EmptyClipboard();
   CloseClipboard();
+}
+
+// A Pi file whose pixels are n wide and m tall is shown with them square
+// (nearest neighbour: each stored row or column repeated), while the
+// picture itself, what saving and copying take, stays as stored. The View
+// menu's item turns the correction off and on, and the setting is kept.
+TEST_F(ViewerTest, NonSquarePiPixelsAreShownStretched) {
+  const struct Case {
+    BYTE n, m;
+    int shownWidth, shownHeight;
+  } cases[] = {{1, 2, 64, 32}, {2, 1, 128, 16}, {0, 0, 64, 16}, {3, 3, 64, 16}, {0, 2, 64, 16}};
+  HDC dc = WinGCreateDC();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + ":" + std::to_string(c.m));
+    DibImage image = MakePicture(dc, 64, 16, [](int x, int y) { return x / 3 + y; });
+    PiWriteFields fields;
+    fields.n = c.n;
+    fields.m = c.m;
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(EncodePiBytes(image.bits, 64, 16, 64, image.colors, nullptr, fields, &bytes), 1);
+    WriteBytes(File("tall.pi"), Bytes(bytes.begin(), bytes.end()));
+    Open(File("tall.pi"));
+    ASSERT_TRUE(window->HasImage());
+    const DibImage& shown = *window->view->image;
+    ASSERT_EQ(shown.width, c.shownWidth);
+    ASSERT_EQ(shown.height, c.shownHeight);
+    EXPECT_EQ(window->current.width, 64);
+    EXPECT_EQ(window->current.height, 16);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x)
+        wrong += shown.bits[y * shown.stride + x] !=
+                 image.bits[y * 16 / shown.height * image.stride + x * 64 / shown.width];
+    EXPECT_EQ(wrong, 0);
+    RECT view;
+    GetClientRect(window->view->hwnd, &view);
+    EXPECT_EQ(view.bottom, c.shownHeight) << "the window takes the shown size";
+    char status[512];
+    GetWindowText(window->statusLine->hwnd, status, sizeof status);
+    EXPECT_NE(std::string(status).find("(64x16 16色)"), std::string::npos) << status;
+    Close();
+    ReleaseDibImage(&image);
+  }
+
+  DibImage image = MakePicture(dc, 64, 16, [](int x, int y) { return x / 3 + y; });
+  PiWriteFields fields;
+  fields.n = 1;
+  fields.m = 2;
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(EncodePiBytes(image.bits, 64, 16, 64, image.colors, nullptr, fields, &bytes), 1);
+  ReleaseDibImage(&image);
+  WriteBytes(File("tall.pi"), Bytes(bytes.begin(), bytes.end()));
+  Open(File("tall.pi"));
+  HMENU menu = GetMenu(window->hwnd);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  EXPECT_TRUE(GetMenuState(menu, kCmdAspectCorrection, MF_BYCOMMAND) & MF_CHECKED);
+  Command(kCmdAspectCorrection);
+  EXPECT_EQ(window->view->image->height, 16);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  EXPECT_FALSE(GetMenuState(menu, kCmdAspectCorrection, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(Ini("AspectCorrection"), "0");
+  Close();
+  Open(File("tall.pi"));
+  EXPECT_EQ(window->view->image->height, 16) << "the setting is read at start";
+  Command(kCmdAspectCorrection);
+  EXPECT_EQ(window->view->image->height, 32);
+  EXPECT_EQ(Ini("AspectCorrection"), "1");
+  // Zoom multiplies the shown shape.
+  Command(kCmdZoom1 + 1);
+  EXPECT_EQ(window->view->DrawnWidth(), 128);
+  EXPECT_EQ(window->view->DrawnHeight(), 64);
+  DeleteDC(dc);
 }
 
 TEST_F(ViewerTest, APaletteDeviceGetsTheShownPicturesPalette) {
