@@ -91,7 +91,7 @@ TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
     SCOPED_TRACE(c.name);
     std::string archive = dir + "/" + c.name;
     test::WriteBytes(archive, c.bytes);
-    delete window;
+    delete window;  // each case is a start of the filer on its archive
     window = nullptr;
     filertest::Drawn().clear();
     FilerWindow& w = Open(archive);
