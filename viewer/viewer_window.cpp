@@ -20,7 +20,9 @@
 #include "mki_decoder.h"
 #include "pixel_aspect.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_decoder.h"
+#include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
 #include "status_line.h"
@@ -112,6 +114,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
   viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.allTypes = static_cast<int16_t>(ReadSetting(kSettingViewerAllTypes, IniPath()));
   viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
@@ -182,8 +185,9 @@ void ViewerWindow::SaveSettings() {
   WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
+// A fixed text is shown in the user's language.
 void ViewerWindow::Message(const char* text) {
-  MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
+  MessageBox(hwnd, Tr(text), kViewerTitle, MB_ICONINFORMATION);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -344,11 +348,15 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    ReportFailure(wanted, kIsFolder, report);
+    ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
+  // The folder's files with the file's extension, or all its pictures.
   char pattern[MAX_PATH_BYTES];
-  MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
+  if (TheViewerState().allTypes && PictureTypeOf(wanted) >= 0)
+    TypePattern(pattern, wanted, kAllPictureTypes);
+  else
+    MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
   if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
@@ -359,7 +367,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
   if (i < 0) {
-    ReportFailure(wanted, kNoSuchFile, report);
+    ReportFailure(wanted, Tr(kNoSuchFile), report);
     ClearImageList(scanned);
     return 0;
   }
@@ -460,14 +468,14 @@ void ViewerWindow::ReportFailure(const char* file, const char* reason, Report re
     char name[MAX_PATH_BYTES];
     MYMAKEPATH(name, file, "", "", nullptr, nullptr);
     char status[kStatusTextBytes];
-    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    wsprintf(status, kSkippedFormat, Tr(kNotShown), name, reason);
     SetWindowText(statusLine->hwnd, status);
     InvalidateRect(statusLine->hwnd, nullptr, FALSE);
     UpdateWindow(statusLine->hwnd);
     return;
   }
   if (report != Report::kBox) return;
-  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  const std::string text = std::string(Tr(kNotShown)) + "\n" + reason + "\n\n" + file;
   if (!answeringHandOver) {
     Message(text.c_str());
     return;
@@ -584,13 +592,21 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
 
 void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
   // The whole text when it fits the label pane, else from the machine code
-  // on, else the user name alone.
+  // on, else the user name alone. A Pi file has no identification text,
+  // only its author (kept in the user name's place, after a blank): that
+  // is its label, without the viewer's own MAG signature before it.
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, path, "", "", "", nullptr);
   const char* label = idText;
-  if (lstrlen(label) > kStatusLabelBytes)
+  if (HasImage() && lstrcmpi(ext, ".pi") == 0) {
+    label = idText + kIdUserNameField;
+    if (*label == ' ') ++label;
+  } else if (lstrlen(label) > kStatusLabelBytes) {
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
+  }
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+  wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
@@ -607,7 +623,7 @@ void ViewerWindow::ShowCurrentStatus() {
 
 void ViewerWindow::ShowTitle() {
   char caption[MAX_PATH_BYTES + 32];
-  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
+  wsprintf(caption, ShownFacts().reduced ? Tr(kReducedTitleFormat) : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 
