@@ -52,15 +52,23 @@ std::string DecodeFailure(KovaError error) {
   return error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture" : kova_error_text(error);
 }
 
+// The largest picture made into a thumbnail, in pixels (4096 x 4096): its
+// file, the decoding's working memory and its pixels stay within 50 MB on
+// every file a file manager hands over; larger ones, far beyond what these
+// formats were made for, show no thumbnail.
+constexpr int64_t kMaxThumbnailSource = int64_t{1} << 24;
+
 // The bytes of the picture file at path. Only a regular file is read (the
 // open does not wait, as it would on a FIFO), its start first: a file longer
-// than a picture with its header can be is refused without reading the rest.
+// than a picture with its header can be, or of a picture larger than
+// kMaxThumbnailSource, is refused without reading the rest.
 int ReadPictureFile(const char* path, std::vector<uint8_t>* bytes, std::string* reason) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Refuse(reason, "cannot open the file");
   struct stat st;
   std::string problem;
   uint64_t bound = 0;
+  int32_t width = 0, height = 0;
   KovaError error = KOVA_OK;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     problem = "cannot open the file: not a regular file";
@@ -69,8 +77,12 @@ int ReadPictureFile(const char* path, std::vector<uint8_t>* bytes, std::string* 
     bytes->resize(std::min<size_t>(size, KOVA_HEAD_BYTES));
     if (!ReadAt(fd, bytes->data(), bytes->size(), 0))
       problem = "cannot read the file";
-    else if (!kova_max_file_size(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &bound, &error))
+    else if (!kova_probe(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &width, &height, nullptr, &error) ||
+             !kova_max_file_size(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &bound, &error))
       problem = DecodeFailure(error);
+    else if (int64_t{width} * height > kMaxThumbnailSource)
+      problem = "too large for a thumbnail (" + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels)";
     else if (size > bound)
       problem = "longer than a picture of its header can be (" + std::to_string(bound) + " bytes)";
     else if (size > bytes->size()) {

@@ -136,6 +136,40 @@ TEST_F(UnsafeFilesTest, NamesArePrintedWithControlCharactersEscaped) {
   }
 }
 
+// A 256-colour MAG of width x height whose every unit is new pixel data
+// (flag A all 0, no flag B): the largest file a picture of that size has.
+test::Bytes LiteralMag256(int width, int height) {
+  test::Bytes f{'M', 'A', 'K', 'I', '0', '2', ' ', ' '};
+  f.resize(32, ' ');
+  f.push_back(0x1A);
+  const uint32_t flagA = static_cast<uint32_t>((width / 4 * height + 7) / 8);
+  const uint32_t pixelOffset = 32 + 768 + flagA;
+  f.insert(f.end(), {0, 0, 0, 0x80});
+  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(f, static_cast<uint16_t>(v));
+  for (uint32_t v : {32u + 768u, pixelOffset, 0u, pixelOffset, static_cast<uint32_t>(width) * height})
+    test::PutLE32(f, v);
+  f.resize(f.size() + 768 + flagA, 0);
+  uint32_t seed = 7;
+  for (int i = 0; i < width * height; ++i) f.push_back(static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16));
+  return f;
+}
+
+// Pictures up to 4096 x 4096 pixels become thumbnails, larger ones are
+// refused from their header: memory stays small for the largest file of
+// the largest picture taken.
+TEST_F(UnsafeFilesTest, TheThumbnailerTakesPicturesUpTo4096By4096) {
+  for (auto [height, taken] : {std::pair{4096, true}, {4097, false}}) {
+    SCOPED_TRACE(height);
+    test::WriteBytes(Path("big.mag"), LiteralMag256(4096, height));
+    tooltest::RunResult r = tooltest::Run(KOVACONV_PATH, {"--thumbnail", "256", Path("big.mag"), Path("out.png")}, dir);
+    EXPECT_EQ(r.status, taken ? 0 : 1) << r.err;
+    if (!taken) {
+      EXPECT_NE(r.err.find("too large for a thumbnail (4096 x 4097 pixels)"), std::string::npos) << r.err;
+    }
+    EXPECT_LT(r.peakKb, 100 * 1024);
+  }
+}
+
 // A picture's texts are printed with their control characters escaped, so
 // an escape sequence in a comment cannot act on the terminal (ESC ] 0 ; ...
 // BEL sets its title); line breaks stay.
