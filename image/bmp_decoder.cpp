@@ -37,12 +37,13 @@ struct PackedDib {
   DWORD dataBytes = 0;
 };
 
-// The most bytes of an RLE stream that are read: 4 for each pixel and row
-// (a move by one pixel, the dearest command that does something, for each)
-// and the end mark. A stream that needs more spends bytes on commands that
-// do nothing (runs past a row's end, moves by nothing); the rest is left.
+// The most bytes of an RLE stream that are read: 2 for each pixel (a run
+// of one) and each row's end, and the end mark, which hold any picture. The
+// rest of a longer stream is left: it spends bytes on commands that do
+// nothing (runs past a row's end, moves by nothing) or on moves by single
+// pixels, dearer than the runs they skip.
 uint64_t RleStreamBound(LONG width, int64_t rows) {
-  return 4 * (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) + static_cast<uint64_t>(rows)) + 2;
+  return 2 * (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) + static_cast<uint64_t>(rows)) + 2;
 }
 
 // A probe (wholeFile false) may have the block's start only: the rows are

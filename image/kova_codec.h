@@ -74,6 +74,10 @@ int kova_probe(const void *data, size_t size, KovaFormat format, int32_t *width,
  * (Since version 1.3 of the library.) */
 int kova_max_file_size(const void *data, size_t size, KovaFormat format, uint64_t *max_size,
                        KovaError *error);
+/* The largest picture, in pixels (4096 x 4096), that Kova's thumbnailer and
+ * desktop loaders take, so that none needs more than about 64 MB on any
+ * file; the library itself decodes larger ones. */
+#define KOVA_DESKTOP_MAX_PIXELS 16777216
 void kova_image_free(KovaImage *image);
 
 /* Encodes image as MAG or Pi (16 or 256 colours; Pi: 16 only unless the

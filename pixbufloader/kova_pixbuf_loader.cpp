@@ -4,7 +4,8 @@
 // sizes and palette where only the whole file tells them apart, so every
 // piece is kept and the picture is decoded by libkovacodec at the end. Once
 // the header has come, more bytes than a picture with it can need are
-// refused, so a huge file is never held.
+// refused, so a huge file is never held, and so is a picture of more than
+// KOVA_DESKTOP_MAX_PIXELS.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -44,6 +45,7 @@ gboolean RefuseBytes(GError** error, KovaError reason) {
 }
 
 constexpr char kTooLong[] = "longer than a picture of its header can be";
+constexpr char kNotOurs[] = "not a MAG, Pi or MKI picture";
 
 gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError** error) {
   auto* context = static_cast<LoadContext*>(data);
@@ -56,10 +58,17 @@ gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError**
     buffer += head;
     size -= head;
     KovaError reason = KOVA_OK;
-    if (!kova_max_file_size(bytes->data, bytes->len, KOVA_FORMAT_UNKNOWN, &context->bound, &reason)) {
+    int32_t width = 0, height = 0;
+    if (!kova_probe(bytes->data, bytes->len, KOVA_FORMAT_UNKNOWN, &width, &height, nullptr, &reason) ||
+        !kova_max_file_size(bytes->data, bytes->len, KOVA_FORMAT_UNKNOWN, &context->bound, &reason)) {
       context->bound = 0;
       return reason == KOVA_TRUNCATED && bytes->len < KOVA_HEAD_BYTES ? TRUE : RefuseBytes(error, reason);
     }
+    const KovaFormat format = kova_detect(bytes->data, bytes->len);
+    if (format != KOVA_FORMAT_MAG && format != KOVA_FORMAT_PI && format != KOVA_FORMAT_MKI)
+      return Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, kNotOurs);
+    if (int64_t{width} * height > KOVA_DESKTOP_MAX_PIXELS)
+      return Refuse(error, GDK_PIXBUF_ERROR_FAILED, "larger than 4096 x 4096 pixels");
   }
   if (guint64{bytes->len} + size > context->bound)
     return Refuse(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, kTooLong);
@@ -96,14 +105,15 @@ gboolean StopLoad(gpointer data, GError** error) {
   KovaImage image{};
   KovaError reason = KOVA_OK;
   gboolean ok = kova_decode(context->bytes->data, context->bytes->len, KOVA_FORMAT_UNKNOWN, &image, &reason);
+  // The file's bytes go before the pixbuf is made.
+  g_byte_array_unref(context->bytes);
   if (ok && image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI && image.format != KOVA_FORMAT_MKI)
-    ok = Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a MAG, Pi or MKI picture");
+    ok = Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, kNotOurs);
   else if (!ok)
     RefuseBytes(error, reason);
   else
     ok = Deliver(context, image, error);
   kova_image_free(&image);
-  g_byte_array_unref(context->bytes);
   g_free(context);
   return ok;
 }

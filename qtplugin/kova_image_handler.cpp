@@ -161,12 +161,17 @@ bool ToIndexes(const QImage& picture, int maxColours, Indexed* out) {
 }
 
 // The picture's bytes from device: its start first, then the rest only
-// when the whole is no longer than a picture of its header can be, so a
-// huge file is never read. false when refused.
+// when the whole is no longer than a picture of its header can be and the
+// picture at most KOVA_DESKTOP_MAX_PIXELS, so that memory stays bounded.
+// false when refused.
 bool ReadPictureBytes(QIODevice* device, KovaFormat format, QByteArray* bytes) {
   *bytes = device->read(KOVA_HEAD_BYTES);
   uint64_t bound = 0;
-  if (!kova_max_file_size(bytes->constData(), static_cast<size_t>(bytes->size()), format, &bound, nullptr))
+  int32_t width = 0, height = 0;
+  const size_t head = static_cast<size_t>(bytes->size());
+  if (!kova_probe(bytes->constData(), head, format, &width, &height, nullptr, nullptr) ||
+      int64_t{width} * height > KOVA_DESKTOP_MAX_PIXELS ||
+      !kova_max_file_size(bytes->constData(), head, format, &bound, nullptr))
     return false;
   auto held = [&] { return static_cast<uint64_t>(bytes->size()); };
   if (!device->isSequential() && held() + static_cast<uint64_t>(device->bytesAvailable()) > bound)

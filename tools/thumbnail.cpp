@@ -52,16 +52,12 @@ std::string DecodeFailure(KovaError error) {
   return error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture" : kova_error_text(error);
 }
 
-// The largest picture made into a thumbnail, in pixels (4096 x 4096): its
-// file, the decoding's working memory and its pixels stay within 50 MB on
-// every file a file manager hands over; larger ones, far beyond what these
-// formats were made for, show no thumbnail.
-constexpr int64_t kMaxThumbnailSource = int64_t{1} << 24;
-
 // The bytes of the picture file at path. Only a regular file is read (the
 // open does not wait, as it would on a FIFO), its start first: a file longer
 // than a picture with its header can be, or of a picture larger than
-// kMaxThumbnailSource, is refused without reading the rest.
+// KOVA_DESKTOP_MAX_PIXELS (far beyond what these formats were made for),
+// is refused without reading the rest: the file, the decoding's working
+// memory and the pixels stay within 50 MB.
 int ReadPictureFile(const char* path, std::vector<uint8_t>* bytes, std::string* reason) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Refuse(reason, "cannot open the file");
@@ -80,7 +76,7 @@ int ReadPictureFile(const char* path, std::vector<uint8_t>* bytes, std::string* 
     else if (!kova_probe(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &width, &height, nullptr, &error) ||
              !kova_max_file_size(bytes->data(), bytes->size(), KOVA_FORMAT_UNKNOWN, &bound, &error))
       problem = DecodeFailure(error);
-    else if (int64_t{width} * height > kMaxThumbnailSource)
+    else if (int64_t{width} * height > KOVA_DESKTOP_MAX_PIXELS)
       problem = "too large for a thumbnail (" + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels)";
     else if (size > bound)

@@ -267,12 +267,17 @@ TEST_F(QtImagePluginTest, AHugeFileIsRefusedFromItsHeader) {
   const struct Case {
     const char* name;
     test::Bytes start;
-  } cases[] = {{"sound.mag", moon}, {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}}};
+    off_t length = off_t{3} << 30;  // made sparse; 0: as it is
+  } cases[] = {{"sound.mag", moon},
+               {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}},
+               {"8192-square.mag", desktoptest::FlatMag256(8192, 8192), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = QString::fromStdString(dir + "/" + c.name);
     test::WriteBytes(path.toStdString(), c.start);
-    ASSERT_EQ(truncate(path.toUtf8().constData(), off_t{3} << 30), 0);
+    if (c.length) {
+      ASSERT_EQ(truncate(path.toUtf8().constData(), c.length), 0);
+    }
     bool refused = false;
     const long growth = test::PeakGrowthKb(
         [&] {
@@ -290,6 +295,13 @@ TEST_F(QtImagePluginTest, AHugeFileIsRefusedFromItsHeader) {
   QImageReader reader(QString::fromStdString(sound));
   EXPECT_EQ(reader.size(), QSize(desktoptest::DecodeFile(sound).width, desktoptest::DecodeFile(sound).height));
   EXPECT_FALSE(reader.read().isNull());
+  const QString largest = QString::fromStdString(dir + "/4096-square.mag");
+  test::WriteBytes(largest.toStdString(), desktoptest::FlatMag256(4096, 4096));
+  bool read = false;
+  const long growth = test::PeakGrowthKb(
+      [&] { return QImageReader(largest, "mag").read().size() == QSize(4096, 4096); }, &read);
+  EXPECT_TRUE(read);
+  EXPECT_LT(growth, 100 * 1024);
 }
 
 }  // namespace

@@ -139,4 +139,24 @@ inline std::string PrivateMimeData() {
   return Run(update, {dataHome + "/mime"}).status == 0 ? dataHome : std::string();
 }
 
+// A 256-colour MAG of width x height (widths of 32s) in one colour, each
+// row's first unit new data and the rest copies of the unit to its left: a
+// small file of a picture as large as the header says.
+inline test::Bytes FlatMag256(int width, int height) {
+  test::Bytes f{'M', 'A', 'K', 'I', '0', '2', ' ', ' '};
+  f.resize(32, ' ');
+  f.push_back(0x1A);
+  const uint32_t flagBytes = static_cast<uint32_t>(width / 4), flagA = (flagBytes * height + 7) / 8;
+  const uint32_t flagBOffset = 32 + 768 + flagA, pixelOffset = flagBOffset + flagBytes;
+  f.insert(f.end(), {0, 0, 0, 0x80});
+  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(f, static_cast<uint16_t>(v));
+  for (uint32_t v : {32u + 768u, flagBOffset, flagBytes, pixelOffset, 2u * height}) test::PutLE32(f, v);
+  f.resize(f.size() + 768, 0);
+  // Flag A: the first row's flag bytes stored, later rows the same (XOR 0).
+  for (uint32_t i = 0; i < flagA; ++i) f.push_back(i < flagBytes / 8 ? 0xFF : 0);
+  for (uint32_t i = 0; i < flagBytes; ++i) f.push_back(i == 0 ? 0x01 : 0x11);
+  f.resize(f.size() + 2u * height, 5);
+  return f;
+}
+
 }  // namespace desktoptest

@@ -115,20 +115,25 @@ TEST_F(PixbufLoaderTest, DamagedFilesFailWithAnError) {
 
 // A huge file (sparse, 3 GB) is refused once its header has come, and
 // memory stays small: a sound picture's header followed by more than it can
-// need, and a header of no picture.
+// need, a header of no picture, and a small file of a picture larger than
+// 4096 x 4096 pixels. That size itself reads within the same memory.
 TEST_F(PixbufLoaderTest, AHugeFileIsRefusedFromItsHeader) {
   const std::string dir = test::ScratchDir("pixbuf-huge");
   const struct Case {
     const char* name;
     test::Bytes start;
+    off_t length = off_t{3} << 30;  // made sparse; 0: as it is
   } cases[] = {{"sound.mag", test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag")},
                {"sound.pi", test::ReadBytes(KOVA_SOURCE_DIR "/samples/garden.pi")},
-               {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}}};
+               {"signature.mag", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}},
+               {"8192-square.mag", desktoptest::FlatMag256(8192, 8192), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir + "/" + c.name;
     test::WriteBytes(path, c.start);
-    ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
+    if (c.length) {
+      ASSERT_EQ(truncate(path.c_str(), c.length), 0);
+    }
     bool refused = false;
     const long growth = test::PeakGrowthKb(
         [&] {
@@ -143,6 +148,19 @@ TEST_F(PixbufLoaderTest, AHugeFileIsRefusedFromItsHeader) {
     EXPECT_GE(growth, 0);
     EXPECT_LT(growth, 100 * 1024);
   }
+  const std::string largest = dir + "/4096-square.mag";
+  test::WriteBytes(largest, desktoptest::FlatMag256(4096, 4096));
+  bool read = false;
+  const long growth = test::PeakGrowthKb(
+      [&] {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(largest.c_str(), nullptr);
+        const bool whole = pixbuf && gdk_pixbuf_get_width(pixbuf) == 4096 && gdk_pixbuf_get_height(pixbuf) == 4096;
+        if (pixbuf) g_object_unref(pixbuf);
+        return whole;
+      },
+      &read);
+  EXPECT_TRUE(read);
+  EXPECT_LT(growth, 100 * 1024);
 }
 
 

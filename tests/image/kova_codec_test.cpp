@@ -449,9 +449,9 @@ TEST(KovaCodec, TheHeaderAloneGivesTheSizeAndTheLargestFile) {
 }
 
 
-// An RLE stream is read up to 4 bytes for each pixel and row, the most the
-// commands that do something can spend: past that the file is not read, so
-// a row after thousands of runs to no effect stays 0.
+// An RLE stream is read up to 2 bytes for each pixel and row, which hold
+// any picture: past that the file is not read, so a row after thousands of
+// runs to no effect stays 0.
 TEST(KovaCodec, AnRleStreamIsReadUpToItsBound) {
   const Bytes file = test::ReadBytes(KOVA_SOURCE_DIR "/fuzz/regressions/bmp_load/rle8-runs-to-no-effect.bmp");
   ASSERT_FALSE(file.empty());
@@ -461,7 +461,7 @@ TEST(KovaCodec, AnRleStreamIsReadUpToItsBound) {
   EXPECT_EQ(Bytes(d.image.pixels, d.image.pixels + 8), (Bytes{0, 0, 0, 0, 1, 1, 1, 1}));
   uint64_t bound = 0;
   ASSERT_TRUE(kova_max_file_size(file.data(), file.size(), KOVA_FORMAT_UNKNOWN, &bound, nullptr));
-  EXPECT_EQ(bound, 14 + 40 + 4 * 4 + 4 * (4 * 2 + 2) + 2);
+  EXPECT_EQ(bound, 14 + 40 + 4 * 4 + 2 * (4 * 2 + 2) + 2);
 }
 
 }  // namespace
