@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -54,7 +56,6 @@ inline std::string Utf8(const char8_t* text) {
 struct RunResult {
   int status = -1;
   std::string out, err;
-  long peakKb = 0;  // the program's largest resident size, in KiB
 };
 
 inline std::string ReadText(const std::string& path) {
@@ -136,10 +137,8 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
   pid_t pid;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peakKb = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   result.out = ReadText(outPath);
@@ -147,6 +146,47 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;
+}
+
+// Runs program with args as Run does and gives its largest resident size
+// in KiB, read as it ends (traced, so that nothing of this process counts:
+// the size a child reports to wait4 starts from its parent's), or -1.
+// Leak checks of a sanitizer build cannot run traced and are off for it.
+inline long PeakOfProgramKb(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& scratch, RunResult* result) {
+  const std::string errPath = scratch + "/.stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (!freopen(errPath.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(99);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(99);
+  }
+  int status = 0;
+  long peak = -1;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {  // at the exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+      int signal = 0;
+      if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        const std::string text = ReadText("/proc/" + std::to_string(pid) + "/status");
+        const size_t at = text.find("VmHWM:");
+        if (at != std::string::npos) peak = std::atol(text.c_str() + at + 6);
+      } else if (WSTOPSIG(status) != SIGTRAP) {
+        signal = WSTOPSIG(status);
+      }
+      ptrace(PTRACE_CONT, pid, nullptr, signal);
+    }
+  }
+  result->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result->err = ReadText(errPath);
+  std::remove(errPath.c_str());
+  return peak;
 }
 
 }  // namespace tooltest

@@ -107,10 +107,13 @@ TEST_F(UnsafeFilesTest, TheThumbnailerRefusesAHugeFileFromItsHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ASSERT_EQ(truncate(Path(c.file).c_str(), kHuge), 0);
-    tooltest::RunResult r = tooltest::Run(KOVACONV_PATH, {"--thumbnail", "128", Path(c.file), Path("out.png")}, dir);
+    tooltest::RunResult r;
+    const long peak =
+        tooltest::PeakOfProgramKb(KOVACONV_PATH, {"--thumbnail", "128", Path(c.file), Path("out.png")}, dir, &r);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-    EXPECT_LT(r.peakKb, kMostKb);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kMostKb);
     fs::remove(Path(c.file));
   }
 }
@@ -161,12 +164,15 @@ TEST_F(UnsafeFilesTest, TheThumbnailerTakesPicturesUpTo4096By4096) {
   for (auto [height, taken] : {std::pair{4096, true}, {4097, false}}) {
     SCOPED_TRACE(height);
     test::WriteBytes(Path("big.mag"), LiteralMag256(4096, height));
-    tooltest::RunResult r = tooltest::Run(KOVACONV_PATH, {"--thumbnail", "256", Path("big.mag"), Path("out.png")}, dir);
+    tooltest::RunResult r;
+    const long peak =
+        tooltest::PeakOfProgramKb(KOVACONV_PATH, {"--thumbnail", "256", Path("big.mag"), Path("out.png")}, dir, &r);
     EXPECT_EQ(r.status, taken ? 0 : 1) << r.err;
     if (!taken) {
       EXPECT_NE(r.err.find("too large for a thumbnail (4096 x 4097 pixels)"), std::string::npos) << r.err;
     }
-    EXPECT_LT(r.peakKb, 100 * 1024);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 100 * 1024);
   }
 }
 
