@@ -60,8 +60,8 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load mag_units pi_load bmp_load header_read plugin_decode archive_open ini_read \
-    hand_over; do
+for target in mag_load mag_units pi_load mki_load bmp_load header_read plugin_decode archive_open \
+    ini_read hand_over; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -76,9 +76,10 @@ for target in mag_load mag_units pi_load bmp_load header_read plugin_decode arch
     mag_load) exts=(mag) ;;
     mag_units) exts=(units) ;;  # frames it writes itself, not pictures
     pi_load) exts=(pi) ;;
+    mki_load) exts=(mki) ;;
     bmp_load) exts=(bmp) ;;
     header_read) exts=(mag pi) ;;
-    plugin_decode) exts=(mag pi bmp) ;;
+    plugin_decode) exts=(mag pi mki bmp) ;;
     archive_open) exts=(lzh lha zip) ;;
     ini_read) exts=(ini) ;;
     hand_over) exts=(request) ;;  # what a peer sends, written by the target

@@ -1,6 +1,10 @@
 #include "failure_texts.h"
 
-const char* ImageErrorReason(ImageError error) {
+#include "messages.h"
+
+namespace {
+
+const char* JapaneseReason(ImageError error) {
   switch (error) {
     case ImageError::kNone: return "原因は不明です";
     case ImageError::kCannotOpen: return "ファイルを開けません";
@@ -15,7 +19,8 @@ const char* ImageErrorReason(ImageError error) {
     case ImageError::kWriteFailed: return "書き込みに失敗しました";
     case ImageError::kTooManyColors: return "この形式には色数が多すぎます";
     case ImageError::kBadWidth: return "この形式では保存出来ない幅です";
-    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .bmp のどれでもありません";
+    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .mki, .bmp のどれでもありません";
+    case ImageError::kNotMki: return "MKI ファイルではありません";
     case ImageError::kNoSpace: return "書き込みに失敗しました\nディスクの空きが足りません";
     case ImageError::kReadOnlyFileSystem: return "書き込みに失敗しました\n読み取り専用のファイルシステムです";
     case ImageError::kNoPermission: return "書き込みに失敗しました\n書き込む権限がありません";
@@ -23,3 +28,8 @@ const char* ImageErrorReason(ImageError error) {
   }
   return "原因は不明です";
 }
+
+}  // namespace
+
+// The reason in the user's language.
+const char* ImageErrorReason(ImageError error) { return Tr(JapaneseReason(error)); }

@@ -95,6 +95,13 @@ class ViewerWindow : public KWindow {
   // What the shown picture's file said about itself (zero for a picture
   // that came from no MAG or Pi file); saving writes it back.
   PictureFacts& ShownFacts() { return images.slot[1].facts; }
+  // The picture as the window shows it: the current picture, or its copy
+  // stretched to square pixels when its file says they are not and the
+  // correction is on. Saving and copying take the current picture.
+  const DibImage& Shown() const { return aspectShown.bitmap ? aspectShown : current; }
+  // Turns the correction off or on, keeps the setting and shows the picture
+  // anew.
+  void ToggleAspectCorrection();
 
   ImageView* view = nullptr;
   Toolbar* toolbar = nullptr;
@@ -113,6 +120,7 @@ class ViewerWindow : public KWindow {
 
  private:
   // The window to the picture's drawn size, then Arrange (window_layout.cpp).
+  DibImage aspectShown{};  // the stretched copy, owned here; empty when none
   void Layout();
   // The children to the window's client area.
   void Arrange();
@@ -133,6 +141,9 @@ class ViewerWindow : public KWindow {
   // The steps of AfterLoad.
   int ReadFileTexts();
   void MakePalette();
+  // Makes the stretched copy anew (or drops it) for the current picture and
+  // the setting, and lays the window out for the picture shown.
+  void ShowAspect();
   void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
   void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
   void ShowCurrentStatus();

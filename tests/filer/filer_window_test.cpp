@@ -344,10 +344,11 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   EXPECT_EQ(host.seen.title, "ディレクトリー");
   EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
   EXPECT_EQ(host.seen.fileName, "a.mag");  // the file whose path was composed last
-  ASSERT_EQ(host.seen.filters.size(), 4u);
+  ASSERT_EQ(host.seen.filters.size(), 5u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
-  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
-  EXPECT_EQ(host.seen.filters[3].patterns, "*.bmp");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi;*.mki");
+  EXPECT_EQ(host.seen.filters[3].patterns, "*.mki");
+  EXPECT_EQ(host.seen.filters[4].patterns, "*.bmp");
   EXPECT_EQ(std::string(w.Pattern()), PatternOf(".mag"));
 
   // A chosen file: its directory with its extension.
