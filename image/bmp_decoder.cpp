@@ -17,6 +17,8 @@
 // beyond the colour table becomes 0.
 #include "bmp_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,17 +101,26 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
   const BYTE* s = dib.data;
   const BYTE* end = dib.data + dib.dataBytes;
   bool four = dib.compression == BI_RLE4;
-  LONG x = 0, y = 0;
-  auto put = [&](BYTE v) {
-    if (x < dib.width && y < dib.height) rows[static_cast<size_t>(y) * rowBytes + x] = v;
-    ++x;
+  int64_t x = 0;  // may run far past the row's end
+  LONG y = 0;
+  // n pixels at x, pixel(i) the i-th: those beyond the row's end or the
+  // picture are not stored (and not computed).
+  auto put = [&](int n, auto pixel) {
+    if (y < dib.height && x < dib.width) {
+      BYTE* row = rows + static_cast<size_t>(y) * rowBytes + x;
+      const int stored = static_cast<int>(std::min<int64_t>(n, dib.width - x));
+      for (int i = 0; i < stored; ++i) row[i] = pixel(i);
+    }
+    x += n;
   };
   while (end - s >= 2 && y < dib.height) {
     BYTE count = s[0], value = s[1];
     s += 2;
     if (count > 0) {
-      for (int i = 0; i < count; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? value & 0x0F : value >> 4) : value);
+      if (four)
+        put(count, [value](int i) { return static_cast<BYTE>(i & 1 ? value & 0x0F : value >> 4); });
+      else
+        put(count, [value](int) { return value; });
     } else if (value == 0) {
       x = 0;
       ++y;
@@ -123,8 +134,11 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
     } else {
       size_t bytes = four ? (value + 1u) / 2 : value;
       if (static_cast<size_t>(end - s) < bytes) break;
-      for (int i = 0; i < value; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? s[i / 2] & 0x0F : s[i / 2] >> 4) : s[i]);
+      const BYTE* literal = s;
+      if (four)
+        put(value, [literal](int i) { return static_cast<BYTE>(i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4); });
+      else
+        put(value, [literal](int i) { return literal[i]; });
       s += (bytes + 1) & ~static_cast<size_t>(1);
     }
   }

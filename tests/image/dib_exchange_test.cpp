@@ -122,6 +122,23 @@ TEST_F(DibExchange, TopDownRleAndCoreHeader) {
   EXPECT_EQ(Pixel(3, 0), 3);
   EXPECT_EQ(Pixel(4, 0), 4);
   ReleaseDibImage(&image_);
+  // Runs and literals far past a row's end are dropped whole, and the next
+  // row starts at its left again: RLE8, 3 x 2, a run of 200 and a literal
+  // of 5 past the end of the bottom row, a literal of 4 cut in the top row.
+  test::Bytes cut8 = {200, 7, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 0, 4, 8, 9, 6, 4, 0, 1};
+  ASSERT_EQ(Convert(PackedDib(3, 2, 8, 0, cut8, BI_RLE8)), 1);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(x, 1), 7);
+  EXPECT_EQ(Pixel(0, 0), 8);
+  EXPECT_EQ(Pixel(1, 0), 9);
+  EXPECT_EQ(Pixel(2, 0), 6);
+  ReleaseDibImage(&image_);
+  // RLE4, 3 x 1: a literal of 4 nibbles from pixel 1, cut after 2.
+  test::Bytes cut4 = {1, 0x50, 0, 4, 0x12, 0x34, 0, 1};
+  ASSERT_EQ(Convert(PackedDib(3, 1, 4, 0, cut4, BI_RLE4)), 1);
+  EXPECT_EQ(Pixel(0, 0), 5);
+  EXPECT_EQ(Pixel(1, 0), 1);
+  EXPECT_EQ(Pixel(2, 0), 2);
+  ReleaseDibImage(&image_);
   // 12-byte core header with RGBTRIPLE entries.
   test::Bytes core;
   test::PutLE32(core, 12);
