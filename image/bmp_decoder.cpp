@@ -192,6 +192,19 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
   for (LONG y = 0; y < h; ++y) {
     const BYTE* in = rows + static_cast<size_t>(dib.height < 0 ? y : h - 1 - y) * rowBytes;
     BYTE* row = out + static_cast<ptrdiff_t>(y) * stride;
+    // Every index lies in a whole table.
+    if (bitCount == 8 && dib.tableSize >= 256) {
+      std::memcpy(row, in, static_cast<size_t>(w));
+      continue;
+    }
+    if (bitCount == 4 && dib.tableSize >= 16) {
+      for (LONG x = 0; x + 1 < w; x += 2) {
+        row[x] = static_cast<BYTE>(in[x / 2] >> 4);
+        row[x + 1] = static_cast<BYTE>(in[x / 2] & 0x0F);
+      }
+      if (w % 2) row[w - 1] = static_cast<BYTE>(in[w / 2] >> 4);
+      continue;
+    }
     for (LONG x = 0; x < w; ++x) {
       BYTE v = IndexAt(in, bitCount, x);
       row[x] = v < dib.tableSize ? v : 0;

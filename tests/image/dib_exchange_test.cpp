@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "brisa.h"
 #include "bmp_decoder.h"
@@ -88,6 +89,29 @@ TEST_F(DibExchange, EightBitColourCountAndShortTable) {
   EXPECT_EQ(Pixel(1, 0), 7);
   EXPECT_EQ(image_.colors[235].rgbBlue, 235);
   EXPECT_EQ(image_.colors[236].rgbBlue, 0xE0);
+}
+
+// Pixels come out in order, first nibble first; an index past a short
+// table becomes 0.
+TEST_F(DibExchange, IndexesInOrderAndPastTheTableZero) {
+  struct Case {
+    LONG width;
+    int bits;
+    DWORD tableSize;  // 0: the whole table
+    test::Bytes row;
+    std::vector<int> pixels;
+  } cases[] = {
+      {5, 4, 0, {0x12, 0x34, 0x50, 0}, {1, 2, 3, 4, 5}},
+      {3, 4, 4, {0x15, 0x30, 0, 0}, {1, 0, 3}},
+      {3, 8, 236, {235, 240, 7, 0}, {235, 0, 7}},
+      {3, 8, 0, {255, 0, 128, 0}, {255, 0, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, table " << c.tableSize);
+    ASSERT_EQ(Convert(PackedDib(c.width, 1, c.bits, c.tableSize, c.row)), 1);
+    for (LONG x = 0; x < c.width; ++x) EXPECT_EQ(Pixel(x, 0), c.pixels[x]) << x;
+    ReleaseDibImage(&image_);
+  }
 }
 
 TEST_F(DibExchange, DuplicateColoursKeepTheirIndexes) {
