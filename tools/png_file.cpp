@@ -7,6 +7,8 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,8 +147,8 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream
 
 // Written without libpng: the chunks are few and fixed, and libdeflate
 // compresses the rows (level 1) in about half of zlib's time at its level 2,
-// to smaller files. Pictures of at most 16 colours are written with 4-bit
-// pixels: half the bytes to compress.
+// to smaller files. Palettes of at most 16 entries get 4-bit pixels: half
+// the bytes to compress.
 constexpr int kDeflateLevel = 1;
 constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr BYTE kPaletteColour = 3;  // IHDR colour type
@@ -164,38 +166,66 @@ void PutChunk(std::vector<BYTE>& out, const char type[5], const BYTE* data, size
   PutBigEndian32(out, static_cast<uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start)));
 }
 
-// The rows as PNG stores them unfiltered: a filter byte 0, then the pixels
-// at depth bits each (4: two to a byte, the first in the high half).
-std::vector<BYTE> PngRows(const DibImage& image, int depth) {
+// What writing a PNG needs besides its output, kept by each thread from one
+// picture to the next: a batch converts many of about the same size, and new
+// buffers and a new compressor for each cost page faults and zeroing.
+struct PngScratch {
+  std::vector<BYTE> rows, idat;
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  PngScratch() = default;
+  PngScratch(const PngScratch&) = delete;
+  PngScratch& operator=(const PngScratch&) = delete;
+  ~PngScratch() { libdeflate_free_compressor(compressor); }
+};
+
+// Packs n pixels below 16 (one a byte) two to a byte, the first in the high
+// half; 8 at a time in a 64-bit word where bytes are stored lowest first.
+void PackNibbles(const BYTE* in, size_t n, BYTE* out) {
+  size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 8 <= n; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, in + x, sizeof v);
+      v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;  // byte 2k: pixel 2k high, 2k + 1 low
+      v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+      const uint32_t packed = static_cast<uint32_t>(v | (v >> 16));
+      std::memcpy(out + x / 2, &packed, sizeof packed);
+    }
+  }
+  for (; x + 1 < n; x += 2) out[x / 2] = static_cast<BYTE>(in[x] << 4 | in[x + 1]);
+  if (n % 2) out[n / 2] = static_cast<BYTE>(in[n - 1] << 4);
+}
+
+// The rows as PNG stores them unfiltered, into rows: a filter byte 0, then
+// the pixels at depth bits each (4: two to a byte, the first in the high half).
+void PngRows(const DibImage& image, int depth, std::vector<BYTE>& rows) {
   const size_t w = static_cast<size_t>(image.width);
   const size_t rowBytes = depth == 4 ? (w + 1) / 2 : w;
-  std::vector<BYTE> rows((rowBytes + 1) * static_cast<size_t>(image.height));
+  rows.resize((rowBytes + 1) * static_cast<size_t>(image.height));
   BYTE* out = rows.data();
   for (LONG y = 0; y < image.height; ++y) {
     const BYTE* in = image.bits + static_cast<size_t>(y) * image.stride;
     *out++ = 0;
-    if (depth == 8) {
+    if (depth == 8)
       std::memcpy(out, in, w);
-    } else {
-      for (size_t x = 0; x + 1 < w; x += 2) out[x / 2] = static_cast<BYTE>(in[x] << 4 | in[x + 1]);
-      if (w % 2) out[w / 2] = static_cast<BYTE>(in[w - 1] << 4);
-    }
+    else
+      PackNibbles(in, w, out);
     out += rowBytes;
   }
-  return rows;
 }
 
 int WritePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out) {
-  const int depth =
-      paletteSize <= 16 && !UsesHighIndexes(image.bits, image.height, image.width, image.stride) ? 4 : 8;
-  const std::vector<BYTE> rows = PngRows(image, depth);
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
-  if (!compressor) return 0;
-  std::vector<BYTE> idat(libdeflate_zlib_compress_bound(compressor, rows.size()));
-  const size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), idat.data(), idat.size());
-  libdeflate_free_compressor(compressor);
+  thread_local PngScratch scratch;
+  if (!scratch.compressor) return 0;
+  const int depth = paletteSize <= 16 ? 4 : 8;
+  PngRows(image, depth, scratch.rows);
+  scratch.idat.resize(libdeflate_zlib_compress_bound(scratch.compressor, scratch.rows.size()));
+  const size_t packed = libdeflate_zlib_compress(scratch.compressor, scratch.rows.data(), scratch.rows.size(),
+                                                 scratch.idat.data(), scratch.idat.size());
   if (!packed) return 0;
 
+  constexpr size_t kChunkBytes = 12;  // length, type and CRC
+  out.reserve(sizeof kPngSignature + 4 * kChunkBytes + 13 + 3 * static_cast<size_t>(paletteSize) + packed);
   out.assign(kPngSignature, kPngSignature + sizeof kPngSignature);
   std::vector<BYTE> header;
   PutBigEndian32(header, static_cast<uint32_t>(image.width));
@@ -206,7 +236,7 @@ int WritePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out) {
   for (int i = 0; i < paletteSize; ++i)
     palette.insert(palette.end(), {image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue});
   PutChunk(out, "PLTE", palette.data(), palette.size());
-  PutChunk(out, "IDAT", idat.data(), packed);
+  PutChunk(out, "IDAT", scratch.idat.data(), packed);
   PutChunk(out, "IEND", nullptr, 0);
   return 1;
 }

@@ -8,8 +8,10 @@
 
 #include "dib_image.h"
 
-// The image's width x height pixels as an 8-bit palette PNG whose palette
-// is the first paletteSize (1-256) entries of its colour table.
+// The image's width x height pixels as a palette PNG whose palette is the
+// first paletteSize (1-256) entries of its colour table; every pixel's index
+// lies below paletteSize (PNG allows no other). Pixels are of 4 bits when
+// paletteSize is at most 16, else of 8.
 int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason);
 
 // How a true-colour PNG becomes a palette image.
