@@ -45,6 +45,10 @@ constexpr unsigned kSlotMask = 0x1FFF;
 // beyond this mean handles were left behind.
 constexpr unsigned kMaxQuietSlot = 64;
 constexpr int kProbesPerKind = 4;
+// Files are probed by one open only, the dearest probe by far (a path
+// conversion each). One shows the growth as well: the handles a reader
+// leaves behind use up the freed slots first, then each takes a new one.
+constexpr int kFileProbes = 1;
 
 inline std::string& ScratchFolder() {
   static std::string folder;
@@ -140,7 +144,7 @@ inline void CheckNoHandleLeak(const std::string& anyFile) {
     blocks[i] = GlobalAlloc(GMEM_MOVEABLE, 1);
     bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
     dcs[i] = WinGCreateDC();
-    files[i] = _lopen(anyFile.c_str(), OF_READ);
+    files[i] = i < kFileProbes ? _lopen(anyFile.c_str(), OF_READ) : HFILE_ERROR;
     blockSlot = std::max(blockSlot, blocks[i] & kSlotMask);
     bitmapSlot = std::max(bitmapSlot, bitmaps[i] & kSlotMask);
     dcSlot = std::max(dcSlot, dcs[i] & kSlotMask);
