@@ -15,6 +15,7 @@
 #include "bmp_decoder.h"
 #include "large_buffer.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 
 namespace {
@@ -78,7 +79,10 @@ int DecodeImageBytes(PluginFormat format, const BYTE* data, size_t size, int com
   // The size query stops after the header; the picture decodes it all.
   const PixelTarget target =
       command == kDecodeGetSize ? kProbeOnly : PixelTarget{BufferRows, &pixels};
-  if (!kDecoders[static_cast<int>(format)](data, size, &facts, target, nullptr))
+  Decoder decode = kDecoders[static_cast<int>(format)];
+  MkiHeader mki;
+  if (format == PluginFormat::kMag && ScanMkiHeader(data, size, &mki)) decode = DecodeMkiBytes;
+  if (!decode(data, size, &facts, target, nullptr))
     return kDecodeUnreadable;
   const KovaImage& image = facts.image;
   if (image.width <= 0 || image.height <= 0 || image.width > INT16_MAX || image.height > INT16_MAX)

@@ -17,6 +17,12 @@ struct ViewerState {
   // "SlideInterval": the milliseconds each picture of the continuous display
   // stays at least.
   int16_t slideInterval = kDefaultSlideInterval;
+  // "StartZoom": 0 shows the first picture at 1x, 1 at the largest whole
+  // zoom that fits the screen.
+  int16_t startZoom = 0;
+  // "AspectCorrection": a picture whose file says its pixels are not square
+  // is shown stretched to square pixels (the View menu's item).
+  int16_t aspectCorrection = SettingDefault(kSettingViewerAspectCorrection);
 
   WORD paletteDevice = 0;    // 1 when the display is palette-based
   HPALETTE palette = 0;      // the shown image's logical palette, 0 = none

@@ -28,7 +28,8 @@ constexpr int kWheelShare = 8;  // a notch scrolls this fraction of the rows sho
 constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
 constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0BMP(*.bmp)\0*.bmp\0";
+    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0MKI(*.mki)\0*.mki\0"
+    "BMP(*.bmp)\0*.bmp\0";
 constexpr const char* kNoThumbnail = "- -";
 // A cell's frame, in pixels from its left and top sides; insets count from
 // the right and bottom sides too.

@@ -12,9 +12,13 @@ namespace {
 
 const ThumbnailList* g_sorting = nullptr;  // qsort's comparison has no context
 
+// Names with their extensions, ASCII case aside; names that differ in case
+// only in byte order.
 int CompareEntries(const void* a, const void* b) {
-  return lstrcmp(g_sorting->entries[*static_cast<const uint32_t*>(a)].name,
-                 g_sorting->entries[*static_cast<const uint32_t*>(b)].name);
+  const char* nameA = g_sorting->entries[*static_cast<const uint32_t*>(a)].name;
+  const char* nameB = g_sorting->entries[*static_cast<const uint32_t*>(b)].name;
+  if (int order = lstrcmpi(nameA, nameB)) return order;
+  return lstrcmp(nameA, nameB);
 }
 
 void FreeBlocks(ThumbnailList& list) {

@@ -1,6 +1,7 @@
 // The filer's list: every file of one directory that matches its pattern,
-// sorted by name with lstrcmp, each with the thumbnail once it has been
-// decoded. It grows as far as memory allows.
+// sorted by name and extension without regard to ASCII case (names that
+// differ in case only in byte order), each with the thumbnail once it has
+// been decoded. It grows as far as memory allows.
 #pragma once
 
 #include "platform.h"

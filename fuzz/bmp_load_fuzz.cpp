@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DecodePackedDib(data + skip, size - skip, &facts, kProbeOnly, nullptr) &&
       !fuzz::SmallPicture(facts.image.width, facts.image.height))
     return 0;
-  fuzz::MakeImageOnce(fuzz::ProbeFile(), [&](HDC dc, DibImage* image) {
+  fuzz::MakeImageOnce([&](HDC dc, DibImage* image) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size - skip));
     if (!block) return 0;
     if (size > skip) {

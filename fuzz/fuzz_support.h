@@ -8,10 +8,8 @@
 // the next target that starts removes those of processes that are gone.
 //
 // A handle the platform hands out lives in a table, so a bitmap, DC, block or
-// file a reader forgets is no leak that the leak sanitizer sees. The tables
-// reuse freed slots, though: as long as every run gives back what it took,
-// the slot numbers stay small; each forgotten handle holds its slot for good.
-// Probing a few fresh handles of every kind after each run shows the growth.
+// file a reader forgets is no leak that the leak sanitizer sees; the tables'
+// counts of live handles, looked at after each run, show them.
 //
 // Every comparison in the targets' own loops is a call into the fuzzer's
 // hooks, so the targets read whole buffers through memcpy (which the address
@@ -35,20 +33,14 @@
 #include "dib_image.h"
 #include "gdi.h"
 #include "kernel.h"
+#include "kernel/live_handles.h"
 #include "kova_codec.h"
 
 namespace fuzz {
 
-// Handles hold the slot number plus one in their low 13 bits.
-constexpr unsigned kSlotMask = 0x1FFF;
-// A reader holds a handful of handles of one kind at a time; slot numbers
-// beyond this mean handles were left behind.
-constexpr unsigned kMaxQuietSlot = 64;
-constexpr int kProbesPerKind = 4;
-// Files are probed by one open only, the dearest probe by far (a path
-// conversion each). One shows the growth as well: the handles a reader
-// leaves behind use up the freed slots first, then each takes a new one.
-constexpr int kFileProbes = 1;
+// A reader holds a handful of handles of one kind at a time (and gdi its
+// stock objects); more than this means handles were left behind.
+constexpr size_t kMaxQuietHandles = 64;
 
 inline std::string& ScratchFolder() {
   static std::string folder;
@@ -116,50 +108,23 @@ inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ex
   return path;
 }
 
-// A file that is there for the whole run, for the handle probes of targets
-// that write no scratch file of their own.
-inline const std::string& ProbeFile() {
-  static const std::string path = WriteScratch(nullptr, 0, ".probe");
-  return path;
-}
-
-inline void ReportLeak(const char* kind, unsigned slot) {
-  std::fprintf(stderr, "==%d== ERROR: %s handles left behind (a fresh one got slot %u)\n",
-               static_cast<int>(getpid()), kind, slot);
+inline void ReportLeak(const char* kind, unsigned count) {
+  std::fprintf(stderr, "==%d== ERROR: %s handles left behind (%u of them)\n",
+               static_cast<int>(getpid()), kind, count);
   std::abort();
 }
 
 // Aborts (a finding for libFuzzer) when handles of any kind pile up.
-inline void CheckNoHandleLeak(const std::string& anyFile) {
-  HGLOBAL blocks[kProbesPerKind] = {};
-  HBITMAP bitmaps[kProbesPerKind] = {};
-  HDC dcs[kProbesPerKind] = {};
-  HFILE files[kProbesPerKind] = {};
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  unsigned blockSlot = 0, bitmapSlot = 0, dcSlot = 0, fileSlot = 0;
-  for (int i = 0; i < kProbesPerKind; ++i) {
-    blocks[i] = GlobalAlloc(GMEM_MOVEABLE, 1);
-    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
-    dcs[i] = WinGCreateDC();
-    files[i] = i < kFileProbes ? _lopen(anyFile.c_str(), OF_READ) : HFILE_ERROR;
-    blockSlot = std::max(blockSlot, blocks[i] & kSlotMask);
-    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & kSlotMask);
-    dcSlot = std::max(dcSlot, dcs[i] & kSlotMask);
-    fileSlot = std::max(fileSlot, files[i] == HFILE_ERROR ? 0u : static_cast<unsigned>(files[i]) & kSlotMask);
-  }
-  for (int i = 0; i < kProbesPerKind; ++i) {
-    GlobalFree(blocks[i]);
-    DeleteObject(bitmaps[i]);
-    DeleteDC(dcs[i]);
-    if (files[i] != HFILE_ERROR) _lclose(files[i]);
-  }
-  if (blockSlot > kMaxQuietSlot) ReportLeak("global memory", blockSlot);
-  if (bitmapSlot > kMaxQuietSlot) ReportLeak("bitmap", bitmapSlot);
-  if (dcSlot > kMaxQuietSlot) ReportLeak("device context", dcSlot);
-  if (fileSlot > kMaxQuietSlot) ReportLeak("file", fileSlot);
+inline void CheckNoHandleLeak() {
+  const struct {
+    const char* kind;
+    size_t count;
+  } tables[] = {{"global memory", LiveGlobalBlockCount()},
+                {"GDI object", LiveGdiObjectCount()},
+                {"device context", LiveDcCount()},
+                {"file", LiveFileCount()}};
+  for (const auto& t : tables)
+    if (t.count > kMaxQuietHandles) ReportLeak(t.kind, static_cast<unsigned>(t.count));
 }
 
 // ---- Seeds ------------------------------------------------------------------
@@ -225,15 +190,15 @@ inline void Touch(const void* p, size_t size) {
 
 // Makes an image with make(dc, image), reads every row of it when made so
 // that a wrong stride or height shows, releases it all and checks that no
-// handle was left behind (probing with anyFile).
+// handle was left behind.
 template <typename Make>
-void MakeImageOnce(const std::string& anyFile, Make make) {
+void MakeImageOnce(Make make) {
   HDC dc = WinGCreateDC();
   DibImage image{};
   if (make(dc, &image)) Touch(image.bits, static_cast<size_t>(image.stride) * image.height);
   ReleaseDibImage(&image);
   DeleteDC(dc);
-  CheckNoHandleLeak(anyFile);
+  CheckNoHandleLeak();
 }
 
 // The loading step every loader target shares: decode the input (written to
@@ -243,7 +208,7 @@ template <typename Load>
 void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
   if (!DecodableSize(data, size)) return;
   const std::string path = WriteScratch(data, size, ext);
-  MakeImageOnce(path, [&](HDC dc, DibImage* image) { return load(path.c_str(), dc, image); });
+  MakeImageOnce([&](HDC dc, DibImage* image) { return load(path.c_str(), dc, image); });
 }
 
 // The in-memory decoding every loader target shares: decode the input as

@@ -85,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadPiComment(path.c_str(), gotPi.author.get(), gotPi.memo.get(), kLongestLimit);
   if (std::strcmp(gotPi.author.get(), wantPi.author.get()) != 0 || std::strcmp(gotPi.memo.get(), wantPi.memo.get()) != 0)
     Differs("Pi comment");
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::CheckNoHandleLeak();
   return 0;
 }

@@ -29,8 +29,8 @@ void ReadAll(char (*values)[kValueBytes], const char* path) {
 
 void WriteSeeds() {
   const char* seeds[] = {
-      "[Config]\nAttrX=100\nAttrY=-20\nLastView=/home/u/\x89\xe6/a.mag\n\n[KovaFiler]\n"
-      "AttrX=300\nSingleClick=1\n",
+      ("[Config]\nAttrX=100\nAttrY=-20\nLastView=/home/u/\x89\xe6/a.mag\n\n[KovaFiler]\n"
+       "AttrX=300\nSingleClick=1\n"),
       "\xEF\xBB\xBF; settings\r\n[config]\r\nattrx = 7 \r\n[Config]\r\nAttrX=8\r\n",
       "[KovaFiler\nAttrX=\n=5\n[]\n[Config]LastView=x\n",
   };
@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
   }
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::CheckNoHandleLeak();
   return 0;
 }

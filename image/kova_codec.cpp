@@ -14,6 +14,7 @@
 #include "image_error.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
 
@@ -32,6 +33,7 @@ Decoder DecoderOf(KovaFormat format) {
     case KOVA_FORMAT_MAG: return DecodeMagBytes;
     case KOVA_FORMAT_PI: return DecodePiBytes;
     case KOVA_FORMAT_BMP: return DecodeBmpBytes;
+    case KOVA_FORMAT_MKI: return DecodeMkiBytes;
     default: return nullptr;
   }
 }
@@ -41,6 +43,7 @@ ImageError NotOfFormat(KovaFormat format) {
   switch (format) {
     case KOVA_FORMAT_PI: return ImageError::kNotPi;
     case KOVA_FORMAT_BMP: return ImageError::kNotBmp;
+    case KOVA_FORMAT_MKI: return ImageError::kNotMki;
     default: return ImageError::kNotMag;
   }
 }
@@ -139,6 +142,10 @@ KovaFormat kova_detect(const void* data, size_t size) {
   if (size >= static_cast<size_t>(kMagSignatureBytes) &&
       std::memcmp(p, kMagSignature, kMagSignatureBytes) == 0)
     return KOVA_FORMAT_MAG;
+  if (size >= static_cast<size_t>(kMkiSignatureBytes) &&
+      (std::memcmp(p, kMkiSignatureA, kMkiSignatureBytes) == 0 ||
+       std::memcmp(p, kMkiSignatureB, kMkiSignatureBytes) == 0))
+    return KOVA_FORMAT_MKI;
   if (size >= 2 && p[0] == 'P' && p[1] == 'i') return KOVA_FORMAT_PI;
   if (size >= 2 && p[0] == 'B' && p[1] == 'M') return KOVA_FORMAT_BMP;
   return KOVA_FORMAT_UNKNOWN;
@@ -233,7 +240,7 @@ int kova_quantize(const uint8_t* rgb, int32_t width, int32_t height, size_t stri
 }
 
 const char* kova_error_text(KovaError error) {
-  if (error < KOVA_OK || error > KOVA_UNKNOWN_EXTENSION) return "unknown error";
+  if (error < KOVA_OK || error > KOVA_NOT_MKI) return "unknown error";
   return ImageErrorText(static_cast<ImageError>(error));
 }
 

@@ -1,4 +1,4 @@
-/* kova_codec.h: MAG, Pi and BMP pictures in memory, for programs outside
+/* kova_codec.h: MAG, Pi, BMP and MAKI01 pictures in memory, for programs outside
  * Kova too (libkovacodec.so.1). Plain C; every call is safe on any input
  * bytes. Results: 1 success, 0 failure (the reason in *error). */
 #ifndef KOVA_CODEC_H
@@ -17,7 +17,8 @@ typedef enum KovaFormat {
   KOVA_FORMAT_UNKNOWN = 0,
   KOVA_FORMAT_MAG = 1,
   KOVA_FORMAT_PI = 2,
-  KOVA_FORMAT_BMP = 3
+  KOVA_FORMAT_BMP = 3,
+  KOVA_FORMAT_MKI = 4 /* MAKI01, decoding only (since version 1.2 of the library) */
 } KovaFormat;
 
 /* Same values and meanings as the system's ImageError. */
@@ -25,14 +26,14 @@ typedef enum KovaError {
   KOVA_OK = 0, KOVA_CANNOT_OPEN, KOVA_NOT_MAG, KOVA_NOT_PI, KOVA_NOT_BMP,
   KOVA_TRUNCATED, KOVA_BAD_HEADER, KOVA_TOO_LARGE, KOVA_UNSUPPORTED,
   KOVA_OUT_OF_MEMORY, KOVA_WRITE_FAILED, KOVA_TOO_MANY_COLORS, KOVA_BAD_WIDTH,
-  KOVA_UNKNOWN_EXTENSION
+  KOVA_UNKNOWN_EXTENSION, KOVA_NOT_MKI
 } KovaError;
 
 /* A decoded picture: width x height 8-bit palette indexes, top-down, rows of
  * exactly width bytes (no padding), and what the file said about itself.
  * Texts are CP932 bytes as stored in the file, NUL-terminated. */
 typedef struct KovaImage {
-  int32_t width, height;   /* as displayed (200-line MAG: rows already doubled) */
+  int32_t width, height;   /* as displayed (200-line MAG, MKI: rows already doubled) */
   int32_t colors;          /* 16 or 256 */
   uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
                               more than 4 planes may give more) */
@@ -40,7 +41,7 @@ typedef struct KovaImage {
   KovaFormat format;       /* what it was decoded from */
   char author[64];         /* MAG: the id block's user name; Pi: the "User:" name */
   char comment[1024];      /* MAG comment / Pi memo */
-  /* MAG facts */
+  /* MAG facts (MKI: the place and line200 too) */
   int32_t display_left, display_top; /* the picture's place on the screen */
   int32_t line200;                   /* 1: stored with half the rows (mode bit 0) */
   uint8_t machine_code, machine_flag, screen_mode;

@@ -14,6 +14,7 @@
 struct PictureFacts {
   KovaImage image;
   int paletteEntries;
+  bool reduced;  // a true-colour picture's colours were reduced on loading
 };
 
 // Where a decoder writes the pixels: asked once, when the header has been

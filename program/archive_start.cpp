@@ -9,7 +9,7 @@ int FirstPictureInArchive(const char* path, char* out) {
     for (const char* p = found.ff_name; *p; p = AnsiNext(p))
       if (*p == '.') dot = p;
     if (!dot || (lstrcmpi(dot, ".mag") != 0 && lstrcmpi(dot, ".pi") != 0 &&
-                 lstrcmpi(dot, ".bmp") != 0))
+                 lstrcmpi(dot, ".mki") != 0 && lstrcmpi(dot, ".bmp") != 0))
       continue;
     int length = lstrlen(path);
     if (length + 1 + lstrlen(found.ff_name) >= MAX_PATH_BYTES) return 0;

@@ -36,10 +36,18 @@ constexpr uid_t kNobody = 65534;
 // the current user otherwise), ended after 30 s should it hang; true when
 // body returned true.
 bool AsNormalUser(const std::function<bool()>& body);
+// prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
+// appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
+// copy (-Wrestrict) in optimised builds.
+std::string Numbered(const char* prefix, long number, const char* suffix = "");
 // Appends a value little-endian / big-endian.
 void PutLE16(Bytes& b, uint16_t v);
 void PutLE32(Bytes& b, uint32_t v);
 void PutBE16(Bytes& b, uint16_t v);
+// A true-colour BMP file of width x height whose pixel (x, y) has the
+// colour 0xRRGGBB rgb(x, y): 24 bits bottom row first, or 32 bits (top
+// row first, with the usual bit fields).
+Bytes TrueColourBmp(int width, int height, int bits, const std::function<uint32_t(int, int)>& rgb);
 
 }  // namespace test
 

@@ -1,9 +1,10 @@
-// kovaconv: converts pictures between MAG, Pi, BMP and PNG from the command
+// kovaconv: converts pictures between MAG, Pi, BMP and PNG (and from MKI) from the command
 // line, headless, with the system's own decoders and encoders.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +25,20 @@ constexpr char kHelp[] =
     "       kovaconv --thumbnail SIZE INPUT OUTPUT.png\n"
     "\n"
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
-    "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
+    "and from MKI (.mki, the format before MAG, read only), chosen by the file\n"
+    "extensions (any case). MAG, Pi, MKI and BMP files are read by\n"
     "the viewer's own loaders, so the result is exactly the picture the viewer\n"
     "shows; MAG and Pi files are written by its own encoders: MAG of 16 colours\n"
     "(width a multiple of 8) or 256 (width a multiple of 4), Pi of 16 colours.\n"
-    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) and BMP\n"
+    "pictures (24 or 32 bits) are\n"
     "kept exactly when they have at most as many colours as the output takes\n"
     "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
-    "Other pictures are never reduced: one a format cannot hold is refused.\n"
+    "Palette pictures (MAG, Pi, BMP, palette PNG) are reduced only to --colours:\n"
+    "without it, one the output cannot hold is refused.\n"
     "\n"
-    "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
+    "  -o DIR        convert every INPUT into the folder DIR (made when missing),\n"
+    "                keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
     "  --jobs N      with -o, convert N files at a time (default: one for each\n"
@@ -41,20 +46,23 @@ constexpr char kHelp[] =
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
-    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --colours N   reduce pictures of more colours to at most N (16 or 256):\n"
+    "                true-colour PNG and BMP, and palette pictures with more entries in use\n"
     "  --dither      reduce with Floyd-Steinberg error diffusion\n"
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
-    "                MAG and Pi, its header fields and palette\n"
-    "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
+    "                MAG, Pi and MKI, its header fields and palette\n"
+    "  --thumbnail SIZE  write INPUT (MAG, Pi, MKI or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
-    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                aspect and never enlarged, as a true-colour PNG written into\n"
+    "                OUTPUT.png itself (a failure leaves it empty): the desktop's\n"
     "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
     "  --version     the version\n"
     "\n"
-    "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
+    "MAG -> MAG keeps the identification text and comment (MKI -> MAG the machine\n"
+    "code and user name), Pi -> Pi the author\n"
     "and memo; other conversions write the default identification text and no\n"
     "comment. A Pi file without author and memo gets no comment. PNG files are\n"
     "written as 8-bit palette images with one entry per colour of the picture;\n"
@@ -66,7 +74,7 @@ constexpr char kHelp[] =
     "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
     "converts every picture in it. Nothing is ever written into an archive.\n"
     "\n"
-    "An output file appears only when it is complete. On an error kovaconv prints\n"
+    "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
     "Exit status: 0 when every file converted, 1 otherwise.\n";
 
@@ -256,9 +264,17 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
       continue;
     }
     size_t before = inputs.size();
-    for (; r == 0; r = findnext(&found))
+    int listed = 0;
+    for (; r == 0; r = findnext(&found), ++listed)
       if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
         inputs.push_back(std::string(file) + "/" + member);
+    // Members whose paths the file calls cannot hold are not left out unsaid.
+    int unlisted = ArchiveMemberCount(path.c_str()) - listed;
+    if (unlisted > 0) {
+      std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
+                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+      ++failures;
+    }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);
@@ -281,14 +297,41 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
   return out + name + ext;
 }
 
+// The folder -o writes into, made with the folders above it when missing.
+// false after saying why.
+bool MakeFolder(const std::string& dir) {
+  struct stat st;
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string folder = dir.substr(0, end);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "kovaconv: %s: cannot make the folder: %s\n", folder.c_str(), std::strerror(errno));
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  std::fprintf(stderr, "kovaconv: %s: not a folder\n", dir.c_str());
+  return false;
+}
+
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
              const std::string& output, HDC hdc, const TextOverrides& texts,
              ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
+  struct stat st;
+  if (stat(inputName, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *failure = std::string(inputName) + ": a folder, not a picture (-o DIR converts many)";
+    return false;
+  }
+  // --colours reduces palette pictures too; without it they are never
+  // reduced, only true-colour PNG to what the output holds.
+  const bool reduce = reduction.colours != 0;
   if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction) ||
+      (reduce && !ReduceColours(&picture, reduction.colours, reduction.dither, &reason))) {
+    ReleasePicture(&picture);
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -341,15 +384,12 @@ int RunConvert(const Options& options, HDC hdc) {
 
   std::string ext = options.outExt ? options.outExt : "png";
   if (ext.empty() || ext[0] != '.') ext = "." + ext;
-  if (KindOfPath(("x" + ext).c_str()) == FileKind::kUnknown) {
+  const FileKind outKind = KindOfPath(("x" + ext).c_str());
+  if (outKind == FileKind::kUnknown || outKind == FileKind::kMki) {
     std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
     return 1;
   }
-  struct stat st;
-  if (stat(options.outDir, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
-    return 1;
-  }
+  if (!MakeFolder(options.outDir)) return 1;
   // Names and duplicates are settled here, in order; the conversions then
   // run in parallel. An archive stands for its picture members.
   int failures = 0;

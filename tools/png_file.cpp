@@ -15,6 +15,7 @@
 
 #include "colour_quantiser.h"
 #include "image_error.h"
+#include "pixel_aspect.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void PngRows(const DibImage& image, int depth, std::vector<BYTE>& rows) {
   }
 }
 
-int WritePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out) {
+int WritePng(const DibImage& image, int paletteSize, int aspectN, int aspectM, std::vector<BYTE>& out) {
   thread_local PngScratch scratch;
   if (!scratch.compressor) return 0;
   const int depth = paletteSize <= 16 ? 4 : 8;
@@ -225,7 +226,7 @@ int WritePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out) {
   if (!packed) return 0;
 
   constexpr size_t kChunkBytes = 12;  // length, type and CRC
-  out.reserve(sizeof kPngSignature + 4 * kChunkBytes + 13 + 3 * static_cast<size_t>(paletteSize) + packed);
+  out.reserve(sizeof kPngSignature + 5 * kChunkBytes + 13 + 9 + 3 * static_cast<size_t>(paletteSize) + packed);
   out.assign(kPngSignature, kPngSignature + sizeof kPngSignature);
   std::vector<BYTE> header;
   PutBigEndian32(header, static_cast<uint32_t>(image.width));
@@ -236,6 +237,14 @@ int WritePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out) {
   for (int i = 0; i < paletteSize; ++i)
     palette.insert(palette.end(), {image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue});
   PutChunk(out, "PLTE", palette.data(), palette.size());
+  // Pixels n wide and m tall: m pixels a unit across, n down (the unit unknown).
+  if (AspectStretches(aspectN, aspectM)) {
+    std::vector<BYTE> physical;
+    PutBigEndian32(physical, static_cast<uint32_t>(aspectM));
+    PutBigEndian32(physical, static_cast<uint32_t>(aspectN));
+    physical.push_back(0);
+    PutChunk(out, "pHYs", physical.data(), physical.size());
+  }
   PutChunk(out, "IDAT", scratch.idat.data(), packed);
   PutChunk(out, "IEND", nullptr, 0);
   return 1;
@@ -273,10 +282,12 @@ int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::stri
   return ok;
 }
 
-int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason) {
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason, int aspectN,
+              int aspectM) {
   if (!image.bitmap || paletteSize < 1 || paletteSize > kMaxPaletteEntries)
     return Refuse(reason, "no picture to write");
   out.clear();
-  if (!WritePng(image, paletteSize, out)) return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  if (!WritePng(image, paletteSize, aspectN, aspectM, out))
+    return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
   return 1;
 }

@@ -17,12 +17,15 @@
 #include "special_open.h"
 #include "viewer_state.h"
 #include "viewer_window.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
 
 constexpr char kOpenTitle[] = "オープン";
 constexpr char kOpenFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
+    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0"
+    "MKI(*.mki)\0*.mki\0";
 constexpr char kFilerProgram[] = "kovafile";
 
 void Open(ViewerWindow& w, int) {
@@ -45,7 +48,7 @@ void ScrollByKey(ViewerWindow& w, int delta) {
 // The filer is started beside the viewer on the shown list entry.
 void StartFiler(ViewerWindow& w, int) {
   char entry[MAX_PATH_BYTES];
-  MYMAKEPATH(entry, w.path, nullptr, nullptr, NameOf(w.list, w.currentIndex), "");
+  w.EntryPath(w.currentIndex, entry);
   char command[2 * MAX_PATH_BYTES + 8];
   if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, kFilerProgram, entry))
     WinExec(command, SW_SHOW);
@@ -53,7 +56,7 @@ void StartFiler(ViewerWindow& w, int) {
 
 // The full-screen window releases itself when it closes.
 void FullScreen(ViewerWindow& w, int enlarge) {
-  (new FullScreenView(&w, 0, w.wingDC, &w.current, enlarge))->Create(SW_SHOW);
+  (new FullScreenView(&w, 0, w.wingDC, &w.Shown(), enlarge))->Create(SW_SHOW);
 }
 
 constexpr CommandBinding kCommands[] = {
@@ -74,6 +77,7 @@ constexpr CommandBinding kCommands[] = {
     {kCmdCopyWithoutMargins, CopyImage, 1, true},  // skip the blank margins
     {kCmdPaste, [](ViewerWindow& w, int) { PasteImage(w); }, 0, false},
     {kCmdInformation, [](ViewerWindow& w, int) { ShowImageInformation(w); }, 0, true},
+    {kCmdAspectCorrection, [](ViewerWindow& w, int) { w.ToggleAspectCorrection(); }, 0, false},
     {kCmdCombine, SpecialOpen, kSpecialCombine, false},
     {kCmdLoadPalette, SpecialOpen, kSpecialLoadPalette, false},
     {kCmdConnectTop, SpecialOpen, kSpecialAttach, false},
@@ -84,6 +88,17 @@ constexpr CommandBinding kCommands[] = {
     {kCmdFullScreenEnlarge, FullScreen, 1, true},  // enlarged to the screen
     {kCmdHelp, [](ViewerWindow& w, int) { ViewerHelp(w.hwnd, HELP_INDEX, 0); }, 0, false},
     {kCmdAbout, [](ViewerWindow& w, int) { RunAbout(w); }, 0, false},
+    {kCmdZoomIn, StepZoom, 1, false},
+    {kCmdZoomOut, StepZoom, -1, false},
+    {kCmdZoomFit, SetZoom, kZoomFit, false},
+    {kCmdZoom1, SetZoom, 1, false},
+    {kCmdZoom1 + 1, SetZoom, 2, false},
+    {kCmdZoom1 + 2, SetZoom, 3, false},
+    {kCmdZoom1 + 3, SetZoom, 4, false},
+    {kCmdZoom1 + 4, SetZoom, 5, false},
+    {kCmdZoom1 + 5, SetZoom, 6, false},
+    {kCmdZoom1 + 6, SetZoom, 7, false},
+    {kCmdZoom8, SetZoom, 8, false},
 };
 
 }  // namespace

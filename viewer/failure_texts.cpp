@@ -15,7 +15,8 @@ const char* ImageErrorReason(ImageError error) {
     case ImageError::kWriteFailed: return "書き込みに失敗しました";
     case ImageError::kTooManyColors: return "この形式には色数が多すぎます";
     case ImageError::kBadWidth: return "この形式では保存出来ない幅です";
-    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .bmp のどれでもありません";
+    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .mki, .bmp のどれでもありません";
+    case ImageError::kNotMki: return "MKI ファイルではありません";
   }
   return "原因は不明です";
 }

@@ -6,6 +6,7 @@
 #include "brisa.h"
 #include "kernel.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "viewer_window.h"
 
@@ -99,6 +100,29 @@ void MagText(const char* filePath, const DibImage& image, int detail, char* text
   AppendFormat(text, "pixelOff     %05lx(Size:%lx)\r\n", h.pixelOff, h.pixelSize);
   AppendText(text, "●パレット(R,G,B)\r\n");
   AppendPaletteList(image.colors, n, text);
+}
+
+void MkiText(const char* filePath, const DibImage& image, int detail, char* text) {
+  MkiHeader h;
+  char idText[kMkiIdBytes + 1];
+  if (!ReadMkiHeader(filePath, &h, idText)) return;
+  if (detail == 0) {
+    SizeLine(text, image, 16);
+    AppendText(text, "●作者   ");
+    AppendText(text, idText + kMkiSignatureBytes);  // machine code and user name, as stored
+    AppendText(text, "\r\n");
+    AppendDocuments(filePath, text);
+    return;
+  }
+  text[0] = 0;
+  AppendText(text, "●ＭＫＩヘッダー\r\n");
+  AppendFormat(text, "type         %s\r\n", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
+  AppendFormat(text, "extension    %04x\r\n", h.extension);
+  AppendFormat(text, "Display      %03u,%03u - %03u,%03u\r\n", h.left, h.top, h.right - 1u, h.bottom - 1u);
+  AppendFormat(text, "flag B       Size:%x\r\n", h.flagBSize);
+  AppendFormat(text, "pixel A/B    Size:%x/%x\r\n", h.pixelASize, h.pixelBSize);
+  AppendText(text, "●パレット(R,G,B)\r\n");
+  AppendPaletteList(image.colors, 16, text);
 }
 
 void PiText(const char* filePath, const DibImage& image, int detail, char* text) {
@@ -202,6 +226,8 @@ int BuildInformationText(const char* filePath, const DibImage& image, int detail
     MagText(filePath, image, detail, text);
   else if (lstrcmpi(ext, ".pi") == 0)
     PiText(filePath, image, detail, text);
+  else if (lstrcmpi(ext, ".mki") == 0)
+    MkiText(filePath, image, detail, text);
   return lstrlen(text);
 }
 

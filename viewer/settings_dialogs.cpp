@@ -15,6 +15,7 @@ constexpr DialogItemResource kEnvItems[] = {
     CheckBox(kEnvUseMenu, "メニュー使用(再起動後有効)", 10, 58, 124, 12, WS_DISABLED),
     LText("連続表示の間隔(ミリ秒)", -1, 10, 76, 90, 10),
     EditText(kEnvSlideInterval, 100, 74, 34, 12),
+    CheckBox(kEnvStartZoom, "起動時は画面に合う整数倍で表示", 10, 92, 180, 12),
     PushButton(IDOK, "OK", 146, 8, 44, 14),
     PushButton(IDCANCEL, "Cancel", 146, 26, 44, 14),
     PushButton(kSettingsHelp, "Help", 146, 44, 44, 14),
@@ -98,7 +99,7 @@ void RunDialog(KDialog* d) {
 }  // namespace
 
 extern const DialogResource kEnvDialogTemplate = {
-    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 94, kEnvItems};
+    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 110, kEnvItems};
 extern const DialogResource kFilerEnvDialogTemplate = {
     "DLG_ENV_FILER", "一覧表示について", kDialogStyle, nullptr, 0, 40, 40, 254, 142,
     kFilerEnvItems};
@@ -122,6 +123,7 @@ BOOL EnvDialog::OnInitDialog() {
   CheckDlgButton(hwnd, kEnvDocumentCheck, s.documentCheck ? 1 : 0);
   CheckDlgButton(hwnd, kEnvSkipSpace, s.skipSpace ? 1 : 0);
   CheckDlgButton(hwnd, kEnvReplenish, s.replenish ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvStartZoom, s.startZoom ? 1 : 0);
   char interval[16];
   wsprintf(interval, "%i", s.slideInterval);
   SetDlgItemText(hwnd, kEnvSlideInterval, interval);
@@ -134,7 +136,8 @@ void EnvDialog::OnCommand(WORD id, LONG) {
     case kEnvSkipSpace:
     case kEnvUseMenu:
     case kEnvDocumentCheck:
-    case kEnvReplenish: Toggle(hwnd, id); break;
+    case kEnvReplenish:
+    case kEnvStartZoom: Toggle(hwnd, id); break;
     case kSettingsHelp: ViewerHelp(HelpOwner(*this), HELP_CONTEXT, kViewerSettingsTopic); break;
     default: break;
   }
@@ -161,6 +164,9 @@ void EnvDialog::OnOK(WORD, LONG) {
   WriteSetting(kSettingViewerReplenish, s.replenish, IniPath());
   s.slideInterval = interval;
   WriteSetting(kSettingViewerSlideInterval, s.slideInterval, IniPath());
+  // Read when the viewer starts: the zoom of its first picture.
+  s.startZoom = Checked(hwnd, kEnvStartZoom);
+  WriteSetting(kSettingViewerStartZoom, s.startZoom, IniPath());
   CloseDialog(IDOK);
 }
 

@@ -27,6 +27,7 @@ enum SettingsControl : int {
   kEnvReplenish = 146,
   kEnvUseMenu = 132,
   kEnvSlideInterval = 143,
+  kEnvStartZoom = 149,
   kFilerSingleClick = 135,
   kFilerBackRead = 147,
   kFilerSizeGroup = 110,

@@ -3,6 +3,10 @@
 // and the shut-down that stores the window position and the last file.
 #include "viewer_window.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "archive_start.h"
@@ -10,20 +14,28 @@
 #include "command_table.h"
 #include "continuous_display.h"
 #include "failure_texts.h"
+#include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
+#include "pixel_aspect.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
 #include "settings.h"
 #include "status_line.h"
 #include "toolbar.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
 
 // Posted to the main window when a modal dialog has ended and hand-overs or
 // drops wait.
 constexpr UINT kApplyDeferredMessage = WM_USER + 110;
+// Posted when a hand-over has been answered and what it could not show waits
+// to be said.
+constexpr UINT kShowLaterReportsMessage = WM_USER + 111;
 
 // Why a file is not shown, beside the decoders' reasons.
 constexpr char kNotShown[] = "表示出来ませんでした";
@@ -40,7 +52,12 @@ constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
 static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kReducedTitleFormat[] = "Kova - %s (256色に減色)";
 constexpr char kNoFileComment[] = "no file !";
+// A file skipped by a sequence: why in the label pane, then its name and
+// the decoder's reason.
+constexpr char kSkippedFormat[] = "%-20s%s: %s";
+static_assert(sizeof kNotShown - 1 <= kStatusLabelBytes, "the reason fits the label pane");
 constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
 
 const char* IniPath() { return TheViewerState().iniPath; }
@@ -51,6 +68,27 @@ void TrimIdText(char (&idText)[kIdTextBytes]) {
     if (static_cast<BYTE>(idText[k]) > ' ') break;
     idText[k] = 0;
   }
+}
+
+// The path as the disk spells each of its components, when it names an
+// existing file or folder (maybe reached through another case); else as
+// given. Saving, the title and "LastView" then name the file itself.
+void SpellAsOnDisk(char* path) {
+  std::string hostPath, spelled;
+  struct stat st;
+  if (host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
+      host::Cp932PathFromHost(hostPath, spelled) && spelled.size() < MAX_PATH_BYTES)
+    lstrcpy(path, spelled.c_str());
+}
+
+// Whether two list patterns give the same list: the same folder, and the
+// same extension in any case, as the directory search matches it.
+bool SameListPattern(const char* a, const char* b) {
+  // '/' is never the second byte of a double-byte character.
+  const char* slashA = std::strrchr(a, '/');
+  const char* slashB = std::strrchr(b, '/');
+  if (!slashA || !slashB || slashA - a != slashB - b) return false;
+  return std::memcmp(a, b, static_cast<size_t>(slashA - a)) == 0 && lstrcmpi(slashA, slashB) == 0;
 }
 
 }  // namespace
@@ -73,6 +111,8 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.skipSpace = static_cast<int16_t>(ReadSetting(kSettingViewerSkipSpace, IniPath()));
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
+  viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -91,6 +131,7 @@ void ViewerWindow::OnPaint(HDC, PAINTSTRUCT*) {}
 void ViewerWindow::OnCreate() {
   view = new ImageView(this, 0, wingDC, &current);
   view->Create(SW_SHOW);
+  if (TheViewerState().startZoom) view->zoom = kZoomLargestWhole;
   toolbar = new Toolbar(this, 0, TheViewerState().documentPresent);
   toolbar->Create(SW_SHOW);
   statusLine = new StatusLine(this, 0);
@@ -103,7 +144,7 @@ void ViewerWindow::OnCreate() {
   // way, so that "LastView" is kept.
   char start[MAX_PATH_BYTES];
   lstrcpy(start, path);
-  OpenPath(start, !startFromLastView);
+  OpenPath(start, startFromLastView ? Report::kNone : Report::kBox);
   // Without a picture the window still takes the empty layout.
   if (!HasImage()) Layout();
 }
@@ -118,6 +159,7 @@ BOOL ViewerWindow::OnDestroy() {
     *child = nullptr;
   }
   EmptySlots();
+  ReleaseDibImage(&aspectShown);
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -144,54 +186,15 @@ void ViewerWindow::Message(const char* text) {
   MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
 }
 
-// ---- Layout ---------------------------------------------------------------------------
-
-// The window takes the size the picture needs, cut to the screen; a window
-// too far right for the narrowest area moves left. Everything is 16-bit.
-void ViewerWindow::Layout() {
-  RECT frame, client;
-  GetWindowRect(hwnd, &frame);
-  GetClientRect(hwnd, &client);
-  int16_t left = frame.left, top = frame.top;
-  int16_t frameW = static_cast<int16_t>((frame.right - frame.left) - client.right);
-  int16_t frameH = static_cast<int16_t>((frame.bottom - frame.top) - client.bottom);
-  int16_t vScrollW = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
-  int16_t hScrollH = static_cast<int16_t>(GetSystemMetrics(SM_CYHSCROLL));
-  int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
-  if (!HasImage()) {
-    layoutWidth = kMinImageWidth;
-    layoutHeight = kEmptyImageHeight;
-  }
-  int16_t w = layoutWidth, h = layoutHeight;
-  if (left + w + frameW + vScrollW > screenW) w = static_cast<int16_t>(screenW - left - frameW - vScrollW);
-  if (w < kMinImageWidth) {
-    w = kMinImageWidth;
-    if (left + w + frameW + vScrollW > screenW)
-      left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
-  }
-  int16_t bars = kToolbarHeight + kStatusLineHeight;
-  if (top + h + frameH + hScrollH + bars > screenH)
-    h = static_cast<int16_t>(screenH - top - frameH - hScrollH - bars);
-  int16_t maxX = layoutWidth > w ? static_cast<int16_t>(layoutWidth - w) : 0;
-  int16_t maxY = layoutHeight > h ? static_cast<int16_t>(layoutHeight - h) : 0;
-  view->SetScrollBars(1, maxX, maxY);
-  int16_t viewW = w, viewH = h;
-  if (layoutWidth > w) viewH = static_cast<int16_t>(viewH + hScrollH);
-  if (layoutHeight > h) viewW = static_cast<int16_t>(viewW + vScrollW);
-  MoveWindow(toolbar->hwnd, 0, 0, viewW, kToolbarHeight, TRUE);
-  MoveWindow(view->hwnd, 0, kToolbarHeight, viewW, viewH, TRUE);
-  MoveWindow(statusLine->hwnd, 0, kToolbarHeight + viewH, viewW, kStatusLineHeight, TRUE);
-  MoveWindow(hwnd, left, top, viewW + frameW, viewH + frameH + bars, TRUE);
-}
-
 // ---- Messages -------------------------------------------------------------------------
 
 LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SIZE:
+      // The user's size (or the one Layout chose) is kept: the children
+      // follow it.
       if (wParam == SIZE_MINIMIZED) break;
-      Layout();
+      Arrange();
       return 0;
     case WM_ERASEBKGND:
       return 0;
@@ -234,13 +237,17 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kApplyDeferredMessage:
       ApplyDeferred();
       return 0;
+    case kShowLaterReportsMessage:
+      ShowLaterReports();
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 void ViewerWindow::InitMenu(HMENU menu) {
   // Whether a picture is there, without fetching it: every key of the
-  // menu's commands sets the menu up too.
+  // menu's commands sets the menu up too, and the answer is the one the
+  // desktop clipboard last gave, never a wait for another program.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
     if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
@@ -251,6 +258,9 @@ void ViewerWindow::InitMenu(HMENU menu) {
   for (const CommandBinding& command : CommandBindings())
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
+  CheckZoomItems(*this, menu);
+  CheckMenuItem(menu, kCmdAspectCorrection,
+                MF_BYCOMMAND | (TheViewerState().aspectCorrection ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -268,10 +278,13 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 // While a modal dialog is open (it disables the window) the request waits.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
-    if (!IsWindowEnabled(hwnd))
+    if (!IsWindowEnabled(hwnd)) {
       deferred.emplace_back();
-    else
-      ShowEntry(currentIndex + 1);
+      return;
+    }
+    ++answeringHandOver;
+    ShowEntry(currentIndex + 1);
+    --answeringHandOver;
     return;
   }
   if (wParam != kHandOverPath) return;
@@ -284,9 +297,11 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   }
   ViewerState& viewer = TheViewerState();
   viewer.handoffActive = 1;
+  ++answeringHandOver;
   SetFocus(hwnd);
   OpenPath(received);
   if (IsWindow(hwnd) && IsIconic(hwnd)) OpenIcon(hwnd);
+  --answeringHandOver;
   viewer.handoffActive = 0;
 }
 
@@ -305,29 +320,35 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
 
 // ---- The image list and the shown picture ---------------------------------------------
 
-// Every slot empty, the shown picture's with them.
-void ViewerWindow::EmptySlots() {
+// Every slot empty, the shown picture's with them unless keepShown is set:
+// then slot 1 keeps it as a picture of no list entry.
+void ViewerWindow::EmptySlots(bool keepShown) {
   for (ImageSlot& slot : images.slot) {
+    if (keepShown && &slot == &images.slot[1]) {
+      slot.listIndex = -1;
+      continue;
+    }
     ReleaseDibImage(&slot.image);
     slot.listIndex = -1;
     slot.facts = PictureFacts{};
   }
 }
 
-int ViewerWindow::OpenPath(const char* p, bool report) {
+int ViewerWindow::OpenPath(const char* p, Report report) {
   char wanted[MAX_PATH_BYTES];
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
   // An archive opens as the folder of its first picture.
   FirstPictureInArchive(wanted, wanted);
+  SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    if (report) ReportFailure(wanted, kIsFolder);
+    ReportFailure(wanted, kIsFolder, report);
     return 0;
   }
   char pattern[MAX_PATH_BYTES];
   MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(pattern, listPattern) == 0) {
+  if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
   }
@@ -336,40 +357,50 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   ImageList scanned;
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
-  if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
+  if (i < 0) {
+    ReportFailure(wanted, kNoSuchFile, report);
+    ClearImageList(scanned);
+    return 0;
+  }
   char file[MAX_PATH_BYTES];
   MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
   DibImage image{};
   PictureFacts facts;
-  if (i >= 0 && Decode(file, &image, &facts, report)) {
-    ClearImageList(list);
-    list = scanned;  // the blocks are the window's list's now
-    images.names = list.order;
-    images.nameCount = list.count;
-    lstrcpy(listPattern, pattern);
-    EmptySlots();
-    Place(i, image, facts);
-    return ShowEntry(i, report);
+  const bool decoded = Decode(file, &image, &facts, report);
+  ClearImageList(list);
+  list = scanned;  // the blocks are the window's list's now
+  images.names = list.order;
+  images.nameCount = list.count;
+  lstrcpy(listPattern, pattern);
+  if (!decoded) {
+    // The shown picture stays, but the list is the file's folder's and its
+    // position the file's, so that the next step goes on from there.
+    EmptySlots(true);
+    currentIndex = i;
+    return 0;
   }
-  ClearImageList(scanned);
-  return 0;
+  EmptySlots();
+  Place(i, image, facts);
+  return ShowEntry(i, report);
 }
 
-int ViewerWindow::ShowEntry(int i, bool report) {
+int ViewerWindow::ShowEntry(int i, Report report) {
   if (i < 0 || i >= list.count) return 0;
-  // The entry's file lies in the list's folder; its name has its extension.
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
+  EntryPath(i, file);
   bool held = false;
   for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
   DibImage image{};
   PictureFacts facts;
-  if (!held && !Decode(file, &image, &facts, report)) return 0;
   currentIndex = i;
+  // An entry that does not decode leaves the shown picture (and the slots)
+  // as they are; the position is the entry's all the same, so that the next
+  // step passes it.
+  if (!held && !Decode(file, &image, &facts, report)) return 0;
   // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2. The
   // slots are looked at in the order 2, 0, 1: when several hold no entry
-  // (-1, as after a paste) an empty place 0 stays where it is and the
-  // pasted picture in slot 1 is the one replaced.
+  // (-1, as after a paste or a failed open) an empty place 0 stays where it
+  // is and the picture in slot 1 is the one replaced.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
     int s = -1;
@@ -396,11 +427,16 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   return 1;
 }
 
-// Decodes file by its extension; a failure says why when report is set.
-int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, bool report) {
+void ViewerWindow::EntryPath(int i, char* out) const {
+  // The entry's file lies in the list's folder; its name has its extension.
+  MYMAKEPATH(out, listPattern, nullptr, nullptr, NameOf(list, i), "");
+}
+
+// Decodes file by its extension; a failure says why as report asks.
+int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  if (report) ReportFailure(file, ImageErrorReason(why));
+  ReportFailure(file, ImageErrorReason(why), report);
   return 0;
 }
 
@@ -413,9 +449,37 @@ void ViewerWindow::Place(int i, const DibImage& image, const PictureFacts& facts
   slot.facts = facts;
 }
 
-void ViewerWindow::ReportFailure(const char* file, const char* reason) {
+// A box says why; while a hand-over is answered it waits until the sender
+// has its answer. The status line says it in the label pane and the rest,
+// the file's name first.
+void ViewerWindow::ReportFailure(const char* file, const char* reason, Report report) {
+  if (report == Report::kStatusLine) {
+    char name[MAX_PATH_BYTES];
+    MYMAKEPATH(name, file, "", "", nullptr, nullptr);
+    char status[kStatusTextBytes];
+    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    SetWindowText(statusLine->hwnd, status);
+    InvalidateRect(statusLine->hwnd, nullptr, FALSE);
+    UpdateWindow(statusLine->hwnd);
+    return;
+  }
+  if (report != Report::kBox) return;
   const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
-  Message(text.c_str());
+  if (!answeringHandOver) {
+    Message(text.c_str());
+    return;
+  }
+  laterReports.push_back(text);
+  PostMessage(hwnd, kShowLaterReportsMessage, 0, 0);
+}
+
+void ViewerWindow::ShowLaterReports() {
+  std::vector<std::string> reports;
+  reports.swap(laterReports);
+  for (const std::string& text : reports) {
+    if (state != kStateBound) return;
+    Message(text.c_str());
+  }
 }
 
 void ViewerWindow::AfterLoad() {
@@ -425,8 +489,8 @@ void ViewerWindow::AfterLoad() {
   view->SetScrollBars(0, 0, 0);
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
-  FitLayoutTo(pictureWidth, pictureHeight);
   TrimIdText(idText);
+  ShowAspect();
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
@@ -458,6 +522,13 @@ int ViewerWindow::ReadFileTexts() {
     lstrcpy(comment, text);
     return (header.screenMode & kScreenMode256) ? 256 : 16;
   }
+  if (lstrcmpi(ext, ".mki") == 0) {
+    MkiHeader header;
+    char id[kMkiIdBytes + 1];
+    if (!ReadMkiHeader(path, &header, id)) return OwnColors(16);
+    lstrcpyn(idText, id, kIdTextBytes);  // saved as MAG with the MAG signature
+    return 16;
+  }
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
     if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
@@ -477,6 +548,22 @@ void ViewerWindow::MakePalette() {
   ToggleLogPalette(&current, 0);
 }
 
+void ViewerWindow::ToggleAspectCorrection() {
+  ViewerState& viewer = TheViewerState();
+  viewer.aspectCorrection = viewer.aspectCorrection ? 0 : 1;
+  WriteSetting(kSettingViewerAspectCorrection, viewer.aspectCorrection, IniPath());
+  ShowAspect();
+}
+
+void ViewerWindow::ShowAspect() {
+  ReleaseDibImage(&aspectShown);
+  const KovaImage& facts = ShownFacts().image;
+  if (HasImage() && TheViewerState().aspectCorrection && facts.format == KOVA_FORMAT_PI)
+    StretchToAspect(wingDC, current, facts.pi_n, facts.pi_m, &aspectShown);
+  view->image = &Shown();
+  FitLayoutTo(HasImage() ? Shown().width : 0, HasImage() ? Shown().height : 0);
+}
+
 // A picture of the laid-out size is only painted again; another size lays
 // the window out anew first.
 void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
@@ -487,7 +574,7 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
   }
   layoutWidth = static_cast<int16_t>(pictureWidth);
   layoutHeight = static_cast<int16_t>(pictureHeight);
-  SendMessage(hwnd, WM_SIZE, 0, 0);
+  Layout();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
 }
@@ -502,14 +589,22 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   char status[kStatusTextBytes];
   wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
+  char zoom[16];
+  ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
+  lstrcat(status, zoom);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
 }
 
+void ViewerWindow::ShowCurrentStatus() {
+  ShowStatus(HasImage() ? current.width : 0, HasImage() ? current.height : 0,
+             HasImage() ? LOWORD(current.header.biClrImportant) : 0);
+}
+
 void ViewerWindow::ShowTitle() {
-  char caption[MAX_PATH_BYTES + 16];
-  wsprintf(caption, kTitleFormat, path);
+  char caption[MAX_PATH_BYTES + 32];
+  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 

@@ -247,18 +247,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
     TellOnce(path, "would grow larger than 1 MB, so it is kept as it is");
     return false;
   }
-  FileReplacement replacement;
-  if (!BeginReplacement(path, kPrivateFileMode, &replacement)) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(replacement.fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (ok) return CommitReplacement(&replacement);
-  AbandonReplacement(&replacement);
-  return false;
+  return ReplaceFileContents(path, text.data(), text.size(), kPrivateFileMode);
 }
 
 // Makes dir and each missing folder above it, private to the user.

@@ -10,8 +10,8 @@
 #include "filer_fixture.h"
 #include "image_loader.h"
 #include "shell.h"
-#include "user/null_driver.h"
 #include "thumbnail_decoder.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 

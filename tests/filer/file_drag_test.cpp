@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "filer_fixture.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 

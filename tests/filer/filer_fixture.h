@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "brisa.h"
+#include "desktop_section.h"
 #include "filer_resources.h"
 #include "filer_window.h"
 #include "settings.h"
 #include "gdi/gdi_objects.h"
 #include "test_support.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 
 namespace filertest {
 
@@ -56,7 +57,7 @@ class FilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterResources(FilerResources());
-    SetTextRasterizer(&kRecorder);
+    test::ReplaceSection(&user::DesktopHost::text, &kRecorder);
     Drawn().clear();
     dir = test::ScratchDir("pictures");
     settings = test::ScratchDir("settings");
@@ -69,7 +70,7 @@ class FilerTest : public ::testing::Test {
     delete window;
     window = nullptr;
     Drain();
-    SetTextRasterizer(nullptr);
+    test::ReplaceSection(&user::DesktopHost::text, nullptr);
   }
 
   void Setting(const char* key, const std::string& value) {

@@ -3,12 +3,15 @@
 // hand-over of a second start.
 #include "filer_window.h"
 
+#include <iterator>
+
+#include "desktop_section.h"
 #include "file_answer_host.h"
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
 #include "thumbnail_decoder.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 
@@ -16,15 +19,19 @@ namespace {
 
 TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
   Picture("c.pi", 64, 48);
-  Picture("A.PI", 64, 48);
+  Picture("C.PI", 64, 48);
   Picture("b.pi", 64, 48);
   Picture("d.mag", 64, 48);
+  Picture("B-2.pi", 64, 48);
+  Picture("a.PI", 64, 48);
   FilerWindow& w = Open(dir + "/c.pi");
   EXPECT_EQ(std::string(w.Pattern()), PatternOf(".pi"));
-  ASSERT_EQ(w.List().count, 3);
-  EXPECT_STREQ(EntryAt(w.List(), 0)->name, "A.PI");  // as on disk, sorted by byte order
-  EXPECT_STREQ(EntryAt(w.List(), 1)->name, "b.pi");
-  EXPECT_STREQ(EntryAt(w.List(), 2)->name, "c.pi");
+  // As on disk, sorted by name and extension without regard to case ("-"
+  // comes before "."), names that differ in case only in byte order.
+  const char* listed[] = {"a.PI", "B-2.pi", "b.pi", "C.PI", "c.pi"};
+  ASSERT_EQ(w.List().count, std::size(listed));
+  for (size_t i = 0; i < std::size(listed); ++i)
+    EXPECT_STREQ(EntryAt(w.List(), static_cast<int>(i))->name, listed[i]);
   char title[MAX_PATH_BYTES];
   GetWindowText(w.hwnd, title, sizeof title);
   // (The tests have no Pi plug-in: the title goes on to say so.)
@@ -321,8 +328,8 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
 
 // The answering file dialog host, installed while it exists.
 struct DialogAnswer : test::FileAnswerHost {
-  DialogAnswer() { user::InstallDialogHost(this); }
-  ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
+  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
+  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
 };
 
 TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
@@ -337,10 +344,11 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   EXPECT_EQ(host.seen.title, "ディレクトリー");
   EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
   EXPECT_EQ(host.seen.fileName, "a.mag");  // the file whose path was composed last
-  ASSERT_EQ(host.seen.filters.size(), 4u);
+  ASSERT_EQ(host.seen.filters.size(), 5u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
-  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
-  EXPECT_EQ(host.seen.filters[3].patterns, "*.bmp");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi;*.mki");
+  EXPECT_EQ(host.seen.filters[3].patterns, "*.mki");
+  EXPECT_EQ(host.seen.filters[4].patterns, "*.bmp");
   EXPECT_EQ(std::string(w.Pattern()), PatternOf(".mag"));
 
   // A chosen file: its directory with its extension.

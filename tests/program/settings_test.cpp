@@ -47,6 +47,8 @@ TEST(Settings, EveryKeyHasItsDefinedSectionNameAndDefault) {
       {kSettingViewerSkipSpace, "Config", "SkipSpace", 1},
       {kSettingViewerReplenish, "Config", "Replenish", 1},
       {kSettingViewerSlideInterval, "Config", "SlideInterval", 2000},
+      {kSettingViewerStartZoom, "Config", "StartZoom", 0},
+      {kSettingViewerAspectCorrection, "Config", "AspectCorrection", 1},
       {kSettingFilerX, "KovaFiler", "AttrX", CW_USEDEFAULT},
       {kSettingFilerY, "KovaFiler", "AttrY", CW_USEDEFAULT},
       {kSettingFilerWidth, "KovaFiler", "AttrW", CW_USEDEFAULT},

@@ -117,7 +117,7 @@ TEST_F(InformationTextTest, DocumentBlocksDropEndOfTextBytesAndEndWithALineBreak
     Write("note.txt", c.content);
     std::strcpy(text.get(), "x");
     EXPECT_EQ(AppendDocument((dir + "/note.txt").c_str(), text.get()), 1);
-    EXPECT_EQ(std::string(text.get()), "x" + Heading("NOTE.TXT") + c.body) << c.content;
+    EXPECT_EQ(std::string(text.get()), std::string("x").append(Heading("NOTE.TXT")).append(c.body)) << c.content;
   }
   // A missing document, or a text with less than 64 bytes free, adds nothing.
   std::strcpy(text.get(), "x");
@@ -204,6 +204,19 @@ TEST_F(InformationTextTest, PiFilesShowTheirAuthorMemoAndHeader) {
   EXPECT_EQ(Build("h.pi", picture, 0),
             "●サイズ 400 x 300  16色\r\n●作者   >謎<\r\n●メモ   just a memo\r\n");
   EXPECT_NE(Build("h.pi", picture, 1).find("Saver   A CD\r\nPlane   4\r\n"), std::string::npos);
+}
+
+TEST_F(InformationTextTest, MkiFilesShowTheirAuthorAndHeader) {
+  SKIP_WITHOUT_CORPUS();
+  Write("x.mki", test::ReadBytes(test::CorpusFile("x68k.mki")));
+  EXPECT_EQ(Build("x.mki", picture, 0), "●サイズ 640 x 400  16色\r\n●作者   X68K MAKI.R v1.09      \r\n");
+  const std::string head =
+      "●ＭＫＩヘッダー\r\ntype         MAKI01A\r\nextension    0000\r\n"
+      "Display      000,000 - 639,399\r\nflag B       Size:ec8\r\npixel A/B    Size:e68/1d4f\r\n"
+      "●パレット(R,G,B)\r\n";
+  const std::string t = Build("x.mki", picture, 1);
+  ASSERT_EQ(t.substr(0, head.size()), head);
+  EXPECT_EQ(Lines(t.substr(head.size())).size(), 4u);
 }
 
 TEST_F(InformationTextTest, OtherFilesAndUnreadableHeadersGiveTheSizeLineAlone) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -451,6 +452,44 @@ TEST_F(SaveCommandTest, OnlyTheShownFileIsOffered) {
   EXPECT_EQ(Title(), "Kova - " + picture);
 }
 
+// A path that reaches the file only through another case opens it as the
+// disk spells it: the title, the save and "LastView" name the file itself.
+// A typed name is written only as typed, and asked about only when that
+// file is there.
+TEST_F(SaveCommandTest, AFileReachedThroughAnotherCaseIsSavedAsTheDiskSpellsIt) {
+  std::filesystem::create_directories(File("Pics"));
+  const std::string real = File("Pics/Scene.mag");
+  test::WriteMag(real, 32, 8, Pattern);
+  Open(File("pics/scene.MAG"));
+  ASSERT_TRUE(window->HasImage());
+  EXPECT_EQ(std::string(window->path), real);
+  EXPECT_EQ(Title(), "Kova - " + real);
+  host.yesNo = IDYES;
+  std::string offered;
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               offered = ItemText(dialog, kSaveFileNameEdit);
+               Type(dialog, kSaveMemoEdit, "again");
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  EXPECT_EQ(offered, real);
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"同じ名前のファイルがあります。置き換えますか?\n\n" + real});
+  MagHeader header;
+  char id[33], memo[64];
+  ASSERT_NE(LoadMagHeader(real.c_str(), &header, id, memo, sizeof memo - 1), 0);
+  EXPECT_STREQ(memo, "again");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Pics", "a.mag"}));
+
+  Save(File("PICS/Scene.mag"), nullptr, nullptr);
+  std::vector<std::string> said = TakeMessages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind(kSaveFailed, 0), 0u) << said[0];
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Pics", "a.mag"}));
+  Close();
+  EXPECT_EQ(Ini("LastView"), real);
+}
+
 TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {
   Open();
   ASSERT_FALSE(window->HasImage());
@@ -458,6 +497,48 @@ TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {
   WithDialog([&] { SaveImage(*window); }, {[&](HWND) { dialogOpened = true; }});
   EXPECT_FALSE(dialogOpened);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"画像がロードされていません"});
+}
+
+}  // namespace
+
+namespace {
+
+// A MAKI01 picture opens with its size and author, steps to the next file
+// of its type, and saves as MAG and as Pi with the same pixels and colours.
+TEST_F(SaveCommandTest, AnMkiPictureOpensStepsAndSavesAsMagOrPiWithoutLoss) {
+  SKIP_WITHOUT_CORPUS();
+  const test::Bytes real = test::ReadBytes(test::CorpusFile("x68k.mki"));
+  test::WriteBytes(dir + "/a.mki", real);
+  test::WriteBytes(dir + "/b.mki", real);
+  Open(dir + "/a.mki");
+  ASSERT_TRUE(window->HasImage());
+  EXPECT_EQ(window->current.width, 640);
+  EXPECT_EQ(window->current.height, 400);
+  EXPECT_STREQ(window->idText, "MAKI01A X68K MAKI.R v1.09");
+  Command(kCmdNext);
+  EXPECT_EQ(std::filesystem::path(window->path).filename(), "b.mki");
+  EXPECT_TRUE(TakeMessages().empty());
+
+  const std::string mag = dir + "/x.mag", pi = dir + "/x.pi";
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               EXPECT_EQ(ItemText(dialog, kSaveAuthorEdit), "MAKI.R v1.09");
+               Type(dialog, kSaveFileNameEdit, mag.c_str());
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  Save(pi, nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  char id[kIdTextBytes + 1];
+  MagHeader header;
+  ASSERT_NE(LoadMagHeader(mag.c_str(), &header, id, nullptr, 0), 0);
+  EXPECT_EQ(std::string(id), "MAKI02  X68K MAKI.R v1.09" + std::string(7, ' '));
+  for (const std::string& saved : {mag, pi}) {
+    SCOPED_TRACE(saved);
+    DibImage back{};
+    ASSERT_EQ(saved == mag ? LoadMag(saved.c_str(), dc, &back) : LoadPi(saved.c_str(), dc, &back), 1);
+    ExpectSamePicture(back, window->current);
+    ReleaseDibImage(&back);
+  }
 }
 
 }  // namespace

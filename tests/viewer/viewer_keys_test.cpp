@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "command_table.h"
+#include "desktop_section.h"
 #include "image_view.h"
 #include "save_dialog.h"
-#include "user/desktop_exchange.h"
 #include "user/driver.h"
 #include "viewer_fixture.h"
 
@@ -48,7 +48,7 @@ TEST_F(ViewerKeysTest, TheFileKeysDoWhatTheirMenuItemsDo) {
   WriteMag(File("b.mag"), 64, 40);
   Open(File("a.mag"));
   FileAnswerHost host;  // every file dialog is cancelled
-  user::InstallDialogHost(&host);
+  test::ReplaceSection(&user::DesktopHost::dialogs, &host);
   RegisterDialogs(std::span(&kSaveDialogTemplate, 1));
   const std::string title = Title();
 
@@ -83,7 +83,7 @@ TEST_F(ViewerKeysTest, TheFileKeysDoWhatTheirMenuItemsDo) {
     EXPECT_EQ(host.asked, 1);
     EXPECT_EQ(FindWindow("KovaFull", nullptr), 0);
   }
-  user::InstallDialogHost(nullptr);
+  test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
   user::TheClipboardHost().Clear();
 }
 
@@ -103,13 +103,13 @@ TEST_F(ViewerKeysTest, EveryKeyIsACommandShownBesideItsMenuItem) {
     }
     const char* tab = std::strchr(text, '\t');
     ASSERT_NE(tab, nullptr) << text;
-    EXPECT_GT(std::strlen(tab + 1), 1u) << text;
+    EXPECT_GT(std::strlen(tab + 1), 0u) << text;
   }
   DestroyMenu(bar);
 }
 
 TEST_F(ViewerKeysTest, KeysStepThroughTheListAndScrollThePicture) {
-  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 64, 1600);
+  for (int i = 0; i < 4; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 64, 1600);
   Open(File("p1.mag"));
   struct Step {
     WORD vk;
