@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
+#include "messages.h"
 #include "thumbnail.h"
 
 namespace {
@@ -52,7 +54,11 @@ constexpr char kHelp[] =
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
-    "                MAG, Pi and MKI, its header fields and palette\n"
+    "                MAG, Pi and MKI, its header fields and palette; the headings\n"
+    "                follow the language (see --lang), the lines stay the same\n"
+    "  --lang LANG   the language of the headings, ja or en (--lang=ja also):\n"
+    "                ja prints them as every version did; the default follows\n"
+    "                KOVA_LANG, LC_ALL, LC_MESSAGES and LANG\n"
     "  --thumbnail SIZE  write INPUT (MAG, Pi, MKI or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
     "                aspect and never enlarged, as a true-colour PNG written into\n"
@@ -70,9 +76,10 @@ constexpr char kHelp[] =
     "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
     "Shift-JIS form is refused.\n"
     "\n"
-    "A picture inside an LZH (.lzh, .lha) or ZIP archive is named through the\n"
-    "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
-    "converts every picture in it. Nothing is ever written into an archive.\n"
+    "A picture inside an LZH (.lzh, .lha, .lzs, .pma; also a self-extracting\n"
+    ".exe or .com) or ZIP archive is named through the archive, as in\n"
+    "pics.lzh/sub/a.mag; with -o, an archive given as INPUT converts every\n"
+    "picture in it. Nothing is ever written into an archive.\n"
     "\n"
     "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
@@ -91,6 +98,7 @@ struct Options {
   const char* background = nullptr;
   ColourReduction reduction;      // colours 0: what the output takes
   const char* jobs = nullptr;     // as given
+  const char* language = nullptr;  // --lang, as given
   std::vector<const char*> files;
 };
 
@@ -132,6 +140,13 @@ int ThumbnailSize(const char* text) {
   return *text && !*end && size >= 1 && size <= 4096 ? static_cast<int>(size) : 0;
 }
 
+// A language as a catalogue is named: letters, then perhaps _ and a region.
+bool LanguageName(const char* text) {
+  size_t n = std::strlen(text);
+  return n >= 2 && n <= 16 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+         std::all_of(text, text + n, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
@@ -168,6 +183,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.outExt;
     else if (arg == "--jobs")
       value = &options.jobs;
+    else if (arg == "--lang")
+      value = &options.language;
+    else if (arg.rfind("--lang=", 0) == 0)
+      options.language = argv[i] + 7;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -206,6 +225,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     problem = "--jobs goes with -o";
   else if (options.jobs && JobCount(options.jobs) == 0)
     problem = "--jobs needs a number from 1 to 1024";
+  else if (options.language && !LanguageName(options.language))
+    problem = "--lang takes a language such as ja or en";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -451,6 +472,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) return std::puts("kovaconv " KOVA_VERSION) < 0;
+  if (options.language) ChooseMessageLanguage(options.language);
   if (options.thumbnail) {
     std::string reason;
     if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))

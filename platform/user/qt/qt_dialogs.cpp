@@ -47,6 +47,7 @@
 #include <string>
 
 #include "host.h"
+#include "messages.h"
 #include "qt_window.h"
 #include "user/user_core.h"
 
@@ -424,18 +425,16 @@ class QtDialogHost : public user::DialogHost {
 
 }  // namespace
 
-// Qt's own texts in its dialogs (file dialog labels, standard buttons).
-// The programs speak Japanese whatever the locale, so Qt's dialogs do too;
-// only a locale that names another language than English (the C and
-// English locales are what a system says when nobody chose) gets Qt's
-// texts in that language, where Qt has them.
+// Qt's own texts in its dialogs (file dialog labels, standard buttons), in
+// the language the programs speak (messages.h): Japanese when they speak
+// it, else the catalogue's language where Qt has it (Qt's own texts are
+// English).
 void InstallQtTranslation() {
   static QTranslator* translator = new QTranslator;  // lives to process exit
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  QLocale system = QLocale::system();
-  bool chosen = system.language() != QLocale::C && system.language() != QLocale::English &&
-                translator->load(system, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
-  if (chosen || translator->load(QStringLiteral("qtbase_ja"), folder))
+  const QString language = QString::fromLatin1(MessageLanguage());
+  if (language != QStringLiteral("en") &&
+      translator->load(QStringLiteral("qtbase_") + language, folder))
     QCoreApplication::installTranslator(translator);
 }
 
