@@ -144,13 +144,6 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
   }
 }
 
-
-// The table index of pixel x of a row of bitCount (4 or 8) bits.
-BYTE IndexAt(const BYTE* row, int bitCount, LONG x) {
-  if (bitCount == 8) return row[x];
-  return static_cast<BYTE>((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
-}
-
 }  // namespace
 
 int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
@@ -189,25 +182,22 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
   ptrdiff_t stride = 0;
   BYTE* out = target.rows(target.context, *facts, &stride);
   if (!out) return Fail(error, ImageError::kOutOfMemory);
+  // Each index as stored: itself when it lies in the table, else 0.
+  BYTE kept[256];
+  for (int v = 0; v < 256; ++v) kept[v] = static_cast<BYTE>(v < dib.tableSize ? v : 0);
   for (LONG y = 0; y < h; ++y) {
     const BYTE* in = rows + static_cast<size_t>(dib.height < 0 ? y : h - 1 - y) * rowBytes;
     BYTE* row = out + static_cast<ptrdiff_t>(y) * stride;
-    // Every index lies in a whole table.
     if (bitCount == 8 && dib.tableSize >= 256) {
-      std::memcpy(row, in, static_cast<size_t>(w));
-      continue;
-    }
-    if (bitCount == 4 && dib.tableSize >= 16) {
+      std::memcpy(row, in, static_cast<size_t>(w));  // a whole table holds every index
+    } else if (bitCount == 8) {
+      for (LONG x = 0; x < w; ++x) row[x] = kept[in[x]];
+    } else {
       for (LONG x = 0; x + 1 < w; x += 2) {
-        row[x] = static_cast<BYTE>(in[x / 2] >> 4);
-        row[x + 1] = static_cast<BYTE>(in[x / 2] & 0x0F);
+        row[x] = kept[in[x / 2] >> 4];
+        row[x + 1] = kept[in[x / 2] & 0x0F];
       }
-      if (w % 2) row[w - 1] = static_cast<BYTE>(in[w / 2] >> 4);
-      continue;
-    }
-    for (LONG x = 0; x < w; ++x) {
-      BYTE v = IndexAt(in, bitCount, x);
-      row[x] = v < dib.tableSize ? v : 0;
+      if (w % 2) row[w - 1] = kept[in[w / 2] >> 4];
     }
   }
   return 1;
