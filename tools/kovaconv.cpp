@@ -73,8 +73,8 @@ constexpr char kHelp[] =
     "comment. A Pi file without author and memo gets no comment. PNG files are\n"
     "written as 8-bit palette images with one entry per colour of the picture;\n"
     "PNG palette and grey images of up to 8 bits are read. Texts and file names\n"
-    "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
-    "Shift-JIS form is refused.\n"
+    "are taken as UTF-8 and stored as Shift-JIS (CP932); a text that has no\n"
+    "Shift-JIS form is refused (file names need none).\n"
     "\n"
     "A picture inside an LZH (.lzh, .lha, .lzs, .pma; also a self-extracting\n"
     ".exe or .com) or ZIP archive is named through the archive, as in\n"
@@ -245,12 +245,21 @@ bool IsControl(BYTE c) {
 
 // CP932 text for the terminal, character by character: control characters
 // of a file's texts as \xNN, CR LF as a line break, '?' for what has no
-// UTF-8 form.
+// UTF-8 form; a file name's stand-in as the real name.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     BYTE c = static_cast<BYTE>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '~' && (i == 0 || text[i - 1] == ' ')) {
+      size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
+      std::string real;
+      if (host::DisplayTextFromCp932(text.substr(i, end - i), real) && real != text.substr(i, end - i)) {
+        out += real;
+        i = end - 1;
+        continue;
+      }
+    }
     if (IsControl(c)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
@@ -268,6 +277,21 @@ std::string Utf8ForDisplay(const std::string& text) {
 bool ToCp932(const char* utf8, std::string& out, const char* what) {
   if (host::Cp932FromUtf8(utf8, out)) return true;
   std::fprintf(stderr, "kovaconv: %s: %s has no Shift-JIS (CP932) form\n", utf8, what);
+  return false;
+}
+
+// A file name as the system's CP932 path. A name CP932 cannot hold goes by
+// its stand-in: an existing file's, or for an output a new one that its
+// creation turns into the real name.
+bool NameToCp932(const char* utf8, std::string& out, bool output) {
+  return host::Cp932FromUtf8(utf8, out) ||
+         (output ? host::Cp932PathForNewFile(utf8, out) : host::Cp932PathFromHost(utf8, out));
+}
+
+bool FileToCp932(const char* utf8, std::string& out, bool output) {
+  if (NameToCp932(utf8, out, output)) return true;
+  std::fprintf(stderr, "kovaconv: %s: %s\n", utf8,
+               output ? "no such folder" : "no such file or folder");
   return false;
 }
 
@@ -366,7 +390,7 @@ int RunInfo(const Options& options, HDC hdc) {
   bool allOk = true;
   for (size_t i = 0; i < options.files.size(); ++i) {
     std::string path, text, reason;
-    if (!ToCp932(options.files[i], path, "the name")) {
+    if (!FileToCp932(options.files[i], path, false)) {
       allOk = false;
       continue;
     }
@@ -393,8 +417,7 @@ int RunConvert(const Options& options, HDC hdc) {
   }
   if (!options.outDir) {
     std::string input, output, failure;
-    if (!ToCp932(options.files[0], input, "the name") ||
-        !ToCp932(options.files[1], output, "the name"))
+    if (!FileToCp932(options.files[0], input, false) || !FileToCp932(options.files[1], output, true))
       return 1;
     if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
                 &failure))
@@ -425,10 +448,9 @@ int RunConvert(const Options& options, HDC hdc) {
     const char* name = inputs[i].c_str();
     Item& item = items[i];
     item.outputName = OutputName(options.outDir, name, ext);
-    // An input CP932 cannot name is read under its stand-in.
-    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
-        !host::Cp932FromUtf8(item.outputName, item.output)) {
-      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+    if (!NameToCp932(name, item.input, false) ||
+        !NameToCp932(item.outputName.c_str(), item.output, true)) {
+      item.failure = std::string(name) + ": no such file or folder";
       continue;
     }
     // Names that differ in case only are different files.

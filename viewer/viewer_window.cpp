@@ -586,11 +586,19 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
 
 void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
   // The whole text when it fits the label pane, else from the machine code
-  // on, else the user name alone.
+  // on, else the user name alone. A Pi file has no identification text,
+  // only its author (kept in the user name's place, after a blank): that
+  // is its label, without the viewer's own MAG signature before it.
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, path, "", "", "", nullptr);
   const char* label = idText;
-  if (lstrlen(label) > kStatusLabelBytes)
+  if (HasImage() && lstrcmpi(ext, ".pi") == 0) {
+    label = idText + kIdUserNameField;
+    if (*label == ' ') ++label;
+  } else if (lstrlen(label) > kStatusLabelBytes) {
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
+  }
   char status[kStatusTextBytes];
   wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
