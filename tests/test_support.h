@@ -40,6 +40,14 @@ bool AsNormalUser(const std::function<bool()>& body);
 // far the child's peak resident size rose above its size when it began, in
 // KiB, or -1 when the child did not report; *ok: what work returned.
 long PeakGrowthKb(const std::function<bool()>& work, bool* ok);
+// Runs body(folder) in a forked child in which folder is a file system of
+// its own: a tmpfs mounted with options ("size=4k": nearly full at once;
+// "ro": read-only), in a mount namespace of the child's (inside a user
+// namespace of its own when not run as root). kPassed / kFailed: what body
+// returned; kUnavailable when the host lets no such file system be made
+// (the test then skips).
+enum class OwnFileSystem { kPassed, kFailed, kUnavailable };
+OwnFileSystem InOwnFileSystem(const char* options, const std::function<bool(const std::string&)>& body);
 // prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
 // appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
 // copy (-Wrestrict) in optimised builds.
