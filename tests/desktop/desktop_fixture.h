@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,19 +145,21 @@ inline std::string PrivateMimeData() {
 // row's first unit new data and the rest copies of the unit to its left: a
 // small file of a picture as large as the header says.
 inline test::Bytes FlatMag256(int width, int height) {
-  test::Bytes f{'M', 'A', 'K', 'I', '0', '2', ' ', ' '};
-  f.resize(32, ' ');
-  f.push_back(0x1A);
   const uint32_t flagBytes = static_cast<uint32_t>(width / 4), flagA = (flagBytes * height + 7) / 8;
   const uint32_t flagBOffset = 32 + 768 + flagA, pixelOffset = flagBOffset + flagBytes;
-  f.insert(f.end(), {0, 0, 0, 0x80});
-  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(f, static_cast<uint16_t>(v));
-  for (uint32_t v : {32u + 768u, flagBOffset, flagBytes, pixelOffset, 2u * height}) test::PutLE32(f, v);
-  f.resize(f.size() + 768, 0);
+  // The identification text, padded, its end, then the header at 33.
+  test::Bytes f(33 + pixelOffset + 2u * height, 5);
+  std::memset(f.data(), ' ', 32);
+  std::memcpy(f.data(), "MAKI02  ", 8);
+  f[32] = 0x1A;
+  test::Bytes header{0, 0, 0, 0x80};
+  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(header, static_cast<uint16_t>(v));
+  for (uint32_t v : {32u + 768u, flagBOffset, flagBytes, pixelOffset, 2u * height}) test::PutLE32(header, v);
+  std::copy(header.begin(), header.end(), f.begin() + 33);
+  std::fill(f.begin() + 33 + 32, f.begin() + 33 + 32 + 768, 0);  // the palette
   // Flag A: the first row's flag bytes stored, later rows the same (XOR 0).
-  for (uint32_t i = 0; i < flagA; ++i) f.push_back(i < flagBytes / 8 ? 0xFF : 0);
-  for (uint32_t i = 0; i < flagBytes; ++i) f.push_back(i == 0 ? 0x01 : 0x11);
-  f.resize(f.size() + 2u * height, 5);
+  for (uint32_t i = 0; i < flagA; ++i) f[33 + 32 + 768 + i] = i < flagBytes / 8 ? 0xFF : 0;
+  for (uint32_t i = 0; i < flagBytes; ++i) f[33 + flagBOffset + i] = i == 0 ? 0x01 : 0x11;
   return f;
 }
 

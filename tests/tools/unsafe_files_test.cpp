@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -142,18 +144,19 @@ TEST_F(UnsafeFilesTest, NamesArePrintedWithControlCharactersEscaped) {
 // A 256-colour MAG of width x height whose every unit is new pixel data
 // (flag A all 0, no flag B): the largest file a picture of that size has.
 test::Bytes LiteralMag256(int width, int height) {
-  test::Bytes f{'M', 'A', 'K', 'I', '0', '2', ' ', ' '};
-  f.resize(32, ' ');
-  f.push_back(0x1A);
   const uint32_t flagA = static_cast<uint32_t>((width / 4 * height + 7) / 8);
-  const uint32_t pixelOffset = 32 + 768 + flagA;
-  f.insert(f.end(), {0, 0, 0, 0x80});
-  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(f, static_cast<uint16_t>(v));
-  for (uint32_t v : {32u + 768u, pixelOffset, 0u, pixelOffset, static_cast<uint32_t>(width) * height})
-    test::PutLE32(f, v);
-  f.resize(f.size() + 768 + flagA, 0);
+  const uint32_t pixelOffset = 32 + 768 + flagA, pixels = static_cast<uint32_t>(width) * height;
+  // The identification text, padded, its end, then the header at 33.
+  test::Bytes f(33 + pixelOffset + pixels, 0);
+  std::memset(f.data(), ' ', 32);
+  std::memcpy(f.data(), "MAKI02  ", 8);
+  f[32] = 0x1A;
+  test::Bytes header{0, 0, 0, 0x80};
+  for (int v : {0, 0, width - 1, height - 1}) test::PutLE16(header, static_cast<uint16_t>(v));
+  for (uint32_t v : {32u + 768u, pixelOffset, 0u, pixelOffset, pixels}) test::PutLE32(header, v);
+  std::copy(header.begin(), header.end(), f.begin() + 33);
   uint32_t seed = 7;
-  for (int i = 0; i < width * height; ++i) f.push_back(static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16));
+  for (size_t i = 33 + pixelOffset; i < f.size(); ++i) f[i] = static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16);
   return f;
 }
 
