@@ -216,7 +216,7 @@ void FilerWindow::SetDirectory(const char* path) {
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
   char trouble[kArchiveTroubleBytes + 4];
-  wsprintf(trouble, " (%s)", Tr(archiveTrouble));
+  wsprintf(trouble, " (%s)", archiveTrouble);
   wsprintf(text, kTitleFormat, pattern,
            listRefused                     ? Tr(kNoMemoryNote)
            : archiveTrouble[0]             ? trouble

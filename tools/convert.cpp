@@ -309,10 +309,10 @@ void DescribeMki(const char* path, const Picture& picture, std::string& text) {
   if (!ReadMkiHeader(path, &h, idText)) return;
   std::string author = idText + kMkiSignatureBytes;
   author.erase(author.find_last_not_of(' ') + 1);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author.c_str());
   char line[128];
-  AppendLine(text, "●ＭＫＩヘッダー");
+  AppendLine(text, Tr("●ＭＫＩヘッダー"));
   std::snprintf(line, sizeof line, "type         %s", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
   AppendLine(text, line);
   std::snprintf(line, sizeof line, "extension    %04x", h.extension);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "archive_maker.h"
+#include "archive_start.h"
 #include "failure_texts.h"
 #include "host.h"
 #include "platform.h"
@@ -276,6 +278,27 @@ TEST(Texts, FailureReasonsAndTheZoomWordFollowTheLanguage) {
   char zoom[16];
   ZoomText(zoom, 320, 200, {960, 600});
   EXPECT_STREQ(zoom, English() ? "  3x" : "  3倍");
+}
+
+// The archive troubles the viewer's box and the filer's title show: the
+// programs' words in the language, a kernel's detail (the method) kept.
+TEST(Texts, ArchiveTroublesFollowTheLanguage) {
+  const std::string dir = test::ScratchDir("archive_troubles");
+  const test::Bytes picture(64, 1);
+  test::WriteBytes(dir + "/method.lzh", test::StoredLzh({{"a.mag", picture, -1, "-lhz-"}}));
+  test::WriteBytes(dir + "/text.lzh", test::StoredLzh({{"readme.txt", picture}}));
+  const struct {
+    std::string path, english, japanese;
+  } cases[] = {
+      {dir + "/method.lzh/a.mag", "A compression method that cannot be handled: -lhz-",
+       "扱えない圧縮方式です: -lhz-"},
+      {dir + "/text.lzh", "The archive holds no pictures", "書庫に画像がありません"},
+  };
+  for (const auto& c : cases) {
+    char trouble[kArchiveTroubleBytes] = "";
+    ASSERT_EQ(ArchiveTrouble(c.path.c_str(), trouble), 1) << c.path;
+    EXPECT_EQ(trouble, English() ? c.english : c.japanese) << c.path;
+  }
 }
 
 }  // namespace
