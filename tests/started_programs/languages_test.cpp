@@ -90,6 +90,18 @@ bool WaitForLine(const std::string& file, const std::string& line, bool part) {
   return false;
 }
 
+// Waits up to seconds for a title line that does not start with mainTitle:
+// a dialog's.
+bool WaitForTitle(const std::string& file, const std::string& mainTitle, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& l : Lines(file))
+      if (l.rfind("title\t", 0) == 0 && l.rfind(mainTitle, 0) != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 bool Ascii(const std::string& text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
@@ -117,6 +129,8 @@ TEST(StartedPrograms, ShowTheLocalesTexts) {
   const std::string dir = test::ScratchDir("started_programs");
   const std::string archive = dir + "/text.lzh";
   test::WriteBytes(archive, test::StoredLzh({{"readme.txt", test::Bytes(16, 'a')}}));
+  const std::string member = dir + "/method.lzh/a.mag";
+  test::WriteBytes(dir + "/method.lzh", test::StoredLzh({{"a.mag", test::Bytes(64, 1), -1, "-lhz-"}}));
   const std::string missing = dir + "/missing.mag";
   const std::string pattern = "KovaFiler - " + archive + "/*.mag";
   const ProgramRun runs[] = {
@@ -138,6 +152,10 @@ TEST(StartedPrograms, ShowTheLocalesTexts) {
        {{"box\tCould not be shown\\nFile not found\\n\\n" + missing}, {"box title\tKova Version 1.30"}}},
       {"viewer's message box", "kova", missing, "ja_JP.UTF-8", false,
        {{"box\t表示出来ませんでした\\nファイルが見つかりません\\n\\n" + missing}}},
+      {"viewer's message box", "kova", member, "en_US.UTF-8", false,
+       {{"box\tCould not be shown\\nA compression method that cannot be handled: -lhz-\\n\\n" + member}}},
+      {"viewer's message box", "kova", member, "ja_JP.UTF-8", false,
+       {{"box\t表示出来ませんでした\\n扱えない圧縮方式です: -lhz-\\n\\n" + member}}},
       {"filer", "kovafile", archive, "en_US.UTF-8", false,
        {{"title\t" + pattern + " (The archive holds no pictures)"}}},
       {"filer", "kovafile", archive, "ja_JP.UTF-8", false,
@@ -162,9 +180,17 @@ TEST(StartedPrograms, ShowTheLocalesTexts) {
     Started program(kBin + "/" + run.program, {run.argument}, environment);
     if (run.saveKey) {
       ASSERT_TRUE(WaitForLine(record, "title\tKova - " + run.argument, false));
+      // The window manager may hand the focus over a moment after the
+      // window shows: the key is sent again until a dialog opens.
       const std::string key = "DISPLAY=" + std::string(std::getenv("DISPLAY")) +
-                              " xdotool search --sync --name '^Kova - ' windowactivate --sync key ctrl+s";
-      ASSERT_EQ(system(key.c_str()), 0);
+                              " xdotool search --sync --name '^Kova - ' windowactivate --sync"
+                              " windowfocus --sync key ctrl+s";
+      bool opened = false;
+      for (int i = 0; i < 10 && !opened; ++i) {
+        ASSERT_EQ(system(key.c_str()), 0);
+        opened = WaitForTitle(record, "title\tKova", 1);
+      }
+      ASSERT_TRUE(opened) << "no dialog";
     }
     for (const Shown& s : run.shown)
       EXPECT_TRUE(WaitForLine(record, s.line, s.part)) << "not shown: " << s.line;
