@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,54 @@ TEST(Texts, EveryJapaneseTextOfTheSourcesIsInTheEnglishCatalogue) {
     const char* english = Tr(japanese.c_str());
     EXPECT_NE(std::string(english), japanese) << "no English for \"" << text << "\" (po/en.po)";
     EXPECT_TRUE(Ascii(english)) << text;
+  }
+}
+
+// The viewer's and the filer's own tests drive their windows through every
+// path they know: run in English with the platform's record of shown texts
+// (KOVA_SHOWN_TEXTS), no title, text, menu item or message box may hold a
+// piece of a Japanese text of the sources (the parts between its % fields).
+// The pictures' own words and the names (the tests' data) are no such
+// pieces. The tests themselves fail where they expect Japanese; only the
+// record counts. TestEnvironment starts a Japanese CTest of its own.
+TEST(Texts, TheViewersAndTheFilersTestsShowNoJapaneseWordsInEnglish) {
+  if (!English()) GTEST_SKIP() << "the English run checks the shown texts";
+  std::set<std::string> pieces;
+  for (const std::string& text : JapaneseTexts()) {
+    if (kNotWords.count(Cp932(text))) continue;
+    std::string piece;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const bool field = i < text.size() && text[i] == '%';
+      if (i < text.size() && !field) {
+        piece += text[i] == '\n' ? std::string("\\n") : std::string(1, text[i]);
+        continue;
+      }
+      if (piece.size() > 3 && !Ascii(piece)) pieces.insert(piece);  // more than one character
+      piece.clear();
+      if (field) i = text.find_first_of("sdicxX", i + 1);
+      if (i == std::string::npos) break;
+    }
+  }
+  ASSERT_GT(pieces.size(), 100u);
+  const std::string dir = test::ScratchDir("shown_texts");
+  for (const char* program : {KOVA_VIEWER_TESTS, KOVA_FILER_TESTS}) {
+    SCOPED_TRACE(program);
+    const std::string record = dir + "/shown.txt";
+    std::remove(record.c_str());
+    ASSERT_EQ(system(("mkdir -p -m 700 " + dir + "/runtime").c_str()), 0);
+    const std::string command = "env KOVA_LANG=en KOVA_SHOWN_TEXTS=" + record + " HOME=" + dir +
+                                " XDG_CONFIG_HOME=" + dir + " KOVA_INI=" + dir + "/kova.ini" +
+                                " XDG_RUNTIME_DIR=" + dir + "/runtime timeout 300 " + program +
+                                " --gtest_filter=-TestEnvironment.* >/dev/null 2>&1";
+    EXPECT_NE(system(command.c_str()), -1);
+    std::ifstream in(record);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+      if (Ascii(line)) continue;
+      for (const std::string& piece : pieces)
+        EXPECT_EQ(line.find(piece), std::string::npos) << "Japanese \"" << piece << "\" shown: " << line;
+    }
+    EXPECT_GT(lines, 100);
   }
 }
 
