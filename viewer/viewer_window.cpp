@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "mag_encoder.h"
 #include "messages.h"
 #include "pi_decoder.h"
+#include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
 #include "status_line.h"
@@ -113,6 +115,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
   viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.allTypes = static_cast<int16_t>(ReadSetting(kSettingViewerAllTypes, IniPath()));
   viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
@@ -281,7 +284,7 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
     if (!IsWindowEnabled(hwnd)) {
-      deferred.emplace_back();
+      Defer({""});
       return;
     }
     ++answeringHandOver;
@@ -294,7 +297,7 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;
   if (!IsWindowEnabled(hwnd)) {
-    deferred.emplace_back(received);
+    Defer({received});
     return;
   }
   ViewerState& viewer = TheViewerState();
@@ -349,8 +352,12 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
     ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
+  // The folder's files with the file's extension, or all its pictures.
   char pattern[MAX_PATH_BYTES];
-  MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
+  if (TheViewerState().allTypes && PictureTypeOf(wanted) >= 0)
+    TypePattern(pattern, wanted, kAllPictureTypes);
+  else
+    MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
   if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
@@ -651,19 +658,28 @@ void ViewerWindow::OpenDroppedFiles(HDROP drop) {
   }
   DragFinish(drop);
   if (!IsWindowEnabled(hwnd)) {
-    deferred.insert(deferred.end(), names.begin(), names.end());
+    Defer(std::move(names));
     return;
   }
   SetFocus(hwnd);
   OpenInTurn(names);
 }
 
+// Keeps paths until the modal dialog has ended, at most kMaxWaitingOpens:
+// the sender's answer is 0 in any case, and a sender that never stops
+// cannot make the viewer hold more.
+void ViewerWindow::Defer(std::vector<std::string> paths) {
+  for (std::string& p : paths) deferred.push_back(std::move(p));
+  while (deferred.size() > kMaxWaitingOpens) deferred.pop_front();
+}
+
 // What waited for a modal dialog, once no dialog is open any more (another
 // one may have opened before this message came: then its end posts again).
 void ViewerWindow::ApplyDeferred() {
   if (deferred.empty() || !IsWindowEnabled(hwnd)) return;
-  std::vector<std::string> waiting;
-  waiting.swap(deferred);
+  std::vector<std::string> waiting(std::make_move_iterator(deferred.begin()),
+                                   std::make_move_iterator(deferred.end()));
+  deferred.clear();
   SetFocus(hwnd);
   if (IsIconic(hwnd)) OpenIcon(hwnd);
   OpenInTurn(waiting);

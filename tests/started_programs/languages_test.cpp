@@ -1,6 +1,6 @@
 // The viewer and the filer started as programs, under an English and a
 // Japanese locale, on a real X server with a window manager: what they show
-// (a menu, the status line, a dialog, a message box, the filer's title) is
+// (menus, the status line, a dialog, message boxes, the filer's title) is
 // read from the record KOVA_SHOWN_TEXTS asks them to keep. Japanese must be
 // the original texts byte for byte; in English no menu item, title or
 // message box may hold anything but ASCII (the names here are ASCII).
@@ -157,9 +157,9 @@ TEST(StartedPrograms, ShowTheLocalesTexts) {
       {"viewer's message box", "kova", member, "ja_JP.UTF-8", false,
        {{"box\t表示出来ませんでした\\n扱えない圧縮方式です: -lhz-\\n\\n" + member}}},
       {"filer", "kovafile", archive, "en_US.UTF-8", false,
-       {{"title\t" + pattern + " (The archive holds no pictures)"}}},
+       {{"title\t" + pattern + " (The archive holds no pictures)"}, {"menu\t&Type"}, {"menu\t&All formats"}}},
       {"filer", "kovafile", archive, "ja_JP.UTF-8", false,
-       {{"title\t" + pattern + " (書庫に画像がありません)"}}},
+       {{"title\t" + pattern + " (書庫に画像がありません)"}, {"menu\t&T/種類"}, {"menu\t&A/全ての形式"}}},
   };
   int n = 0;
   for (const ProgramRun& run : runs) {
