@@ -72,6 +72,7 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
       command == kDecodeGetSize ? kProbeOnly : PixelTarget{BufferRows, &pixels};
   if (!kDecoders[static_cast<int>(format)](bytes.data(), bytes.size(), &facts, target, nullptr))
     return kDecodeUnreadable;
+  KeepMagRectangle(&facts, pixels.get());
   const KovaImage& image = facts.image;
   if (image.width <= 0 || image.height <= 0 || image.width > INT16_MAX || image.height > INT16_MAX)
     return kDecodeUnreadable;

@@ -113,11 +113,9 @@ int EncodeMag(const KovaImage& image, std::vector<BYTE>* bytes, ImageError* erro
 int EncodePi(const KovaImage& image, std::vector<BYTE>* bytes, ImageError* error) {
   RGBQUAD colors[256];
   PaletteToColors(image, colors);
-  std::string comment;
   const std::string author(image.author, strnlen(image.author, sizeof image.author));
   const std::string memo(image.comment, strnlen(image.comment, sizeof image.comment));
-  if (!author.empty()) comment = "User:" + author + "\r\n";
-  comment += memo;
+  const std::string comment = PiCommentText(author.c_str(), memo.c_str());
   char saver[sizeof image.pi_saver] = {};
   std::memcpy(saver, image.pi_saver, sizeof saver - 1);
   PiWriteFields fields;
@@ -154,6 +152,7 @@ int kova_decode(const void* data, size_t size, KovaFormat format, KovaImage* ima
     std::free(pixels);
     return 0;
   }
+  KeepMagRectangle(&facts, pixels);
   *image = facts.image;
   image->pixels = pixels;
   return 1;
@@ -163,6 +162,7 @@ int kova_probe(const void* data, size_t size, KovaFormat format, int32_t* width,
                int32_t* colors, KovaError* error) {
   PictureFacts facts;
   if (!Decode(data, size, format, &facts, kProbeOnly, error)) return 0;
+  KeepMagRectangle(&facts, nullptr);
   if (width) *width = facts.image.width;
   if (height) *height = facts.image.height;
   if (colors) *colors = facts.image.colors;

@@ -380,6 +380,12 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
   k.machine_flag = h.machineFlag;
   k.screen_mode = h.screenMode;
   facts->paletteEntries = static_cast<int>(plan.colorCount);
+  DWORD columnsLeft, columns;
+  MagRectangleColumns(h, &columnsLeft, &columns);
+  if (columns != plan.width) {
+    facts->pictureLeft = static_cast<int32_t>(columnsLeft);
+    facts->pictureWidth = static_cast<int32_t>(columns);
+  }
   if (!target.rows) return 1;
 
   // Flag A, flag B and the pixel data are read where they lie.
@@ -413,6 +419,22 @@ int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* er
   *width = span;
   *height = static_cast<DWORD>(imageRows);
   return 1;
+}
+
+void MagRectangleColumns(const MagHeader& h, DWORD* left, DWORD* width) {
+  const DWORD align = h.screenMode & kScreenMode256 ? kSpanAlign256 : kSpanAlign16;
+  *left = h.displayLeft & (align - 1);
+  *width = static_cast<DWORD>(h.displayRight - h.displayLeft) + 1;
+}
+
+void KeepMagRectangle(PictureFacts* facts, BYTE* pixels) {
+  KovaImage& k = facts->image;
+  if (facts->pictureWidth <= 0 || facts->pictureWidth >= k.width) return;
+  const size_t from = static_cast<size_t>(k.width), to = static_cast<size_t>(facts->pictureWidth);
+  for (size_t y = 0; pixels && y < static_cast<size_t>(k.height); ++y)
+    std::memmove(pixels + y * to, pixels + y * from + facts->pictureLeft, to);
+  k.width = facts->pictureWidth;
+  facts->pictureLeft = facts->pictureWidth = 0;
 }
 
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {

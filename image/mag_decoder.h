@@ -67,8 +67,9 @@ int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, 
 void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* header);
 // Decodes a whole MAG file held in memory: the facts (author: the user-name
 // field without its trailing blanks; width: the display rectangle widened to
-// whole flag bytes; height: rows as shown), then, unless target is
-// kProbeOnly, the pixels into target's rows. 1, or 0 with *error.
+// whole flag bytes, the rectangle's own columns in pictureLeft and
+// pictureWidth; height: rows as shown), then, unless target is kProbeOnly,
+// the pixels into target's rows. 1, or 0 with *error.
 int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
                    ImageError* error = nullptr);
 
@@ -76,6 +77,15 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
 // widened to whole flag bytes, rows doubled for 200-line files. 0 (with the
 // reason) for a rectangle LoadMag refuses.
 int MagImageSize(const MagHeader& header, DWORD* width, DWORD* height, ImageError* error = nullptr);
+// The display rectangle's columns within that widened span: the first one
+// and their number.
+void MagRectangleColumns(const MagHeader& header, DWORD* left, DWORD* width);
+// Cuts rows a decoder wrote (exactly facts->image.width bytes each; pixels
+// null after a probe) to the picture the file means: the columns of
+// facts->pictureLeft and pictureWidth, when set, moved to the start of each
+// row and image.width made their width. The viewer keeps the widened span;
+// the C interface and the plug-ins give the rectangle.
+void KeepMagRectangle(PictureFacts* facts, BYTE* pixels);
 
 // offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);

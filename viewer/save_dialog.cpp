@@ -9,6 +9,7 @@
 #include "brisa.h"
 #include "failure_texts.h"
 #include "mag_encoder.h"
+#include "pi_decoder.h"
 #include "pi_encoder.h"
 #include "viewer_window.h"
 
@@ -37,7 +38,6 @@ constexpr char kArchiveNotWritable[] =
 constexpr char kFormatHint[] = "保存形式は拡張子(.mag, .pi)で指定します";
 constexpr char kCannotCreate[] = "ファイルを作成出来ません";
 constexpr char kReplaceQuestion[] = "同じ名前のファイルがあります。置き換えますか?";
-constexpr int kPiCommentBytes = 512;
 
 enum SaveFormat { kNoFormat, kMagFormat, kPiFormat };
 
@@ -78,9 +78,8 @@ int WritePicture(ViewerWindow& w, const char* fileName, ImageError* why) {
     case kMagFormat:
       return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment, why, &w.ShownFacts());
     case kPiFormat: {
-      char text[kPiCommentBytes];
-      wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
-      const char* commentText = text;
+      const std::string text = PiCommentText(AuthorOf(w.idText), w.comment);
+      const char* commentText = text.empty() ? nullptr : text.c_str();
       return SavePi(&commentText, w.current.bits, &w.current, fileName, why, &w.ShownFacts());
     }
     case kNoFormat:
