@@ -331,7 +331,9 @@ int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, 
   }
   const size_t scanned = std::min<size_t>(size, kMaxHeaderOffset + 1);
   const void* start = std::memchr(data, kHeaderStart, scanned);
-  if (!start) return Fail(error, size > kMaxHeaderOffset ? ImageError::kBadHeader : ImageError::kNotMag);
+  // With the signature whole, a file that ends before its header is a MAG
+  // file cut short.
+  if (!start) return Fail(error, size > kMaxHeaderOffset ? ImageError::kBadHeader : ImageError::kTruncated);
   const size_t offset = static_cast<size_t>(static_cast<const BYTE*>(start) - data);
   if (comment) {
     // From the end of the identification text to a 0x1A or the header.

@@ -16,6 +16,7 @@ const char* ImageErrorReason(ImageError error) {
     case ImageError::kTooManyColors: return "この形式には色数が多すぎます";
     case ImageError::kBadWidth: return "この形式では保存出来ない幅です";
     case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .bmp のどれでもありません";
+    case ImageError::kBadArgument: return "引数が正しくありません";
   }
   return "原因は不明です";
 }

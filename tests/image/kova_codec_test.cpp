@@ -267,6 +267,38 @@ TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
   EXPECT_STREQ(kova_error_text(static_cast<KovaError>(99)), "unknown error");
 }
 
+// A caller's mistake is named as such, never as damaged data.
+TEST(KovaCodec, BadArgumentsSayso) {
+  std::vector<uint8_t> pixels;
+  const KovaImage good = MakeImage(8, 8, 16, pixels, [](int, int) { return 1; });
+  struct Case {
+    const char* what;
+    void (*change)(KovaImage& image);
+  } cases[] = {
+      {"no pixels", [](KovaImage& i) { i.pixels = nullptr; }},
+      {"17 colours", [](KovaImage& i) { i.colors = 17; }},
+      {"no width", [](KovaImage& i) { i.width = 0; }},
+      {"negative height", [](KovaImage& i) { i.height = -8; }},
+      {"display place past 16 bits", [](KovaImage& i) { i.display_left = 65536; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KovaImage image = good;
+    c.change(image);
+    Encoded out;
+    KovaError error = KOVA_OK;
+    EXPECT_EQ(kova_encode(&image, KOVA_FORMAT_MAG, &out.data, &out.size, &error), 0);
+    EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  }
+  Encoded out;
+  KovaError error = KOVA_OK;
+  EXPECT_EQ(kova_encode(nullptr, KOVA_FORMAT_PI, &out.data, &out.size, &error), 0);
+  EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  EXPECT_EQ(kova_decode("Pi", 2, KOVA_FORMAT_PI, nullptr, &error), 0);
+  EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  EXPECT_STREQ(kova_error_text(KOVA_BAD_ARGUMENT), "bad argument");
+}
+
 // A true-colour picture of pixel(x, y) = {r, g, b}, rows padded by 5 bytes
 // so that the stride is honoured.
 struct TrueColour {
@@ -359,12 +391,12 @@ TEST(KovaCodec, QuantizeRefusesBadArguments) {
     int32_t maxColors;
     KovaError error;
   } cases[] = {
-      {"no pixels", nullptr, 8, 8, 24, 16, KOVA_BAD_HEADER},
-      {"no width", rgb.data(), 0, 8, 24, 16, KOVA_BAD_HEADER},
-      {"negative height", rgb.data(), 8, -1, 24, 16, KOVA_BAD_HEADER},
-      {"rows overlap", rgb.data(), 8, 8, 23, 16, KOVA_BAD_HEADER},
-      {"one colour", rgb.data(), 8, 8, 24, 1, KOVA_BAD_HEADER},
-      {"257 colours", rgb.data(), 8, 8, 24, 257, KOVA_BAD_HEADER},
+      {"no pixels", nullptr, 8, 8, 24, 16, KOVA_BAD_ARGUMENT},
+      {"no width", rgb.data(), 0, 8, 24, 16, KOVA_BAD_ARGUMENT},
+      {"negative height", rgb.data(), 8, -1, 24, 16, KOVA_BAD_ARGUMENT},
+      {"rows overlap", rgb.data(), 8, 8, 23, 16, KOVA_BAD_ARGUMENT},
+      {"one colour", rgb.data(), 8, 8, 24, 1, KOVA_BAD_ARGUMENT},
+      {"257 colours", rgb.data(), 8, 8, 24, 257, KOVA_BAD_ARGUMENT},
       {"beyond the pixel limit", rgb.data(), 1 << 14, 1 << 13, 3 << 14, 16, KOVA_TOO_LARGE},
   };
   for (const Case& c : cases) {

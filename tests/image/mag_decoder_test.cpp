@@ -175,9 +175,10 @@ TEST_F(MagDecoderTest, RefusesFilesWithoutSignatureOrHeader) {
   f.id = "MAKI02xxTEST";
   EXPECT_EQ(ReadMagHeader(Write(Build(f)).c_str(), header, nullptr, nullptr, 0), 0);
   EXPECT_EQ(Refusal(Build(f)), ImageError::kNotMag);
+  // The signature without a header after it: a file that ends too soon.
   Bytes noHeader(40, 'M');
   std::memcpy(noHeader.data(), "MAKI02  ", 8);
-  EXPECT_EQ(Refusal(noHeader), ImageError::kNotMag);
+  EXPECT_EQ(Refusal(noHeader), ImageError::kTruncated);
   EXPECT_EQ(ReadMagHeader((dir_ + "/missing.mag").c_str(), header, nullptr, nullptr, 0), 0);
   ImageError error;
   EXPECT_EQ(LoadMag((dir_ + "/missing.mag").c_str(), dc_, &image_, &error), 0);
@@ -369,7 +370,8 @@ TEST_F(MagDecoderTest, EveryTruncationIsRefused) {
   const Bytes good = Build(SecondByteCopies());
   for (size_t size = 0; size < good.size(); ++size) {
     ImageError error = Refusal(Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(size)));
-    EXPECT_TRUE(error == ImageError::kNotMag || error == ImageError::kTruncated) << size;
+    // Only the whole signature makes a MAG file.
+    EXPECT_EQ(error, size < 8 ? ImageError::kNotMag : ImageError::kTruncated) << size;
   }
 }
 
