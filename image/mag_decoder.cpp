@@ -9,11 +9,10 @@
 //               h    header, 32 bytes, at the file's first byte 0x00 (h < 32768)
 //            h + 32  palette: 16 or 256 entries of green, red, blue
 //
-//   header   +0  0x00            +1  machine code    +2  machine flag
-//            +3  screen mode     bit 7: 256 colours  bit 0: 200-line (rows shown twice)
-//            +4  left   +6  top   +8  right   +10  bottom     16 bits, inclusive
-//            +12 flag A offset   +16 flag B offset   +20 flag B size
-//            +24 pixel offset    +28 pixel size      32 bits, offsets from h
+//   header   0x00, machine code and flag, screen mode (bit 7: 256 colours,
+//            bit 0: 200-line, rows shown twice), the display rectangle
+//            (left, top, right, bottom; inclusive), then the offsets from h
+//            and sizes of flag A, flag B and the pixel data (mag_header.cpp)
 //
 // The picture is coded in units of 2 bytes of pixel data: 4 pixels of 4 bits
 // (16 colours, high nibble first) or 2 pixels of 8 bits (256 colours). The
@@ -62,34 +61,6 @@ constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
 
 static_assert(std::endian::native == std::endian::little,
               "units are assembled as little-endian 32-bit words");
-
-WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-
-DWORD Le32(const BYTE* p) { return Le16(p) | (static_cast<DWORD>(Le16(p + 2)) << 16); }
-
-}  // namespace
-
-void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* h) {
-  h->headerStart = raw[0];
-  h->machineCode = raw[1];
-  h->machineFlag = raw[2];
-  h->screenMode = raw[3];
-  h->displayLeft = Le16(raw + 4);
-  h->displayTop = Le16(raw + 6);
-  h->displayRight = Le16(raw + 8);
-  h->displayBottom = Le16(raw + 10);
-  h->aFlgOff = Le32(raw + 12) + static_cast<DWORD>(headerOffset);
-  h->bFlgOff = Le32(raw + 16) + static_cast<DWORD>(headerOffset);
-  h->bFlgSize = Le32(raw + 20);
-  h->pixelOff = Le32(raw + 24) + static_cast<DWORD>(headerOffset);
-  h->pixelSize = Le32(raw + 28);
-  h->displayWidth = static_cast<WORD>(h->displayRight - h->displayLeft + 1);
-  h->displayHeight = static_cast<WORD>(h->displayBottom - h->displayTop + 1);
-  h->headerOffset = static_cast<DWORD>(headerOffset);
-  h->paletteOffset = static_cast<WORD>(headerOffset + kMagHeaderBytes);
-}
-
-namespace {
 
 // A header offset field as a file offset, without the 32-bit wrap.
 uint64_t FileOffset(DWORD loaded, const MagHeader& h) {
@@ -417,7 +388,7 @@ int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* er
   const DWORD rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
   if (span < kMinSide || rows < kMinSide) return Fail(error, ImageError::kBadHeader);
   const uint64_t imageRows = h.screenMode & kScreenMode200Line ? 2 * uint64_t{rows} : rows;
-  if (span > 65532 || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  if (span > static_cast<DWORD>(kMaxImageWidth) || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
   *width = span;
   *height = static_cast<DWORD>(imageRows);
   return 1;

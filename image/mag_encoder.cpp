@@ -59,16 +59,6 @@ auto LoadUnit(const BYTE* p) {
   }
 }
 
-void PutLe16(BYTE* p, DWORD v) {
-  p[0] = static_cast<BYTE>(v);
-  p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void PutLe32(BYTE* p, DWORD v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
-}
-
 // Copy position p reads inside the picture at unit x of row y.
 bool Usable(unsigned p, DWORD x, DWORD y) {
   return static_cast<LONG>(x) >= -kCopyPositions[p].dx && static_cast<LONG>(y) >= -kCopyPositions[p].dy;
@@ -155,16 +145,21 @@ void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD width, DWOR
   const DWORD flagAOffset = kMagHeaderBytes + paletteBytes;  // even
   const BYTE screenMode = static_cast<BYTE>((fields.colors256 ? kScreenMode256 : 0) |
                                             (fields.line200 ? kScreenMode200Line : 0));
-  BYTE header[kMagHeaderBytes] = {0x00, fields.machineCode, fields.machineFlag, screenMode};
-  PutLe16(header + 4, fields.left);
-  PutLe16(header + 6, fields.top);
-  PutLe16(header + 8, fields.left + width - 1);
-  PutLe16(header + 10, fields.top + rows - 1);
-  PutLe32(header + 12, flagAOffset);
-  PutLe32(header + 16, flagAOffset + flagABytes);
-  PutLe32(header + 20, flagBSize);
-  PutLe32(header + 24, flagAOffset + flagABytes + flagBSize);
-  PutLe32(header + 28, pixelSize);
+  MagHeaderFields h{};
+  h.machineCode = fields.machineCode;
+  h.machineFlag = fields.machineFlag;
+  h.screenMode = screenMode;
+  h.left = fields.left;
+  h.top = fields.top;
+  h.right = static_cast<WORD>(fields.left + width - 1);
+  h.bottom = static_cast<WORD>(fields.top + rows - 1);
+  h.flagAOffset = flagAOffset;
+  h.flagBOffset = flagAOffset + flagABytes;
+  h.flagBSize = flagBSize;
+  h.pixelOffset = flagAOffset + flagABytes + flagBSize;
+  h.pixelSize = pixelSize;
+  BYTE header[kMagHeaderBytes];
+  WriteMagHeaderFields(h, header);
   PutBytes(file, header, kMagHeaderBytes);
   for (DWORD i = 0; i < colorCount; ++i)
     file->insert(file->end(), {colors[i].rgbGreen, colors[i].rgbRed, colors[i].rgbBlue});
@@ -221,7 +216,7 @@ int EncodeMagBytes(const BYTE* bits, ptrdiff_t stride, LONG w, LONG h, const RGB
   // picture's own width.
   const LONG align = fields.colors256 ? kFlagBytePixels256 : kFlagBytePixels16;
   const LONG span = (w + align - 1) / align * align;
-  if (w <= 0 || span < kMinSide || span > kMaxSide) return Fail(error, ImageError::kBadWidth);
+  if (w <= 0 || span < kMinSide || span > kMaxImageWidth) return Fail(error, ImageError::kBadWidth);
   if (h < kMinSide) return Fail(error, ImageError::kUnsupported);
   if (h > kMaxSide || static_cast<uint64_t>(span) * static_cast<uint64_t>(h) > kMaxImagePixels)
     return Fail(error, ImageError::kTooLarge);

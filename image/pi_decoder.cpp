@@ -87,9 +87,7 @@ namespace {
 int CheckPicture(const PiHeader& header, ImageError* error) {
   if (header.Plane >= kPiPlane256) return Fail(error, ImageError::kUnsupported);
   if (header.Width == 0 || header.Height == 0) return Fail(error, ImageError::kBadHeader);
-  // Rows are rounded to 4 bytes in 16 bits: wider rows would wrap.
-  constexpr WORD kMaxWidth = 65532;
-  if (header.Width > kMaxWidth ||
+  if (header.Width > kMaxImageWidth ||
       static_cast<uint64_t>(header.Width) * header.Height > kMaxImagePixels)
     return Fail(error, ImageError::kTooLarge);
   return 1;

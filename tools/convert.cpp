@@ -26,8 +26,7 @@
 namespace {
 
 // The author a Pi file without an author line has.
-constexpr int kUserNameStart = 12;  // user-name field: bytes 12..31 of the identification
-constexpr int kMagAuthorMax = kIdTextBytes - kUserNameStart - 1;  // after its leading blank
+constexpr int kMagAuthorMax = kIdTextBytes - kMagUserNameStart - 1;  // after its leading blank
 constexpr int kPiAuthorMax = 18;      // what the Pi reader keeps of an author line
 constexpr int kInfoCommentMax = 512;  // the information view shows longer texts
 constexpr BYTE kCommentEnd = 0x1A;    // ends MAG and Pi comments
@@ -90,7 +89,7 @@ const char* EncoderReason(ImageError error, FileKind kind) {
 // Drops trailing blanks and control bytes from the user-name field, as the
 // viewer does with every identification text it reads.
 void TrimIdText(char* idText) {
-  for (int i = kIdTextBytes; i >= kUserNameStart; --i) {
+  for (int i = kIdTextBytes; i >= kMagUserNameStart; --i) {
     if (static_cast<BYTE>(idText[i]) > 0x20) break;
     idText[i] = 0;
   }
@@ -130,9 +129,9 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
   if (texts.author) {
     if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
     // The user name keeps the leading blank the default name has.
-    for (int i = static_cast<int>(std::strlen(idText)); i < kUserNameStart; ++i) idText[i] = ' ';
-    idText[kUserNameStart] = ' ';
-    std::snprintf(idText + kUserNameStart + 1, sizeof idText - kUserNameStart - 1, "%s",
+    for (int i = static_cast<int>(std::strlen(idText)); i < kMagUserNameStart; ++i) idText[i] = ' ';
+    idText[kMagUserNameStart] = ' ';
+    std::snprintf(idText + kMagUserNameStart + 1, sizeof idText - kMagUserNameStart - 1, "%s",
                   texts.author);
   }
   const char* comment = picture.kind == FileKind::kMag ? picture.comment : "";

@@ -104,9 +104,9 @@ extern const DialogResource kSaveDialogTemplate = {
 
 // A text that ends before the user name has its author there too.
 int AuthorPosition(const char* idText) {
-  bool blank = static_cast<int>(std::strlen(idText)) > kIdUserNameField &&
-               idText[kIdUserNameField] == ' ';
-  return blank ? kIdUserNameField + 1 : kIdUserNameField;
+  bool blank = static_cast<int>(std::strlen(idText)) > kMagUserNameStart &&
+               idText[kMagUserNameStart] == ' ';
+  return blank ? kMagUserNameStart + 1 : kMagUserNameStart;
 }
 
 SaveDialog::SaveDialog(KObject* parentObject, char* name, char* id, char* text)

@@ -61,7 +61,7 @@ void WriteSetting(const char* key, int value) {
 
 // Trailing blanks and control bytes go, back to the user name at most.
 void TrimIdText(char (&idText)[kIdTextBytes]) {
-  for (int k = kIdTextBytes - 1; k >= kIdUserNameField; --k) {
+  for (int k = kIdTextBytes - 1; k >= kMagUserNameStart; --k) {
     if (static_cast<BYTE>(idText[k]) > ' ') break;
     idText[k] = 0;
   }
@@ -501,7 +501,7 @@ int ViewerWindow::ReadFileTexts() {
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
     if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
-    ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
+    ReadPiComment(path, idText + kMagUserNameStart, comment, kCommentBytes - 1);
     return MYPOW(2, header.Plane);
   }
   return LOWORD(current.header.biClrImportant);
@@ -537,8 +537,8 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   // on, else the user name alone.
   const char* label = idText;
   if (lstrlen(label) > kStatusLabelBytes)
-    label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
-                                                                   : idText + kIdUserNameField;
+    label = lstrlen(idText + kMagMachineStart) <= kStatusLabelBytes ? idText + kMagMachineStart
+                                                                   : idText + kMagUserNameStart;
   char status[kStatusTextBytes];
   wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);

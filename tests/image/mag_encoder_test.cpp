@@ -211,6 +211,8 @@ TEST_F(MagEncoderTest, RefusesWhatTheFormatCannotHoldAndWritesNothing) {
   const Case cases[] = {
       // Stored rows of 4 pixels: the reader takes no row under 8.
       {"256 colours, width 3", 3, 8, [](int x, int) { return x * 40; }, ImageError::kBadWidth},
+      // ... nor one the system's images cannot be as wide as.
+      {"width 65530, rows of 65536", 65530, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
       {"7 rows", 16, 7, [](int, int) { return 0; }, ImageError::kUnsupported},
       {"65537 rows", 8, 65537, [](int, int) { return 0; }, ImageError::kTooLarge},
   };
