@@ -8,7 +8,6 @@
 
 #include "archive_maker.h"
 #include "filer_fixture.h"
-#include "image_loader.h"
 #include "shell.h"
 #include "user/null_driver.h"
 #include "thumbnail_decoder.h"
@@ -33,7 +32,6 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
   FilerWindow& w = Open(archive);
   EXPECT_EQ(std::string(w.pattern), archive + "/*.mag");
   ASSERT_EQ(w.list.count, static_cast<int>(mags.size()));
-  HDC wing = WinGCreateDC();
   for (int p = 0; p < w.list.count; ++p) {
     SCOPED_TRACE(p);
     EXPECT_EQ(std::string(w.FullPath(p)), archive + "/" + mags[p]);
@@ -41,24 +39,8 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
     if (entry->thumbnail == 0) {
       ASSERT_EQ(DecodeThumbnail(w, p), 1);
     }
-    DibImage picture{};
-    ASSERT_NE(LoadImageByExtension(w.FullPath(p), wing, &picture), kLoadFailed);
-    int tw, th;
-    ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
-    BITMAP bm = {};
-    GetObject(entry->thumbnail, sizeof bm, &bm);
-    EXPECT_EQ(bm.bmWidth, tw);
-    EXPECT_EQ(bm.bmHeight, th);
-    // The top left pixel is the picture's.
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, entry->thumbnail);
-    const RGBQUAD& q = picture.colors[picture.bits[0]];
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(picture.bitmap);
+    filertest::ExpectThumbnailOf(entry->thumbnail, w.FullPath(p));
   }
-  DeleteDC(wing);
 }
 
 TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {

@@ -12,7 +12,9 @@
 #include "filer_resources.h"
 #include "filer_window.h"
 #include "gdi/gdi_objects.h"
+#include "image_loader.h"
 #include "test_support.h"
+#include "thumbnail_decoder.h"
 #include "user/null_driver.h"
 
 namespace filertest {
@@ -140,5 +142,35 @@ class FilerTest : public ::testing::Test {
   std::string dir, settings;
   FilerWindow* window = nullptr;
 };
+
+// The thumbnail is the picture at path as the system's decoders read it,
+// scaled to the thumbnail's size by nearest neighbour: its size and every
+// pixel.
+inline void ExpectThumbnailOf(HBITMAP thumbnail, const char* path) {
+  HDC wing = WinGCreateDC();
+  DibImage picture{};
+  ASSERT_NE(LoadImageByExtension(path, wing, &picture), kLoadFailed) << path;
+  int tw, th;
+  ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
+  BITMAP bm = {};
+  GetObject(thumbnail, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, tw);
+  EXPECT_EQ(bm.bmHeight, th);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, thumbnail);
+  int wrong = 0;
+  for (int i = 0; i < th; ++i)
+    for (int j = 0; j < tw; ++j) {
+      const int sx = tw == 1 ? 0 : (picture.width - 1) * j / (tw - 1);
+      const int sy = th == 1 ? 0 : (picture.height - 1) * i / (th - 1);
+      const RGBQUAD& q = picture.colors[picture.bits[static_cast<size_t>(sy) * picture.stride + sx]];
+      wrong += GetPixel(dc, j, i) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+  EXPECT_EQ(wrong, 0) << path;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDibImage(&picture);
+  DeleteDC(wing);
+}
 
 }  // namespace filertest
