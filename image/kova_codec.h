@@ -37,14 +37,16 @@ typedef enum KovaError {
   KOVA_TOO_MANY_COLORS,   /* more colours, or pixel values, than the format holds */
   KOVA_BAD_WIDTH,         /* a width the format cannot store */
   KOVA_UNKNOWN_EXTENSION, /* (not from these calls) */
-  KOVA_BAD_ARGUMENT       /* a null or out-of-range argument (since 1.1) */
+  KOVA_BAD_ARGUMENT       /* a null or out-of-range argument (earlier builds of
+                             the library said KOVA_BAD_HEADER) */
 } KovaError;
 
 /* A decoded picture: width x height 8-bit palette indexes, top-down, rows of
  * exactly width bytes (no padding), and what the file said about itself.
  * Texts are CP932 bytes as stored in the file, NUL-terminated. */
 typedef struct KovaImage {
-  int32_t width, height;   /* as displayed (200-line MAG: rows already doubled) */
+  int32_t width, height;   /* as displayed (MAG: the display rectangle's width;
+                              200-line MAG: rows already doubled) */
   int32_t colors;          /* 16 or 256 */
   uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
                               more than 4 planes may give more) */
