@@ -148,8 +148,8 @@ Bytes Mag256(const DibImage& image) {
     }
   if (flagB.size() % 2) flagB.push_back(0);
 
-  Bytes f(kIdText, kIdText + std::strlen(kIdText));
-  f.resize(32, ' ');
+  Bytes f(32, ' ');  // the identification text, padded
+  std::memcpy(f.data(), kIdText, std::strlen(kIdText));
   f.push_back(0x1A);
   const DWORD aFlgOff = 32 + 3 * 256, bFlgOff = aFlgOff + static_cast<DWORD>(flagA.size());
   const DWORD pixelOff = bFlgOff + static_cast<DWORD>(flagB.size());

@@ -70,17 +70,17 @@ void Thumbnails(benchmark::State& state, const std::string& delivery) {
   }
   FilerState& settings = TheFilerState();
   lstrcpy(settings.iniPath, (g_scratch + "/kova.ini").c_str());
-  WritePrivateProfileString(kFilerSection, "DecKovaPath", g_plugin.c_str(), settings.iniPath);
+  WriteSettingText(kSettingFilerDecoderPath, g_plugin.c_str(), settings.iniPath);
   std::string first = folder + "/p0" + (g_folder.empty() ? std::string(".mag") : g_ext);
   FilerWindow window(first.c_str());
   window.Create(SW_SHOW);
   int made = 0, failed = 0;
   for (auto _ : state) {
-    for (int p = 0; p < window.list.count; ++p) {
-      ThumbnailEntry* entry = EntryAt(window.list, p);
+    for (int p = 0; p < window.List().count; ++p) {
+      ThumbnailEntry* entry = EntryAt(window.List(), p);
       if (entry->thumbnail) DeleteObject(entry->thumbnail);
       entry->thumbnail = 0;
-      if (DecodeThumbnail(window, p))
+      if (window.DecodeThumbnailAt(p))
         ++made;
       else
         ++failed;
@@ -88,7 +88,7 @@ void Thumbnails(benchmark::State& state, const std::string& delivery) {
   }
   if (failed) state.SkipWithError("a thumbnail could not be made");
   state.SetItemsProcessed(made);
-  state.counters["files"] = window.list.count;
+  state.counters["files"] = window.List().count;
 }
 
 }  // namespace

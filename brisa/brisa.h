@@ -21,6 +21,12 @@ char* MYMAKEPRIVATEPATH(HINSTANCE instance, char* out, const char* drive, const 
 // MYREGULATEPATH: copies src (if given) into path, drops one trailing
 // separator when path has at least 4 characters; its case stays.
 char* MYREGULATEPATH(char* path, const char* src);
+// MYDROPDOTPARTS: leaves out the "." parts and repeated slashes of path in
+// place ("/p/./a//b.mag" is "/p/a/b.mag") and returns path. ".." parts
+// stay: through a linked folder they need not lead where the text says.
+char* MYDROPDOTPARTS(char* path);
+// MYISFOLDER: 1 when path names a folder (on disk or inside an archive).
+int MYISFOLDER(const char* path);
 // MYGETARG: the n-th word (from 1) of cmdLine into out (MAX_PATH_BYTES).
 // Words are separated by blanks; a word in double quotes may hold blanks and
 // loses its quotes. Returns the first byte of out (0 when there is none).

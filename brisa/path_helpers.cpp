@@ -109,6 +109,29 @@ char* MYREGULATEPATH(char* path, const char* src) {
   return path;
 }
 
+// Neither "." nor "/" can be the second byte of a double-byte character.
+char* MYDROPDOTPARTS(char* path) {
+  const char* in = path;
+  char* out = path;
+  if (*in == '/') *out++ = '/';
+  bool first = true;
+  while (*in) {
+    while (*in == '/') ++in;
+    const char* part = in;
+    while (*in && *in != '/') ++in;
+    const size_t length = static_cast<size_t>(in - part);
+    if (length == 0 || (length == 1 && part[0] == '.')) continue;
+    if (!first) *out++ = '/';
+    std::memmove(out, part, length);
+    out += length;
+    first = false;
+  }
+  *out = 0;
+  return path;
+}
+
+int MYISFOLDER(const char* path) { return GetFileAttributes(path) == FILE_ATTRIBUTE_DIRECTORY; }
+
 int MYGETARG(char* out, const char* cmdLine, int n) {
   out[0] = 0;
   if (!cmdLine || n <= 0) return 0;

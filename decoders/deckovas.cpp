@@ -14,6 +14,7 @@
 #include "host.h"
 #include "image_decode.h"
 #include "kernel.h"
+#include "settings.h"
 #include "shell_exec.h"
 
 namespace {
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   const std::string path = folder + "/" + kPlugins[0];
   if (path.size() >= static_cast<size_t>(MAX_PATH_BYTES))
     return Fail(Show(path) + ": the path is too long for DecKovaPath");
-  if (!WritePrivateProfileString("KovaFiler", "DecKovaPath", path.c_str(), kSettingsName))
+  if (!WriteSettingText(kSettingFilerDecoderPath, path.c_str(), kSettingsName))
     return Fail("cannot write DecKovaPath to " + SettingsFile());
   std::printf("wrote DecKovaPath=%s to [KovaFiler] of %s\n", Show(path).c_str(),
               SettingsFile().c_str());

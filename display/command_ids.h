@@ -32,4 +32,9 @@ enum ViewerCommand : WORD {
   kCmdHelp = 145,
   kCmdViewerSettings = 150,
   kCmdFilerSettings = 151,
+  kCmdZoomIn = 160,   // one zoom step in (+, Ctrl with the wheel away)
+  kCmdZoomOut = 161,  // one step out (-, Ctrl with the wheel towards the user)
+  kCmdZoomFit = 162,  // the whole picture as large as the screen holds it
+  kCmdZoom1 = 171,    // a whole factor: kCmdZoom1 + n - 1 is n times (0 is 1 time)
+  kCmdZoom8 = 178,
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "brisa.h"
+#include "command_ids.h"
 #include "content_box.h"
 #include "scroll_step.h"
 #include "smooth_enlarge.h"
 #include "viewer_state.h"
+#include "zoom.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ FullScreenView::FullScreenView(KObject* parentObject, WORD id, HDC dc, const Dib
     : KSWindow(parentObject, id),
       wingDC(dc),
       image(picture),
-      drawMode(fill ? kDrawFill : kDrawFit) {
+      drawMode(fill ? kDrawFill : kDrawFit),
+      requested(drawMode) {
   style = WS_POPUP | WS_VISIBLE;
   exStyle |= WS_EX_TOPMOST;
   x = y = 0;
@@ -133,7 +136,10 @@ void FullScreenView::GetWindowClass(WNDCLASS* wc) {
   wc->lpfnWndProc = FullScreenProc;
 }
 
-void FullScreenView::OnCreate() {
+void FullScreenView::OnCreate() { LayOut(); }
+
+// The mode and geometry for the picture the main window shows now.
+void FullScreenView::LayOut() {
   const int32_t sw = width, sh = height;
   const bool hasImage = image && image->bitmap && image->bits && image->width > 0 &&
                         image->height > 0;
@@ -159,6 +165,18 @@ void FullScreenView::OnCreate() {
     SetScrollRange(hwnd, layout.scrollBar, 0, layout.scrollMax, FALSE);
     SetScrollPos(hwnd, layout.scrollBar, 0, TRUE);
   }
+}
+
+// The next or previous picture of the main window's list, laid out anew.
+void FullScreenView::Step(bool next) {
+  if (!parent) return;
+  SendMessage(parent->hwnd, WM_COMMAND, next ? kCmdNext : kCmdPrevious, 0);
+  if (state != kStateBound) return;  // a click during the step closed the window
+  // The new picture may need no bar, or the other one.
+  for (int bar : {SB_HORZ, SB_VERT}) SetScrollRange(hwnd, bar, 0, 0, TRUE);
+  drawMode = requested;
+  LayOut();
+  InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 BOOL FullScreenView::OnDestroy() { return TRUE; }
@@ -204,7 +222,23 @@ LRESULT FullScreenView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       Close();
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Close();
+      switch (wParam) {
+        case VK_ESCAPE:
+        case VK_F11: Close(); break;
+        case VK_RIGHT:
+        case VK_NEXT:
+        case VK_SPACE: Step(true); break;
+        case VK_LEFT:
+        case VK_PRIOR:
+        case VK_BACK: Step(false); break;
+        default: break;
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Towards the user is the next picture, as the wheel scrolls down.
+      for (int n = WheelNotches(wheelRest, static_cast<int16_t>(wParam)); n != 0 && state == kStateBound;
+           n += n > 0 ? -1 : 1)
+        Step(n < 0);
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:

@@ -2,8 +2,10 @@
 // the main window's current picture (or its content box, with "SkipSpace")
 // in one of three ways fixed when it opens: fitted and centred on black,
 // filling the screen with a scroll bar for the cut side, or smoothly
-// enlarged (16-colour pictures with "Replenish"). A click of either button,
-// Escape, or losing the mouse to another window, closes it.
+// enlarged (16-colour pictures with "Replenish"). The stepping keys and the
+// wheel show the main window's next or previous picture in it, laid out
+// anew. A click of either button, Escape or F11, or losing the mouse to
+// another window, closes it.
 //
 // The object is built with new and belongs to its window: it deletes itself
 // once the window is gone and no call of its own is running any more, so
@@ -77,6 +79,8 @@ class FullScreenView : public KSWindow {
  private:
   friend LRESULT FullScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void Scroll(int bar, WORD code, int16_t thumb);
+  void LayOut();
+  void Step(bool next);
   // Stretches the box over the fit rectangle (also the smooth mode's
   // fallback); the picture is selected into wingDC.
   void DrawFitted(HDC hdc);
@@ -84,6 +88,8 @@ class FullScreenView : public KSWindow {
   void ReleaseWhenDone();
 
   int callDepth = 0;  // calls into the object now running (messages, Create)
+  FullScreenMode requested;  // fit or fill, as the command asked
+  int wheelRest = 0;         // wheel turns of less than a notch
 };
 
 // The window procedure of "KovaFull": KWINDOWPROC, then the release check.

@@ -4,18 +4,22 @@
 
 #include "dib_image.h"
 #include "platform.h"
+#include "settings.h"
 
-constexpr int16_t kDefaultSlideInterval = 2000;
+constexpr int16_t kDefaultSlideInterval = SettingDefault(kSettingViewerSlideInterval);
 
 struct ViewerState {
   // Settings of section [Config] held for the whole run; the settings dialog
   // changes them together with the file.
-  int16_t documentCheck = 1;  // "DocumetCheck": look for companion documents
-  int16_t skipSpace = 1;      // "SkipSpace": full-screen shows the content box only
-  int16_t replenish = 1;      // "Replenish": smooth enlargement of 16-colour pictures
+  int16_t documentCheck = SettingDefault(kSettingViewerDocumentCheck);  // look for companion documents
+  int16_t skipSpace = SettingDefault(kSettingViewerSkipSpace);  // full-screen shows the content box only
+  int16_t replenish = SettingDefault(kSettingViewerReplenish);  // smooth enlargement of 16-colour pictures
   // "SlideInterval": the milliseconds each picture of the continuous display
   // stays at least.
   int16_t slideInterval = kDefaultSlideInterval;
+  // "StartZoom": 0 shows the first picture at 1x, 1 at the largest whole
+  // zoom that fits the screen.
+  int16_t startZoom = 0;
 
   WORD paletteDevice = 0;    // 1 when the display is palette-based
   HPALETTE palette = 0;      // the shown image's logical palette, 0 = none

@@ -1,6 +1,6 @@
 // The filer window: settings, the grid's layout and scrolling, drawing the
-// cells, background loading of thumbnails, the system-menu items and the
-// hand-over of a second start.
+// cells, background loading of thumbnails, the keys and the mouse, the
+// system-menu items and the hand-over of a second start.
 #include "filer_window.h"
 
 #include <algorithm>
@@ -12,8 +12,7 @@
 #include "grid_keys.h"
 #include "filer_resources.h"
 #include "program_link.h"
-#include "setting_number.h"
-#include "thumbnail_decoder.h"
+#include "settings.h"
 
 namespace {
 
@@ -21,8 +20,10 @@ constexpr const char* kFace = "ＭＳ ゴシック";
 constexpr int kFontHeight = 12;
 constexpr const char* kTitleFormat = "KovaFiler - %s%s";
 constexpr const char* kNoDecoderNote = " (デコーダーが見つかりません: DecKova設定をして下さい)";
+constexpr const char* kNoMemoryNote = " (メモリが足りないため一覧を作れません)";
 constexpr const char* kEllipsis = "…";  // 0x81 0x63 in CP932
 constexpr const char* kDefaultExtension = ".mag";
+constexpr UINT kBackgroundTimer = 0;
 constexpr int kWheelShare = 8;  // a notch scrolls this fraction of the rows shown
 constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
 constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
@@ -44,13 +45,7 @@ constexpr int kCaptionTop = 3;
 // "- -" starts this far left of the cell's centre, so that it is centred.
 constexpr int kNoThumbnailHalfWidth = 12;
 
-int ReadSetting(const char* key, int defaultValue) {
-  return GetPrivateProfileInt(kFilerSection, key, defaultValue, TheFilerState().iniPath);
-}
-
-void WriteSetting(const char* key, int value) {
-  WriteSettingNumber(kFilerSection, key, value, TheFilerState().iniPath);
-}
+const char* IniPath() { return TheFilerState().iniPath; }
 
 // The bytes of name that fit into width pixels of dc's font, whole
 // characters only.
@@ -79,9 +74,7 @@ void FitCaption(HDC dc, char* name, int width) {
 void LastViewedExtension(const char* pattern, char* ext) {
   char last[MAX_PATH_BYTES];
   lstrcpy(last, pattern);
-  if (last[0] == 0)
-    GetPrivateProfileString(kFilerSection, "LastView", "", last, sizeof last,
-                            TheFilerState().iniPath);
+  if (last[0] == 0) ReadSettingText(kSettingFilerLastView, last, sizeof last, IniPath());
   MYMAKEPATH(ext, last, "", "", "", nullptr);
   if (ext[0] == 0) lstrcpy(ext, kDefaultExtension);
 }
@@ -99,28 +92,22 @@ void FolderPattern(char* out, const char* folder, const char* pattern) {
 
 }  // namespace
 
-FilerState& TheFilerState() {
-  static FilerState state;
-  return state;
-}
-
 // ---- Construction and destruction -------------------------------------------------
 
 FilerWindow::FilerWindow(const char* startPath) : KWindow(nullptr, kFilerTitle) {
-  x = static_cast<int16_t>(ReadSetting("AttrX", CW_USEDEFAULT));
-  y = static_cast<int16_t>(ReadSetting("AttrY", CW_USEDEFAULT));
-  width = static_cast<int16_t>(ReadSetting("AttrW", CW_USEDEFAULT));
-  height = static_cast<int16_t>(ReadSetting("AttrH", CW_USEDEFAULT));
+  x = static_cast<int16_t>(ReadSetting(kSettingFilerX, IniPath()));
+  y = static_cast<int16_t>(ReadSetting(kSettingFilerY, IniPath()));
+  width = static_cast<int16_t>(ReadSetting(kSettingFilerWidth, IniPath()));
+  height = static_cast<int16_t>(ReadSetting(kSettingFilerHeight, IniPath()));
   char start[MAX_PATH_BYTES];
   if (startPath != nullptr && startPath[0] != 0)
     CommandLinePath(startPath, start);
   else
-    GetPrivateProfileString(kFilerSection, "LastView", "", start, sizeof start,
-                            TheFilerState().iniPath);
+    ReadSettingText(kSettingFilerLastView, start, sizeof start, IniPath());
   SetDirectory(start);
   FilerState& filer = TheFilerState();
-  filer.singleClick = static_cast<int16_t>(ReadSetting("SingleClick", 0));
-  filer.backRead = static_cast<int16_t>(ReadSetting("BackRead", 0));
+  filer.singleClick = static_cast<int16_t>(ReadSetting(kSettingFilerSingleClick, IniPath()));
+  filer.backRead = static_cast<int16_t>(ReadSetting(kSettingFilerBackRead, IniPath()));
 }
 
 FilerWindow::~FilerWindow() {
@@ -130,7 +117,21 @@ FilerWindow::~FilerWindow() {
 
 const char* FilerWindow::GetClassName() { return kFilerClassName; }
 
-void FilerWindow::OnCommand(WORD id, LONG) { GridKey(*this, id); }
+void FilerWindow::OnCommand(WORD id, LONG) {
+  switch (id) {
+    case kKeyOpen:
+      if (hotCell != -1) Open(PositionOf(hotCell));
+      break;
+    case kKeyPageUp: Scroll(SB_PAGEUP, 0); break;
+    case kKeyPageDown: Scroll(SB_PAGEDOWN, 0); break;
+    default: {
+      const int to = ArrowKeyTarget(id, hotCell == -1 ? -1 : PositionOf(hotCell), PositionOf(0),
+                                    list.count, columns);
+      if (to != -1) Select(to);
+      break;
+    }
+  }
+}
 
 // Double clicks open files only in double-click mode; in single-click mode
 // they arrive as two presses.
@@ -161,12 +162,12 @@ BOOL FilerWindow::OnDestroy() {
   if (!IsIconic(hwnd)) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    WriteSetting("AttrX", r.left);
-    WriteSetting("AttrY", r.top);
-    WriteSetting("AttrW", r.right - r.left);
-    WriteSetting("AttrH", r.bottom - r.top);
+    WriteSetting(kSettingFilerX, r.left, IniPath());
+    WriteSetting(kSettingFilerY, r.top, IniPath());
+    WriteSetting(kSettingFilerWidth, r.right - r.left, IniPath());
+    WriteSetting(kSettingFilerHeight, r.bottom - r.top, IniPath());
   }
-  WritePrivateProfileString(kFilerSection, "LastView", pattern, TheFilerState().iniPath);
+  WriteSettingText(kSettingFilerLastView, pattern, IniPath());
   return TRUE;
 }
 
@@ -180,7 +181,7 @@ void FilerWindow::SetDirectory(const char* path) {
   char first[MAX_PATH_BYTES];
   if (FirstPictureInArchive(path, first)) path = first;
   char p[MAX_PATH_BYTES];
-  if (GetFileAttributes(path) == FILE_ATTRIBUTE_DIRECTORY)
+  if (MYISFOLDER(path))
     FolderPattern(p, path, pattern);
   else
     MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
@@ -192,7 +193,7 @@ void FilerWindow::SetDirectory(const char* path) {
   dragArmed = 0;
   if (list.count != 0) ClearThumbnailList(list);
   lstrcpy(pattern, p);
-  ScanThumbnailList(list, pattern);
+  listRefused = ScanThumbnailList(list, pattern) < 0;
   if (hwnd == 0) return;
   ShowTitle();
   // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
@@ -204,20 +205,41 @@ void FilerWindow::SetDirectory(const char* path) {
 
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
-  wsprintf(text, kTitleFormat, pattern, TheThumbnailDecoder().missing ? kNoDecoderNote : "");
+  wsprintf(text, kTitleFormat, pattern,
+           listRefused                     ? kNoMemoryNote
+           : TheThumbnailDecoder().missing ? kNoDecoderNote
+                                           : "");
   SetWindowText(hwnd, text);
 }
 
-const char* FilerWindow::FullPath(int p) {
+const char* FilerWindow::FullPath(int p, char (&out)[MAX_PATH_BYTES]) const {
   const ThumbnailEntry* entry = EntryAt(list, p);
   if (entry == nullptr) return nullptr;
-  char* out = TheFilerState().path;
   char directory[MAX_PATH_BYTES];
   MYMAKEPATH(directory, pattern, nullptr, nullptr, "", "");
   if (lstrlen(directory) + lstrlen(entry->name) >= MAX_PATH_BYTES) return nullptr;
   lstrcpy(out, directory);
   lstrcat(out, entry->name);
   return out;
+}
+
+int FilerWindow::DecodeThumbnailAt(int p) {
+  ThumbnailEntry* entry = EntryAt(list, p);
+  if (entry == nullptr) return 0;
+  char file[MAX_PATH_BYTES];
+  const char* path = FullPath(p, file);
+  if (path != nullptr) lstrcpy(lastPath, path);
+  const bool wasMissing = TheThumbnailDecoder().missing;
+  const int decoded = DecodeThumbnail(hwnd, *entry, path);
+  if (TheThumbnailDecoder().missing != wasMissing) ShowTitle();
+  return decoded;
+}
+
+void FilerWindow::Open(int p) {
+  char file[MAX_PATH_BYTES];
+  if (FullPath(p, file) == nullptr) return;
+  lstrcpy(lastPath, file);
+  OpenInViewer(IniPath(), file);
 }
 
 // ---- Layout, scrolling, hit test -------------------------------------------------------
@@ -237,7 +259,10 @@ void FilerWindow::Layout(int cx, int cy) {
   SetWindowLong(hwnd, GWL_STYLE, bars);
   scrollRow = 0;
   if (cells < list.count) {
-    SetScrollRange(hwnd, SB_VERT, 0, (list.count - cells + columns - 1) / columns, FALSE);
+    // Scroll positions are 16-bit: a list of more rows scrolls through the
+    // first 32767.
+    SetScrollRange(hwnd, SB_VERT, 0, std::min((list.count - cells + columns - 1) / columns, 0x7FFF),
+                   FALSE);
     SetScrollPos(hwnd, SB_VERT, 0, TRUE);
   }
   MoveWindow(hwnd, window.left, window.top, columns * cellWidth + frameW,
@@ -258,8 +283,8 @@ void FilerWindow::Scroll(int code, int position) {
   if (row == scrollRow) return;
   SetScrollPos(hwnd, SB_VERT, row, TRUE);
   // The same file stays highlighted.
-  if (hotCell != -1) hotCell = static_cast<int16_t>(hotCell + (scrollRow - row) * columns);
-  scrollRow = static_cast<int16_t>(row);
+  if (hotCell != -1) hotCell += (scrollRow - row) * columns;
+  scrollRow = row;
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -274,8 +299,17 @@ void FilerWindow::Wheel(int delta) {
 void FilerWindow::Highlight(int cell) {
   if (cell == hotCell) return;
   if (hotCell != -1) DrawCell(hotCell, kCellFrame, false);
-  hotCell = static_cast<int16_t>(cell);
+  hotCell = cell;
   if (cell != -1) DrawCell(cell, kCellFrame, true);
+}
+
+void FilerWindow::Select(int p) {
+  int row = p / columns;
+  if (row < scrollRow)
+    Scroll(SB_THUMBPOSITION, row);
+  else if (row >= scrollRow + rows)
+    Scroll(SB_THUMBPOSITION, row - rows + 1);
+  Highlight(p - PositionOf(0));
 }
 
 int FilerWindow::HitTest(POINT pt) const {
@@ -323,7 +357,7 @@ void FilerWindow::DrawCell(int cell, CellMode mode, bool highlighted) {
     MYDRAWTEXT(dc, left + kCaptionLeft, top + kCaptionTop, name, text);
   }
   if (mode != kCellFrame) {
-    if (mode == kCellThumbnail && entry->thumbnail == 0) DecodeThumbnail(*this, p);
+    if (mode == kCellThumbnail && entry->thumbnail == 0) DecodeThumbnailAt(p);
     if (entry->thumbnail != 0) {
       BITMAP bm = {};
       GetObject(entry->thumbnail, sizeof bm, &bm);
@@ -400,7 +434,7 @@ void FilerWindow::BackgroundStep() {
   if (TheFilerState().backRead == 0) b.nextAll = list.count;
   while (b.nextAll < list.count && EntryAt(list, b.nextAll)->thumbnail != 0) ++b.nextAll;
   if (b.nextAll < list.count) {
-    DecodeThumbnail(*this, b.nextAll);
+    DecodeThumbnailAt(b.nextAll);
     ++b.nextAll;
     return;
   }
@@ -439,11 +473,11 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       Wheel(static_cast<int16_t>(wParam));
       return 0;
     case WM_MOUSEMOVE:
-      FilerMouseMove(*this, lParam);
+      MouseMove(lParam);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      FilerClick(*this, msg, lParam);
+      Click(msg, lParam);
       return 0;
     case WM_LBUTTONUP:
       dragArmed = 0;
@@ -458,20 +492,66 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   return KWindow::WndProc(msg, wParam, lParam);
 }
 
+// ---- The mouse --------------------------------------------------------------------
+
+void FilerWindow::MouseMove(LPARAM lParam) {
+  if (TheFilerState().singleClick == 0) {
+    // The first move after a press on a cell starts the drag of the
+    // selected file, while the button is still held: a release outside the
+    // window, which the filer does not see, leaves nothing to drag.
+    const bool drag = dragArmed && GetAsyncKeyState(VK_LBUTTON) < 0;
+    dragArmed = 0;
+    char file[MAX_PATH_BYTES];
+    if (drag && FullPath(PositionOf(hotCell), file) != nullptr) {
+      lstrcpy(lastPath, file);
+      DragOut(hwnd, file);
+    }
+    return;
+  }
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int cell = HitTest(pt);
+  ClientToScreen(hwnd, &pt);
+  if (cell != -1 && WindowFromPoint(pt) == hwnd) {
+    // The capture reports the move that leaves the window.
+    if (hotCell == -1) SetCapture(hwnd);
+    Highlight(cell);
+  } else if (hotCell != -1) {
+    ReleaseCapture();
+    Highlight(-1);
+  }
+}
+
+void FilerWindow::Click(UINT message, LPARAM lParam) {
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int cell = HitTest(pt);
+  if (cell == -1) return;
+  if (message == WM_LBUTTONDBLCLK || TheFilerState().singleClick != 0) {
+    Open(PositionOf(cell));
+    return;
+  }
+  dragArmed = 1;
+  Highlight(cell);
+}
+
+// ---- System menu and hand-over ----------------------------------------------------------
+
 // A second start's path: the window comes forward and shows its directory.
 void FilerWindow::HandOver(HGLOBAL block) {
   if (IsIconic(hwnd)) OpenIcon(hwnd);
   SetFocus(hwnd);
-  char* path = TheFilerState().path;
+  char path[MAX_PATH_BYTES];
   TakeHandedOverPath(block, path);
-  if (path[0] != 0) SetDirectory(path);
+  if (path[0] == 0) return;
+  lstrcpy(lastPath, path);
+  SetDirectory(path);
 }
 
 // The open-file dialog picks a file; the grid then shows its directory and
 // extension.
 void FilerWindow::ChangeDirectory() {
-  FilerState& filer = TheFilerState();
-  if (filer.path[0] == 0) lstrcpy(filer.path, pattern);
-  if (MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, filer.path, kImageFilter))
-    SetDirectory(filer.path);
+  char file[MAX_PATH_BYTES];
+  lstrcpy(file, lastPath[0] != 0 ? lastPath : pattern);
+  if (!MYGETOPENFILENAME(hwnd, kChangeDirectoryTitle, file, kImageFilter)) return;
+  lstrcpy(lastPath, file);
+  SetDirectory(file);
 }

@@ -4,7 +4,7 @@
 // page.
 #pragma once
 
-#include "filer_window.h"
+#include "platform.h"
 
 enum GridKeyCommand : WORD {
   kKeyLeft = 1,
@@ -18,5 +18,8 @@ enum GridKeyCommand : WORD {
 
 constexpr const char* kFilerKeysName = "ACCEL_00000";
 
-// Carries out the key's command; other ids do nothing.
-void GridKey(FilerWindow& window, WORD id);
+// The list position an arrow key selects in a grid of columns showing a
+// list of count from position first on: one step from selected, or, with
+// nothing selected (-1), first itself. -1 when the step leaves the list or
+// id is no arrow key.
+int ArrowKeyTarget(WORD id, int selected, int first, int count, int columns);

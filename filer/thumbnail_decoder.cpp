@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "brisa.h"
+#include "filer_state.h"
 #include "shell_exec.h"
 
 namespace {
 
 constexpr DWORD kDibHeaderBytes = sizeof(BITMAPINFOHEADER);
 constexpr int kPixelBytes = 3;
-constexpr const char* kDecoderPathKey = "DecKovaPath";
 
 // The one decode running: set before the plug-in is asked to decode, read
 // by PUT; pixels is null outside a decode.
@@ -114,8 +114,7 @@ int LoadDecoder(const char* ext) {
   if (d.module >= kModuleErrorLimit) return 1;
   const FilerState& filer = TheFilerState();
   char decKovaPath[MAX_PATH_BYTES];
-  GetPrivateProfileString(kFilerSection, kDecoderPathKey, "", decKovaPath, sizeof decKovaPath,
-                          filer.iniPath);
+  ReadSettingText(kSettingFilerDecoderPath, decKovaPath, sizeof decKovaPath, filer.iniPath);
   lstrcpy(d.ext, ext);
   d.missing = !LoadPlugin(d, decKovaPath, ext) && !LoadPlugin(d, filer.installedDecoder, ext);
   return d.missing ? 0 : 1;
@@ -182,20 +181,13 @@ int PUT(int x, int y, int width, int lines, int stride, char* data) {
   return 0;
 }
 
-int DecodeThumbnail(FilerWindow& w, int p) {
-  ThumbnailEntry* entry = EntryAt(w.list, p);
-  if (entry == nullptr) return 0;
+int DecodeThumbnail(HWND hwnd, ThumbnailEntry& entry, const char* path) {
   char ext[kThumbnailNameBytes];
-  MYMAKEPATH(ext, entry->name, "", "", "", nullptr);
-  const bool wasMissing = g_decoder.missing;
-  const int loaded = LoadDecoder(ext);
-  if (g_decoder.missing != wasMissing) w.ShowTitle();
-  if (!loaded) return 0;
-  const char* path = w.FullPath(p);
-  if (path == nullptr) return 0;
+  MYMAKEPATH(ext, entry.name, "", "", "", nullptr);
+  if (!LoadDecoder(ext) || path == nullptr) return 0;
 
   DecodeSize size = {};
-  if (g_decoder.imageDecode(w.hwnd, path, kDecodeGetSize, &size) != 0) return 0;
+  if (g_decoder.imageDecode(hwnd, path, kDecodeGetSize, &size) != 0) return 0;
   int tw, th;
   if (!ThumbnailSize(size.width, size.height, &tw, &th)) return 0;
 
@@ -212,12 +204,12 @@ int DecodeThumbnail(FilerWindow& w, int p) {
 
   g_decode = {pixels, size.width, size.height, tw, th};
   int failed =
-      g_decoder.imageDecode(w.hwnd, path, kDecodeImage, reinterpret_cast<void*>(g_decoder.putThunk));
+      g_decoder.imageDecode(hwnd, path, kDecodeImage, reinterpret_cast<void*>(g_decoder.putThunk));
   g_decode = {};
   if (failed == 0) {
-    if (entry->thumbnail) DeleteObject(entry->thumbnail);
-    entry->thumbnail = ScreenBitmap(w.hwnd, dib, pixels, tw, th);
+    if (entry.thumbnail) DeleteObject(entry.thumbnail);
+    entry.thumbnail = ScreenBitmap(hwnd, dib, pixels, tw, th);
   }
   MYGLOBALUNLOCKFREE(block);
-  return entry->thumbnail != 0;
+  return entry.thumbnail != 0;
 }

@@ -7,8 +7,12 @@
 // and PUT scales them into the thumbnail.
 #pragma once
 
-#include "filer_window.h"
 #include "image_decode.h"
+#include "thumbnail_list.h"
+
+// The box every thumbnail fits in.
+constexpr int16_t kThumbBoxWidth = 128;
+constexpr int16_t kThumbBoxHeight = 96;
 
 // The plug-in loaded for thumbnails: one at a time, kept from one file to
 // the next while the extension stays the same.
@@ -39,10 +43,12 @@ int DecoderLibraryPath(char* out, const char* decKovaPath, const char* ext);
 // decode. Returns 0.
 int PUT(int x, int y, int width, int lines, int stride, char* data);
 
-// Decodes the thumbnail of list position p into its entry, loading the
-// plug-in its extension needs; the window's title tells when no plug-in
-// can be found, and again when one is. 1 when the entry has a thumbnail now.
-int DecodeThumbnail(FilerWindow& window, int p);
+// Decodes the thumbnail of the file at path into entry, loading the plug-in
+// the entry's extension needs (TheThumbnailDecoder().missing tells whether
+// one was found); hwnd is handed to the plug-in and gives the screen's
+// kind of bitmap. A null path only loads the plug-in. 1 when the entry has
+// a thumbnail now.
+int DecodeThumbnail(HWND hwnd, ThumbnailEntry& entry, const char* path);
 
 // Makes PUT's thunk; the window calls it when it is created.
 void OpenThumbnailDecoder();

@@ -1,6 +1,6 @@
 // The list keeps two moveable blocks, grown 256 entries at a time: the
 // entries in the order the directory search found them, and the name order
-// as 16-bit entry numbers. Every operation of the window works on list
+// as entry numbers. Every operation of the window works on list
 // positions, which go through the index.
 #include "thumbnail_list.h"
 
@@ -12,9 +12,13 @@ namespace {
 
 const ThumbnailList* g_sorting = nullptr;  // qsort's comparison has no context
 
+// Names with their extensions, ASCII case aside; names that differ in case
+// only in byte order.
 int CompareEntries(const void* a, const void* b) {
-  return lstrcmp(g_sorting->entries[*static_cast<const uint16_t*>(a)].name,
-                 g_sorting->entries[*static_cast<const uint16_t*>(b)].name);
+  const char* nameA = g_sorting->entries[*static_cast<const uint32_t*>(a)].name;
+  const char* nameB = g_sorting->entries[*static_cast<const uint32_t*>(b)].name;
+  if (int order = lstrcmpi(nameA, nameB)) return order;
+  return lstrcmp(nameA, nameB);
 }
 
 void FreeBlocks(ThumbnailList& list) {
@@ -32,23 +36,22 @@ void ClearThumbnailList(ThumbnailList& list) {
 }
 
 int AddToThumbnailList(ThumbnailList& list, const char* name) {
-  if (list.count >= kThumbnailListMax) return 0;
   char base[MAX_PATH_BYTES];
   MYMAKEPATH(base, name, "", "", nullptr, nullptr);
   if (base[0] == 0 || lstrlen(base) >= kThumbnailNameBytes) return 0;
   if (list.count == list.capacity) {
     bool first = list.capacity == 0;
-    WORD capacity = list.capacity + kThumbnailListGrowth;
-    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * DWORD(sizeof(uint16_t)), first) ||
+    int32_t capacity = list.capacity + kThumbnailListGrowth;
+    if (!ResizeLockedBlock(list.indexBlock, list.index, capacity * DWORD(sizeof(uint32_t)), first) ||
         !ResizeLockedBlock(list.entryBlock, list.entries, capacity * DWORD(sizeof(ThumbnailEntry)), first)) {
       // A block that could not grow is gone: drop the whole list rather
       // than keep entries that point nowhere.
       ClearThumbnailList(list);
-      return 0;
+      return -1;
     }
     list.capacity = capacity;
   }
-  list.index[list.count] = list.count;
+  list.index[list.count] = static_cast<uint32_t>(list.count);
   ThumbnailEntry& entry = list.entries[list.count];
   entry.thumbnail = 0;
   entry.flag = 0;
@@ -61,10 +64,10 @@ int ScanThumbnailList(ThumbnailList& list, const char* pattern) {
   ClearThumbnailList(list);
   ffblk found;
   for (int r = findfirst(pattern, &found, 0); r == 0; r = findnext(&found))
-    AddToThumbnailList(list, found.ff_name);
+    if (AddToThumbnailList(list, found.ff_name) < 0) return -1;
   if (list.count > 1) {
     g_sorting = &list;
-    std::qsort(list.index, list.count, sizeof(uint16_t), CompareEntries);
+    std::qsort(list.index, static_cast<size_t>(list.count), sizeof(uint32_t), CompareEntries);
     g_sorting = nullptr;
   }
   return list.count;

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A new name for every input: the kept listing is never another input's.
   static unsigned run = 0;
   bool zip = size >= 2 && data[0] == 'P' && data[1] == 'K';
-  std::string ext = "-" + std::to_string(run++ % 2) + (zip ? ".zip" : ".lzh");
+  std::string ext = "-";
+  ext.append(std::to_string(run++ % 2)).append(zip ? ".zip" : ".lzh");
   std::string archive = fuzz::WriteScratch(data, size, ext.c_str());
   ffblk found;
   std::vector<std::string> folders = {""};
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          r = findnext(&inFolder))
       listed = listed + 1;
   }
-  fuzz::CheckNoHandleLeak(archive);
+  fuzz::CheckNoHandleLeak();
   std::remove(archive.c_str());
   return 0;
 }

@@ -28,16 +28,14 @@
 #include "dib_image.h"
 #include "gdi.h"
 #include "kernel.h"
+#include "kernel/live_handles.h"
 #include "kova_codec.h"
 
 namespace fuzz {
 
-// Handles hold the slot number plus one in their low 13 bits.
-constexpr unsigned kSlotMask = 0x1FFF;
-// A reader holds a handful of handles of one kind at a time; slot numbers
-// beyond this mean handles were left behind.
-constexpr unsigned kMaxQuietSlot = 64;
-constexpr int kProbesPerKind = 4;
+// A reader holds a handful of handles of one kind at a time (and gdi its
+// stock objects); more than this means handles were left behind.
+constexpr size_t kMaxQuietHandles = 64;
 
 inline std::string& ScratchFolder() {
   static std::string folder;
@@ -105,43 +103,23 @@ inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ex
   return path;
 }
 
-inline void ReportLeak(const char* kind, unsigned slot) {
-  std::fprintf(stderr, "==%d== ERROR: %s handles left behind (a fresh one got slot %u)\n",
-               static_cast<int>(getpid()), kind, slot);
+inline void ReportLeak(const char* kind, unsigned count) {
+  std::fprintf(stderr, "==%d== ERROR: %s handles left behind (%u of them)\n",
+               static_cast<int>(getpid()), kind, count);
   std::abort();
 }
 
 // Aborts (a finding for libFuzzer) when handles of any kind pile up.
-inline void CheckNoHandleLeak(const std::string& anyFile) {
-  HGLOBAL blocks[kProbesPerKind] = {};
-  HBITMAP bitmaps[kProbesPerKind] = {};
-  HDC dcs[kProbesPerKind] = {};
-  HFILE files[kProbesPerKind] = {};
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  unsigned blockSlot = 0, bitmapSlot = 0, dcSlot = 0, fileSlot = 0;
-  for (int i = 0; i < kProbesPerKind; ++i) {
-    blocks[i] = GlobalAlloc(GMEM_MOVEABLE, 1);
-    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
-    dcs[i] = WinGCreateDC();
-    files[i] = _lopen(anyFile.c_str(), OF_READ);
-    blockSlot = std::max(blockSlot, blocks[i] & kSlotMask);
-    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & kSlotMask);
-    dcSlot = std::max(dcSlot, dcs[i] & kSlotMask);
-    fileSlot = std::max(fileSlot, files[i] == HFILE_ERROR ? 0u : static_cast<unsigned>(files[i]) & kSlotMask);
-  }
-  for (int i = 0; i < kProbesPerKind; ++i) {
-    GlobalFree(blocks[i]);
-    DeleteObject(bitmaps[i]);
-    DeleteDC(dcs[i]);
-    if (files[i] != HFILE_ERROR) _lclose(files[i]);
-  }
-  if (blockSlot > kMaxQuietSlot) ReportLeak("global memory", blockSlot);
-  if (bitmapSlot > kMaxQuietSlot) ReportLeak("bitmap", bitmapSlot);
-  if (dcSlot > kMaxQuietSlot) ReportLeak("device context", dcSlot);
-  if (fileSlot > kMaxQuietSlot) ReportLeak("file", fileSlot);
+inline void CheckNoHandleLeak() {
+  const struct {
+    const char* kind;
+    size_t count;
+  } tables[] = {{"global memory", LiveGlobalBlockCount()},
+                {"GDI object", LiveGdiObjectCount()},
+                {"device context", LiveDcCount()},
+                {"file", LiveFileCount()}};
+  for (const auto& t : tables)
+    if (t.count > kMaxQuietHandles) ReportLeak(t.kind, static_cast<unsigned>(t.count));
 }
 
 // ---- Seeds ------------------------------------------------------------------
@@ -190,7 +168,7 @@ void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
   }
   ReleaseDibImage(&image);
   DeleteDC(dc);
-  CheckNoHandleLeak(path);
+  CheckNoHandleLeak();
 }
 
 // The in-memory decoding every loader target shares: decode the input as

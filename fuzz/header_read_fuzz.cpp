@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = fuzz::WriteScratch(data, size, ".mag");
   ReadMag(path.c_str());
   ReadPi(path.c_str());
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::CheckNoHandleLeak();
   return 0;
 }

@@ -29,10 +29,9 @@ void PutLE(std::vector<BYTE>& b, DWORD v, int bytes) {
 // A 256-colour MAG whose flags are all 0: flag A all zero bits, no flag B,
 // every unit (2 pixels) a literal.
 std::vector<BYTE> Mag256Literal(int width, int height) {
-  std::vector<BYTE> f;
   const char id[] = "MAKI02  FUZZ";
-  f.insert(f.end(), id, id + std::strlen(id));
-  f.resize(kMagIdBytes, ' ');
+  std::vector<BYTE> f(kMagIdBytes, ' ');  // the identification text, padded
+  std::memcpy(f.data(), id, std::strlen(id));
   f.push_back(0x1A);
   DWORD flagBytes = static_cast<DWORD>(width / 4 * height);  // one per two units
   DWORD flagA = (flagBytes + 7) / 8;

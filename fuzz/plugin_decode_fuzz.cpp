@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rowsDelivered != reported.height)
       std::abort();
   }
-  fuzz::CheckNoHandleLeak(path);
+  fuzz::CheckNoHandleLeak();
   return 0;
 }

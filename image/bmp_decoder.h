@@ -18,3 +18,7 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
 // The same for a whole BMP file: its file header, then the packed DIB.
 int DecodeBmpBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
                    ImageError* error = nullptr);
+
+// A BMP file into a new image (bmp_file.cpp). 1 on success; on failure 0
+// and the reason in *error.
+int LoadBmpFile(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);

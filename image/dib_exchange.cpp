@@ -131,20 +131,6 @@ int DibImageFromClipboardDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* 
   return DibImageFromTrueColour(rgb, width, height, hdc, image, error);
 }
 
-int LoadBmpFile(const char* path, HDC hdc, DibImage* image, ImageError* error) {
-  HGLOBAL h = MYOPENDIBFILE(path);
-  if (!h) {
-    HFILE probe = _lopen(path, OF_READ);
-    if (probe == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
-    bool readable = FileLength(probe) >= 0;
-    _lclose(probe);
-    return Fail(error, readable ? ImageError::kNotBmp : ImageError::kTooLarge);
-  }
-  int r = DibImageFromPackedDib(h, hdc, image, error);
-  MYGLOBALUNLOCKFREE(h);
-  return r;
-}
-
 HGLOBAL BuildClipboardDib(const DibImage* image, int left, int top, int right, int bottom) {
   if (!image->bitmap || left < 0 || top < 0 || right < left || bottom < top ||
       right >= image->width || bottom >= image->height)

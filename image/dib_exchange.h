@@ -16,8 +16,6 @@ int DibImageFromPackedDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* err
 // most 256, else reduced to 256 (colour_quantiser.h); biClrImportant 16
 // when at most 16 entries are used, else 256. 1 on success, 0 on failure.
 int DibImageFromClipboardDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* error = nullptr);
-// A BMP file into a new image. 1 on success, 0 on failure.
-int LoadBmpFile(const char* path, HDC hdc, DibImage* image, ImageError* error = nullptr);
 // The inclusive rectangle of image as a bottom-up packed DIB with all 256
 // colour entries, in a new moveable zeroed block; 0 on failure or when the
 // rectangle does not lie inside the image.

@@ -3,7 +3,7 @@
 #include "image_loader.h"
 
 #include "brisa.h"
-#include "dib_exchange.h"
+#include "bmp_decoder.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"
 

@@ -132,8 +132,9 @@ inline DibFault CheckPackedDib(const BYTE* dib, size_t size, const DibRules& rul
 // A BMP file at file (size bytes), its rows at bfOffBits.
 inline DibFault CheckBmpFile(const BYTE* file, size_t size, const DibRules& rules, DibLayout* layout) {
   *layout = DibLayout{};
-  if (size < sizeof(BITMAPFILEHEADER) || file[0] != 'B' || file[1] != 'M') return DibFault::kNotDib;
+  if (size < sizeof(BITMAPFILEHEADER)) return DibFault::kNotDib;
   const auto header = dib_layout_detail::ReadAt<BITMAPFILEHEADER>(file);
+  if (header.bfType != kBitmapFileType) return DibFault::kNotDib;
   DibFault fault = dib_layout_detail::CheckHeader(file, size, sizeof(BITMAPFILEHEADER), rules, layout);
   if (fault != DibFault::kNone) return fault;
   return dib_layout_detail::PlaceRows(size, header.bfOffBits, layout);

@@ -57,30 +57,6 @@ constexpr UINT HELP_INDEX = 0x0003;
 // unknown or the file cannot be read.
 BOOL WinHelp(HWND hwnd, const char* helpFile, UINT command, DWORD data);
 
-namespace user {
-
-// The host's help window. The default one only records the requests.
-struct HelpHost {
-  virtual ~HelpHost() = default;
-  // Shows the help file (a host path) at anchor ("" : the top); false when
-  // it cannot be shown.
-  virtual bool Show(const char* hostPath, const char* anchor) = 0;
-  virtual void Close() = 0;
-};
-// null: the recording default.
-void InstallHelpHost(HelpHost* host);
-
-// What the recording help host was last asked (tests).
-struct HelpRequest {
-  int shows = 0;
-  int closes = 0;
-  char hostPath[MAX_PATH_BYTES] = {};
-  char anchor[16] = {};
-};
-const HelpRequest& LastHelpRequest();
-
-}  // namespace user
-
 // ---- Resources by type ----------------------------------------------------------------
 typedef HANDLE HRSRC;
 

@@ -6,8 +6,8 @@
 // WM_COMMAND carries the id in wParam and (control, notification) in lParam,
 // mouse points are signed 16-bit halves of lParam. LPARAM, LRESULT and window
 // word 0 are pointer-sized, so an object pointer fits in them. Text is CP932.
-// The host is reached only through the driver (user/driver.h); without one
-// installed the layer runs on its null driver, headless.
+// The host desktop is reached only through the sections of user/desktop.h;
+// without them the layer runs headless (user/headless_desktop.h).
 #pragma once
 
 #include <cstdint>

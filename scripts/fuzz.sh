@@ -16,7 +16,7 @@ build=build-fuzz
 corpus_dir=${KOVA_CORPUS_DIR:-../shared/corpus}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF >/dev/null
+  -DKOVA_FUZZ=ON -DKOVA_TESTS=OFF -DKOVA_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kova_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
@@ -60,7 +60,7 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load mag_units pi_load bmp_load header_read plugin_decode archive_open; do
+for target in mag_load mag_units pi_load bmp_load header_read plugin_decode archive_open ini_read; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -79,6 +79,7 @@ for target in mag_load mag_units pi_load bmp_load header_read plugin_decode arch
     header_read) exts=(mag pi) ;;
     plugin_decode) exts=(mag pi bmp) ;;
     archive_open) exts=(lzh lha zip) ;;
+    ini_read) exts=(ini) ;;
   esac
   if [ "$target" != header_read ] && [ "$target" != plugin_decode ]; then
     rm -rf "$build/seeds/$target"

@@ -23,13 +23,23 @@ uint16_t Crc16(const Bytes& data) {
   return crc;
 }
 
+// CRC-32 as ZIP stores it (polynomial 0xEDB88320, reflected).
+uint32_t Crc32(const Bytes& data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
 }  // namespace
 
 bool JlhaPresent() { return access("/usr/bin/jlha", X_OK) == 0; }
 
 void PackLzh(const std::string& archive, const std::string& folder,
              const std::vector<std::string>& files, int level, bool cp932Names) {
-  std::string command = "c" + std::to_string(level) + (cp932Names ? "y" : "");
+  std::string command = Numbered("c", level, cp932Names ? "y" : "");
   std::vector<std::string> words = {"jlha", command, archive};
   words.insert(words.end(), files.begin(), files.end());
   std::vector<char*> argv;
@@ -93,6 +103,58 @@ void WriteZip(const std::string& path, const std::vector<ZipMember>& members, bo
   }
   EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
   archive_write_free(a);
+}
+
+// Local header, data, one central directory entry and the end record; the
+// extra field is the same in both headers: version 1, the CRC-32 of the
+// header's name, the UTF-8 name.
+Bytes StoredZipWithUnicodePath(const std::string& name, const std::string& unicodePath,
+                               const Bytes& data) {
+  Bytes extra;
+  PutLE16(extra, 0x7075);
+  PutLE16(extra, static_cast<uint16_t>(5 + unicodePath.size()));
+  extra.push_back(1);
+  PutLE32(extra, Crc32(Bytes(name.begin(), name.end())));
+  extra.insert(extra.end(), unicodePath.begin(), unicodePath.end());
+  auto common = [&](Bytes& out) {  // from the method to the extra field's length
+    PutLE16(out, 0);               // stored
+    PutLE32(out, 0);               // DOS time and date
+    PutLE32(out, Crc32(data));
+    PutLE32(out, static_cast<uint32_t>(data.size()));
+    PutLE32(out, static_cast<uint32_t>(data.size()));
+    PutLE16(out, static_cast<uint16_t>(name.size()));
+    PutLE16(out, static_cast<uint16_t>(extra.size()));
+  };
+  Bytes out;
+  PutLE32(out, 0x04034B50);
+  PutLE16(out, 20);  // version needed
+  PutLE16(out, 0);   // flags: no UTF-8 flag
+  common(out);
+  out.insert(out.end(), name.begin(), name.end());
+  out.insert(out.end(), extra.begin(), extra.end());
+  out.insert(out.end(), data.begin(), data.end());
+  size_t directory = out.size();
+  PutLE32(out, 0x02014B50);
+  PutLE16(out, 20);  // made by
+  PutLE16(out, 20);  // needed
+  PutLE16(out, 0);
+  common(out);
+  PutLE16(out, 0);  // comment length
+  PutLE16(out, 0);  // disk
+  PutLE16(out, 0);  // internal attributes
+  PutLE32(out, 0);  // external attributes
+  PutLE32(out, 0);  // the local header's offset
+  out.insert(out.end(), name.begin(), name.end());
+  out.insert(out.end(), extra.begin(), extra.end());
+  size_t end = out.size();
+  PutLE32(out, 0x06054B50);
+  PutLE32(out, 0);  // disks
+  PutLE16(out, 1);
+  PutLE16(out, 1);
+  PutLE32(out, static_cast<uint32_t>(end - directory));
+  PutLE32(out, static_cast<uint32_t>(directory));
+  PutLE16(out, 0);
+  return out;
 }
 
 }  // namespace test

@@ -35,6 +35,10 @@ struct ZipMember {
 // or with utf8Names false the bytes as they are, without the flag.
 void WriteZip(const std::string& path, const std::vector<ZipMember>& members,
               bool utf8Names = true);
+// A ZIP archive of one stored member whose header holds name (no UTF-8
+// flag) and an Info-ZIP Unicode path field (0x7075) holding unicodePath.
+Bytes StoredZipWithUnicodePath(const std::string& name, const std::string& unicodePath,
+                               const Bytes& data);
 
 }  // namespace test
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 namespace test {
 

@@ -64,6 +64,12 @@ Bytes BlockBytes(uint16_t block) {
   return out;
 }
 
+std::string Numbered(const char* prefix, long number, const char* suffix) {
+  std::string text = prefix;
+  text.append(std::to_string(number)).append(suffix);
+  return text;
+}
+
 void PutLE16(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));

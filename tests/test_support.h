@@ -36,6 +36,10 @@ constexpr uid_t kNobody = 65534;
 // the current user otherwise), ended after 30 s should it hang; true when
 // body returned true.
 bool AsNormalUser(const std::function<bool()>& body);
+// prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
+// appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
+// copy (-Wrestrict) in optimised builds.
+std::string Numbered(const char* prefix, long number, const char* suffix = "");
 // Appends a value little-endian / big-endian.
 void PutLE16(Bytes& b, uint16_t v);
 void PutLE32(Bytes& b, uint32_t v);

@@ -5,13 +5,15 @@
 #include "thumbnail.h"
 
 #include <png.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "kernel/file_replace.h"
 
 namespace {
 
@@ -31,26 +33,9 @@ uint64_t Overlap(int64_t o, int64_t count, int64_t i, int64_t sourceCount) {
 // The first source cell output cell o covers.
 int64_t FirstCovered(int64_t o, int64_t count, int64_t sourceCount) { return o * sourceCount / count; }
 
-// Writes bytes to a new file beside path, then renames it over path. The
-// file stays readable by its owner only, as thumbnails of a user's files are
-// kept.
-bool ReplaceFile(const std::string& path, const void* bytes, size_t size) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(bytes);
-  size_t left = size;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  bool ok = close(fd) == 0 && left == 0;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
-}
+// A new thumbnail is readable by its owner only, as thumbnails of a user's
+// files are kept.
+constexpr mode_t kThumbnailMode = 0600;
 
 }  // namespace
 
@@ -126,6 +111,6 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   std::vector<uint8_t> encoded(pngSize);
   if (!png_image_write_to_memory(&png, encoded.data(), &pngSize, 0, picture.rgb.data(), 0, nullptr))
     return Refuse(reason, png.message);
-  if (!ReplaceFile(out, encoded.data(), pngSize)) return Refuse(reason, "cannot write the thumbnail");
+  if (!ReplaceFileContents(out, encoded.data(), pngSize, kThumbnailMode)) return Refuse(reason, "cannot write the thumbnail");
   return 1;
 }

@@ -17,6 +17,8 @@
 #include "special_open.h"
 #include "viewer_state.h"
 #include "viewer_window.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
 
@@ -25,68 +27,76 @@ constexpr char kOpenFilter[] =
     "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
 constexpr char kFilerProgram[] = "kovafile";
 
-void Open(ViewerWindow& w, WORD) {
+void Open(ViewerWindow& w, int) {
   char file[MAX_PATH_BYTES];
   lstrcpy(file, w.path);
   if (MYGETOPENFILENAME(w.hwnd, kOpenTitle, file, kOpenFilter)) w.OpenPath(file);
 }
 
 // Previous and next: nothing at either end of the list.
-void Step(ViewerWindow& w, WORD id) {
-  int i = w.currentIndex + (id == kCmdNext ? 1 : -1);
+void Step(ViewerWindow& w, int step) {
+  int i = w.currentIndex + step;
   if (i >= 0 && i < w.list.count) w.ShowEntry(i);
 }
 
 // The arrow keys scroll the picture as one wheel notch does.
-void ScrollByKey(ViewerWindow& w, WORD id) {
-  const int delta = id == kCmdScrollUp ? WHEEL_DELTA : -WHEEL_DELTA;
+void ScrollByKey(ViewerWindow& w, int delta) {
   SendMessage(w.view->hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(delta), 0);
 }
 
 // The filer is started beside the viewer on the shown list entry.
-void StartFiler(ViewerWindow& w, WORD) {
+void StartFiler(ViewerWindow& w, int) {
   char entry[MAX_PATH_BYTES];
-  MYMAKEPATH(entry, w.path, nullptr, nullptr, NameOf(w.list, w.currentIndex), "");
+  w.EntryPath(w.currentIndex, entry);
   char command[2 * MAX_PATH_BYTES + 8];
   if (ProgramCommandLine(command, sizeof command, TheViewerState().iniPath, kFilerProgram, entry))
     WinExec(command, SW_SHOW);
 }
 
 // The full-screen window releases itself when it closes.
-void FullScreen(ViewerWindow& w, WORD id) {
-  (new FullScreenView(&w, 0, w.wingDC, &w.current, id == kCmdFullScreenEnlarge))->Create(SW_SHOW);
+void FullScreen(ViewerWindow& w, int enlarge) {
+  (new FullScreenView(&w, 0, w.wingDC, &w.current, enlarge))->Create(SW_SHOW);
 }
 
-void Copy(ViewerWindow& w, WORD id) { CopyImage(w, id == kCmdCopyWithoutMargins); }
-
 constexpr CommandBinding kCommands[] = {
-    {kCmdOpen, Open, false},
-    {kCmdSave, [](ViewerWindow& w, WORD) { SaveImage(w); }, true},
-    {kCmdExit, [](ViewerWindow& w, WORD) { w.Close(); }, false},
-    {kCmdFiler, StartFiler, true},
-    {kCmdFirst, [](ViewerWindow& w, WORD) { w.ShowEntry(0); }, false},
-    {kCmdLast, [](ViewerWindow& w, WORD) { w.ShowEntry(w.list.count - 1); }, false},
-    {kCmdScrollUp, ScrollByKey, false},
-    {kCmdScrollDown, ScrollByKey, false},
-    {kCmdPrevious, Step, false},
-    {kCmdNext, Step, false},
-    {kCmdContinuous, [](ViewerWindow& w, WORD) { StartContinuousDisplay(w); }, false},
-    {kCmdViewerSettings, [](ViewerWindow& w, WORD) { RunViewerSettings(w); }, false},
-    {kCmdFilerSettings, [](ViewerWindow& w, WORD) { RunFilerSettings(w); }, false},
-    {kCmdCopy, Copy, true},
-    {kCmdCopyWithoutMargins, Copy, true},
-    {kCmdPaste, [](ViewerWindow& w, WORD) { PasteImage(w); }, false},
-    {kCmdInformation, [](ViewerWindow& w, WORD) { ShowImageInformation(w); }, true},
-    {kCmdCombine, SpecialOpen, false},
-    {kCmdLoadPalette, SpecialOpen, false},
-    {kCmdConnectTop, SpecialOpen, false},
-    {kCmdConnectBottom, SpecialOpen, false},
-    {kCmdConnectLeft, SpecialOpen, false},
-    {kCmdConnectRight, SpecialOpen, false},
-    {kCmdFullScreen, FullScreen, true},
-    {kCmdFullScreenEnlarge, FullScreen, true},
-    {kCmdHelp, [](ViewerWindow& w, WORD) { ViewerHelp(w.hwnd, HELP_INDEX, 0); }, false},
-    {kCmdAbout, [](ViewerWindow& w, WORD) { RunAbout(w); }, false},
+    {kCmdOpen, Open, 0, false},
+    {kCmdSave, [](ViewerWindow& w, int) { SaveImage(w); }, 0, true},
+    {kCmdExit, [](ViewerWindow& w, int) { w.Close(); }, 0, false},
+    {kCmdFiler, StartFiler, 0, true},
+    {kCmdFirst, [](ViewerWindow& w, int) { w.ShowEntry(0); }, 0, false},
+    {kCmdLast, [](ViewerWindow& w, int) { w.ShowEntry(w.list.count - 1); }, 0, false},
+    {kCmdScrollUp, ScrollByKey, WHEEL_DELTA, false},
+    {kCmdScrollDown, ScrollByKey, -WHEEL_DELTA, false},
+    {kCmdPrevious, Step, -1, false},
+    {kCmdNext, Step, 1, false},
+    {kCmdContinuous, [](ViewerWindow& w, int) { StartContinuousDisplay(w); }, 0, false},
+    {kCmdViewerSettings, [](ViewerWindow& w, int) { RunViewerSettings(w); }, 0, false},
+    {kCmdFilerSettings, [](ViewerWindow& w, int) { RunFilerSettings(w); }, 0, false},
+    {kCmdCopy, CopyImage, 0, true},
+    {kCmdCopyWithoutMargins, CopyImage, 1, true},  // skip the blank margins
+    {kCmdPaste, [](ViewerWindow& w, int) { PasteImage(w); }, 0, false},
+    {kCmdInformation, [](ViewerWindow& w, int) { ShowImageInformation(w); }, 0, true},
+    {kCmdCombine, SpecialOpen, kSpecialCombine, false},
+    {kCmdLoadPalette, SpecialOpen, kSpecialLoadPalette, false},
+    {kCmdConnectTop, SpecialOpen, kSpecialAttach, false},
+    {kCmdConnectBottom, SpecialOpen, kSpecialAttach, false},
+    {kCmdConnectLeft, SpecialOpen, kSpecialAttach, false},
+    {kCmdConnectRight, SpecialOpen, kSpecialAttach, false},
+    {kCmdFullScreen, FullScreen, 0, true},
+    {kCmdFullScreenEnlarge, FullScreen, 1, true},  // enlarged to the screen
+    {kCmdHelp, [](ViewerWindow& w, int) { ViewerHelp(w.hwnd, HELP_INDEX, 0); }, 0, false},
+    {kCmdAbout, [](ViewerWindow& w, int) { RunAbout(w); }, 0, false},
+    {kCmdZoomIn, StepZoom, 1, false},
+    {kCmdZoomOut, StepZoom, -1, false},
+    {kCmdZoomFit, SetZoom, kZoomFit, false},
+    {kCmdZoom1, SetZoom, 1, false},
+    {kCmdZoom1 + 1, SetZoom, 2, false},
+    {kCmdZoom1 + 2, SetZoom, 3, false},
+    {kCmdZoom1 + 3, SetZoom, 4, false},
+    {kCmdZoom1 + 4, SetZoom, 5, false},
+    {kCmdZoom1 + 5, SetZoom, 6, false},
+    {kCmdZoom1 + 6, SetZoom, 7, false},
+    {kCmdZoom8, SetZoom, 8, false},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The viewer's commands as data: every menu and toolbar command with the
-// operation that carries it out and whether it needs a shown picture.
+// operation that carries it out, what the operation is told, and whether it
+// needs a shown picture.
 #pragma once
 
 #include <span>
@@ -10,9 +11,11 @@ class ViewerWindow;
 
 struct CommandBinding {
   WORD id;
-  // id tells the commands apart that share one operation (next and
-  // previous, the two copies, the full-screen modes, the special opens).
-  void (*run)(ViewerWindow& w, WORD id);
+  void (*run)(ViewerWindow& w, int argument);
+  // What run is told: it tells apart the commands that share one operation
+  // (the step of next and previous, the scroll of the two arrow keys, the
+  // two copies, the full-screen modes, the special opens); 0 elsewhere.
+  int argument;
   bool needsPicture;  // grayed in the menu, and ignored, while none is shown
 };
 

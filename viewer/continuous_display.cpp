@@ -10,8 +10,10 @@ namespace {
 // Shows entry i and, unless that was the last one or the display stopped
 // meanwhile, waits the interval for the next. The timer is set after the
 // picture is painted and its neighbour decoded, so the wait is never shorter.
+// A file that does not decode is said in the status line for its interval
+// and passed.
 void ShowThenWait(ViewerWindow& w, int i) {
-  w.ShowEntry(i);
+  w.ShowEntry(i, ViewerWindow::Report::kStatusLine);
   if (w.state != kStateBound) return;
   if (!w.sequenceActive || i >= w.list.count - 1) {
     w.sequenceActive = 0;

@@ -6,6 +6,7 @@
 #include "image_list.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "brisa.h"
 
@@ -18,11 +19,29 @@ char* Entry(const ImageList& list, int position) {
 // The file name of path with its extension.
 void FileName(char* out, const char* path) { MYMAKEPATH(out, path, "", "", nullptr, nullptr); }
 
+// name without its extension ('.' is never the second byte of a
+// double-byte character).
+void BaseName(char* out, const char* name) {
+  lstrcpy(out, name);
+  char* dot = std::strrchr(out, '.');
+  if (dot && dot != out) *dot = 0;
+}
+
+// Base names without regard to case; names that are the same so (they
+// differ in case only, or in the extension's case) in byte order.
+int CompareNames(const char* a, const char* b) {
+  char baseA[kListNameBytes], baseB[kListNameBytes];
+  BaseName(baseA, a);
+  BaseName(baseB, b);
+  if (int order = lstrcmpi(baseA, baseB)) return order;
+  return lstrcmp(a, b);
+}
+
 const ImageList* g_sorting = nullptr;  // qsort's comparison has no context
 
 int CompareEntries(const void* a, const void* b) {
-  return lstrcmp(Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(a))),
-                 Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(b))));
+  return CompareNames(Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(a))),
+                      Entry(*g_sorting, static_cast<int>(*static_cast<const uint32_t*>(b))));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The viewer's image list: the names of every file of one directory with one
-// extension (in any case), sorted with lstrcmp. It grows as far as memory
-// allows.
+// extension (in any case), sorted by the name without its extension, ASCII
+// case aside (lstrcmpi), names that differ in case only in byte order. It
+// grows as far as memory allows.
 #pragma once
 
 #include "platform.h"

@@ -3,11 +3,14 @@
 // them again until another file is shown.
 #include "save_dialog.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
 #include "brisa.h"
 #include "failure_texts.h"
+#include "host.h"
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
@@ -49,18 +52,28 @@ SaveFormat FormatOf(const char* fileName) {
   return kNoFormat;
 }
 
+// Whether the save would replace a file: the one it creates, each
+// component as given, never one that differs only in case. (A member of an
+// archive has no host path; the save refuses it later.)
+bool WouldReplace(const char* fileName) {
+  std::string target;
+  struct stat st;
+  if (host::ResolvePath(fileName, target, host::PathUse::kCreate))
+    return stat(target.c_str(), &st) == 0;
+  HFILE existing = _lopen(fileName, OF_READ);
+  if (existing == HFILE_ERROR) return false;
+  _lclose(existing);
+  return true;
+}
+
 // Whether a file named fileName may be written: yes when the save would
 // create a new one (the writers keep a ".mag" or ".pi" name as it is typed),
 // else when the user agrees to replace it.
 bool MayReplace(HWND owner, const char* fileName) {
   const SaveFormat format = FormatOf(fileName);
   if (format == kNoFormat) return true;  // nothing is written
-  char target[MAX_PATH_BYTES];
-  lstrcpy(target, fileName);
-  HFILE existing = target[0] ? _lopen(target, OF_READ) : HFILE_ERROR;
-  if (existing == HFILE_ERROR) return true;
-  _lclose(existing);
-  const std::string question = std::string(kReplaceQuestion) + "\n\n" + target;
+  if (!fileName[0] || !WouldReplace(fileName)) return true;
+  const std::string question = std::string(kReplaceQuestion) + "\n\n" + fileName;
   return MessageBox(owner, question.c_str(), kViewerTitle, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
          IDYES;
 }

@@ -3,13 +3,10 @@
 #include <charconv>
 
 #include "brisa.h"
-#include "setting_number.h"
+#include "settings.h"
 #include "shell_exec.h"
 
 namespace {
-
-constexpr const char* kConfigSection = "Config";
-constexpr const char* kFilerSection = "KovaFiler";
 
 constexpr DialogItemResource kEnvItems[] = {
     CheckBox(kEnvDocumentCheck, "ドキュメント・チェック", 10, 10, 124, 12),
@@ -18,6 +15,7 @@ constexpr DialogItemResource kEnvItems[] = {
     CheckBox(kEnvUseMenu, "メニュー使用(再起動後有効)", 10, 58, 124, 12, WS_DISABLED),
     LText("連続表示の間隔(ミリ秒)", -1, 10, 76, 90, 10),
     EditText(kEnvSlideInterval, 100, 74, 34, 12),
+    CheckBox(kEnvStartZoom, "起動時は画面に合う整数倍で表示", 10, 92, 180, 12),
     PushButton(IDOK, "OK", 146, 8, 44, 14),
     PushButton(IDCANCEL, "Cancel", 146, 26, 44, 14),
     PushButton(kSettingsHelp, "Help", 146, 44, 44, 14),
@@ -67,16 +65,19 @@ void Toggle(HWND hdlg, int id) { CheckDlgButton(hdlg, id, !IsDlgButtonChecked(hd
 // 0 or 1: the box's state.
 int16_t Checked(HWND hdlg, int id) { return IsDlgButtonChecked(hdlg, id) ? 1 : 0; }
 
-constexpr const char* kBadInterval = "連続表示の間隔は0から32767ミリ秒で指定して下さい";
+constexpr const char* kBadIntervalFormat = "連続表示の間隔は%iから%iミリ秒で指定して下さい";
 
-// The edit's text as a whole number 0..max; false when it is none.
-bool ReadNumber(HWND hdlg, int id, int max, int16_t* value) {
+// The edit's text as a whole number in the setting's range; false when it
+// is none.
+bool ReadNumber(HWND hdlg, int id, SettingId setting, int16_t* value) {
   char text[MAX_PATH_BYTES];
   GetDlgItemText(hdlg, id, text, sizeof text);
   const char* end = text + lstrlen(text);
   int number = -1;
   auto [stop, error] = std::from_chars(text, end, number);
-  if (error != std::errc() || stop != end || number < 0 || number > max) return false;
+  if (error != std::errc() || stop != end || number < Setting(setting).low ||
+      number > Setting(setting).high)
+    return false;
   *value = static_cast<int16_t>(number);
   return true;
 }
@@ -98,7 +99,7 @@ void RunDialog(KDialog* d) {
 }  // namespace
 
 extern const DialogResource kEnvDialogTemplate = {
-    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 94, kEnvItems};
+    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 110, kEnvItems};
 extern const DialogResource kFilerEnvDialogTemplate = {
     "DLG_ENV_FILER", "一覧表示について", kDialogStyle, nullptr, 0, 40, 40, 254, 142,
     kFilerEnvItems};
@@ -117,12 +118,12 @@ void ViewerHelp(HWND hwnd, UINT command, DWORD data) {
 BOOL EnvDialog::OnInitDialog() {
   // "UseMenu" as the file holds it, which may differ from the running
   // viewer's menu after an earlier change.
-  CheckDlgButton(hwnd, kEnvUseMenu,
-                 GetPrivateProfileInt(kConfigSection, "UseMenu", 1, IniPath()) ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvUseMenu, ReadSetting(kSettingViewerUseMenu, IniPath()) ? 1 : 0);
   const ViewerState& s = TheViewerState();
   CheckDlgButton(hwnd, kEnvDocumentCheck, s.documentCheck ? 1 : 0);
   CheckDlgButton(hwnd, kEnvSkipSpace, s.skipSpace ? 1 : 0);
   CheckDlgButton(hwnd, kEnvReplenish, s.replenish ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvStartZoom, s.startZoom ? 1 : 0);
   char interval[16];
   wsprintf(interval, "%i", s.slideInterval);
   SetDlgItemText(hwnd, kEnvSlideInterval, interval);
@@ -135,7 +136,8 @@ void EnvDialog::OnCommand(WORD id, LONG) {
     case kEnvSkipSpace:
     case kEnvUseMenu:
     case kEnvDocumentCheck:
-    case kEnvReplenish: Toggle(hwnd, id); break;
+    case kEnvReplenish:
+    case kEnvStartZoom: Toggle(hwnd, id); break;
     case kSettingsHelp: ViewerHelp(HelpOwner(*this), HELP_CONTEXT, kViewerSettingsTopic); break;
     default: break;
   }
@@ -144,37 +146,40 @@ void EnvDialog::OnCommand(WORD id, LONG) {
 void EnvDialog::OnOK(WORD, LONG) {
   // A bad interval keeps the dialog open, with nothing written.
   int16_t interval = 0;
-  if (!ReadNumber(hwnd, kEnvSlideInterval, kMaxSlideInterval, &interval)) {
-    MessageBox(hwnd, kBadInterval, kViewerTitle, MB_ICONINFORMATION);
+  if (!ReadNumber(hwnd, kEnvSlideInterval, kSettingViewerSlideInterval, &interval)) {
+    char text[kFormatBufferBytes];
+    wsprintf(text, kBadIntervalFormat, Setting(kSettingViewerSlideInterval).low,
+             Setting(kSettingViewerSlideInterval).high);
+    MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
     SetFocus(GetItem(kEnvSlideInterval));
     return;
   }
-  WriteSettingNumber(kConfigSection, "UseMenu", Checked(hwnd, kEnvUseMenu), IniPath());
+  WriteSetting(kSettingViewerUseMenu, Checked(hwnd, kEnvUseMenu), IniPath());
   ViewerState& s = TheViewerState();
   s.documentCheck = Checked(hwnd, kEnvDocumentCheck);
-  WriteSettingNumber(kConfigSection, "DocumetCheck", s.documentCheck, IniPath());
+  WriteSetting(kSettingViewerDocumentCheck, s.documentCheck, IniPath());
   s.skipSpace = Checked(hwnd, kEnvSkipSpace);
-  WriteSettingNumber(kConfigSection, "SkipSpace", s.skipSpace, IniPath());
+  WriteSetting(kSettingViewerSkipSpace, s.skipSpace, IniPath());
   s.replenish = Checked(hwnd, kEnvReplenish);
-  WriteSettingNumber(kConfigSection, "Replenish", s.replenish, IniPath());
+  WriteSetting(kSettingViewerReplenish, s.replenish, IniPath());
   s.slideInterval = interval;
-  WriteSettingNumber(kConfigSection, "SlideInterval", s.slideInterval, IniPath());
+  WriteSetting(kSettingViewerSlideInterval, s.slideInterval, IniPath());
+  // Read when the viewer starts: the zoom of its first picture.
+  s.startZoom = Checked(hwnd, kEnvStartZoom);
+  WriteSetting(kSettingViewerStartZoom, s.startZoom, IniPath());
   CloseDialog(IDOK);
 }
 
 // ---- FilerEnvDialog -------------------------------------------------------------------
 
 BOOL FilerEnvDialog::OnInitDialog() {
-  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", shownPath, sizeof shownPath,
-                          IniPath());
+  ReadSettingText(kSettingFilerDecoderPath, shownPath, sizeof shownPath, IniPath());
   SetDlgItemText(hwnd, kFilerDecoderPath, shownPath);
   // The set-up program runs on its own and records its path in the file.
   SetTimer(hwnd, kFilerPathChanged, kDecoderPathWatchMs, PostPathCheck);
-  CheckDlgButton(hwnd, kFilerSingleClick,
-                 GetPrivateProfileInt(kFilerSection, "SingleClick", 0, IniPath()) ? 1 : 0);
-  CheckDlgButton(hwnd, kFilerBackRead,
-                 GetPrivateProfileInt(kFilerSection, "BackRead", 0, IniPath()) ? 1 : 0);
-  imageSize = static_cast<int16_t>(GetPrivateProfileInt(kFilerSection, "ImageSize", 2, IniPath()));
+  CheckDlgButton(hwnd, kFilerSingleClick, ReadSetting(kSettingFilerSingleClick, IniPath()) ? 1 : 0);
+  CheckDlgButton(hwnd, kFilerBackRead, ReadSetting(kSettingFilerBackRead, IniPath()) ? 1 : 0);
+  imageSize = static_cast<int16_t>(ReadSetting(kSettingFilerImageSize, IniPath()));
   // Only the four size buttons are touched: a value outside 0..3 checks none.
   CheckRadioButton(hwnd, kFilerSize80, kFilerSize160, kFilerSize80 + imageSize);
   PointAtControl(IDCANCEL);
@@ -203,7 +208,7 @@ void FilerEnvDialog::StartSetUp() {
 // unless the user has typed or browsed meanwhile.
 void FilerEnvDialog::TakeNewDecoderPath() {
   char recorded[MAX_PATH_BYTES], edit[MAX_PATH_BYTES];
-  GetPrivateProfileString(kFilerSection, "DecKovaPath", "", recorded, sizeof recorded, IniPath());
+  ReadSettingText(kSettingFilerDecoderPath, recorded, sizeof recorded, IniPath());
   if (lstrcmp(recorded, shownPath) == 0) return;
   GetDlgItemText(hwnd, kFilerDecoderPath, edit, sizeof edit);
   if (lstrcmp(edit, shownPath) != 0) return;
@@ -234,10 +239,10 @@ void FilerEnvDialog::OnOK(WORD, LONG) {
   char path[MAX_PATH_BYTES];
   GetDlgItemText(hwnd, kFilerDecoderPath, path, sizeof path);
   if (lstrcmp(path, shownPath) != 0)
-    WritePrivateProfileString(kFilerSection, "DecKovaPath", path, IniPath());
-  WriteSettingNumber(kFilerSection, "SingleClick", Checked(hwnd, kFilerSingleClick), IniPath());
-  WriteSettingNumber(kFilerSection, "BackRead", Checked(hwnd, kFilerBackRead), IniPath());
-  WriteSettingNumber(kFilerSection, "ImageSize", imageSize, IniPath());
+    WriteSettingText(kSettingFilerDecoderPath, path, IniPath());
+  WriteSetting(kSettingFilerSingleClick, Checked(hwnd, kFilerSingleClick), IniPath());
+  WriteSetting(kSettingFilerBackRead, Checked(hwnd, kFilerBackRead), IniPath());
+  WriteSetting(kSettingFilerImageSize, imageSize, IniPath());
   CloseDialog(IDOK);
 }
 

@@ -13,6 +13,7 @@
 
 #include "dialogs.h"
 #include "framework.h"
+#include "settings.h"
 #include "viewer_window.h"
 
 extern const DialogResource kEnvDialogTemplate;       // "DLG_ENV_KOVA"
@@ -26,6 +27,7 @@ enum SettingsControl : int {
   kEnvReplenish = 146,
   kEnvUseMenu = 132,
   kEnvSlideInterval = 143,
+  kEnvStartZoom = 149,
   kFilerSingleClick = 135,
   kFilerBackRead = 147,
   kFilerSizeGroup = 110,
@@ -42,9 +44,6 @@ enum SettingsControl : int {
   kAboutSecondLine = 141,
 };
 
-// The longest "SlideInterval" the dialog takes, in milliseconds (the setting
-// holds a signed 16-bit number).
-constexpr int kMaxSlideInterval = 0x7FFF;
 // While the filer settings are open, the file's "DecKovaPath" is read again
 // this often, so the path the set-up program records shows in the edit.
 constexpr UINT kDecoderPathWatchMs = 500;
@@ -70,7 +69,7 @@ class FilerEnvDialog : public KDialog {
 
   // "ImageSize" as read, or the size button clicked last; a stored value
   // outside 0..3 is written back unchanged unless a button was clicked.
-  int16_t imageSize = 2;
+  int16_t imageSize = SettingDefault(kSettingFilerImageSize);
 
  private:
   void Browse();

@@ -80,23 +80,23 @@ int LoadMagPalette(const char* path, HDC wingDC, DibImage* picture) {
   return n;
 }
 
-void SpecialOpen(ViewerWindow& w, WORD id) {
+void SpecialOpen(ViewerWindow& w, int kind) {
   if (!w.HasImage()) return;
   char file[MAX_PATH_BYTES];
   lstrcpy(file, w.path);
   if (!MYGETOPENFILENAME(w.hwnd, "特殊なオープン", file, kMagFilter)) return;
   MagHeader h;
   if (!LoadMagHeader(file, &h, nullptr, nullptr, 0)) return;
-  switch (id) {
-    case kCmdLoadPalette:
+  switch (kind) {
+    case kSpecialLoadPalette:
       lstrcpy(w.path, file);
       LoadMagPalette(w.path, w.wingDC, &w.current);
       break;
-    case kCmdCombine:
+    case kSpecialCombine:
       lstrcpy(w.path, file);
       CombinePartPicture(w.path, w.wingDC, &w.current);
       break;
-    default:  // the attach commands draw nothing
+    default:  // attaching draws nothing
       break;
   }
   w.AfterLoad();

@@ -36,7 +36,13 @@ int CombinePartPicture(const char* path, HDC wingDC, DibImage* picture);
 // file does not hold in full stay as they were. The number of entries set.
 int LoadMagPalette(const char* path, HDC wingDC, DibImage* picture);
 
-// Commands 122-127: the open dialog for a MAG file, then the command; the
-// viewer then shows the chosen file's name, identification text and colour
-// count.
-void SpecialOpen(ViewerWindow& w, WORD id);
+// What a special open does with the chosen file.
+enum SpecialOpenKind : int {
+  kSpecialCombine,      // 123: its picture onto the shown one
+  kSpecialLoadPalette,  // 122: its palette into the shown picture
+  kSpecialAttach,       // 124-127: its header only; nothing is drawn
+};
+
+// Commands 122-127: the open dialog for a MAG file, then kind; the viewer
+// then shows the chosen file's name, identification text and colour count.
+void SpecialOpen(ViewerWindow& w, int kind);

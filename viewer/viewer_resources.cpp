@@ -11,6 +11,10 @@
 
 namespace {
 
+// The keys that carry + (= unshifted on a US layout) and -.
+constexpr WORD kVkOemPlus = 0xBB;
+constexpr WORD kVkOemMinus = 0xBD;
+
 constexpr MenuItemResource kSettings[] = {
     MenuItem(kCmdViewerSettings, "Kova設定"),
     MenuItem(kCmdFilerSettings, "一覧表示設定"),
@@ -47,6 +51,20 @@ constexpr MenuItemResource kEdit[] = {
     MenuItem(kCmdFullScreen, "&F/フルスクリーン表示"),
     MenuItem(kCmdFullScreenEnlarge, "&Z/フルスクリーン拡大\tEnter, F11"),
 };
+constexpr MenuItemResource kView[] = {
+    MenuItem(kCmdZoomIn, "&I/拡大\t+"),
+    MenuItem(kCmdZoomOut, "&O/縮小\t-"),
+    MenuSeparator(),
+    MenuItem(kCmdZoom1, "&1/等倍\t0"),
+    MenuItem(kCmdZoom1 + 1, "&2/2倍"),
+    MenuItem(kCmdZoom1 + 2, "&3/3倍"),
+    MenuItem(kCmdZoom1 + 3, "&4/4倍"),
+    MenuItem(kCmdZoom1 + 4, "&5/5倍"),
+    MenuItem(kCmdZoom1 + 5, "&6/6倍"),
+    MenuItem(kCmdZoom1 + 6, "&7/7倍"),
+    MenuItem(kCmdZoom8, "&8/8倍"),
+    MenuItem(kCmdZoomFit, "&F/画面に合わせる"),
+};
 constexpr MenuItemResource kHelp[] = {
     MenuItem(kCmdHelp, "&I/目次\tF1"),
     MenuSeparator(),
@@ -55,11 +73,14 @@ constexpr MenuItemResource kHelp[] = {
 constexpr MenuItemResource kBar[] = {
     MenuPopup("&F/ﾌｧｲﾙ", kFile),
     MenuPopup("&E/編集", kEdit),
+    MenuPopup("&V/表示", kView),
     MenuPopup("&H/ﾍﾙﾌﾟ", kHelp),
 };
 constexpr MenuResource kMenus[] = {{"MENU_00000", kBar, std::size(kBar)}};
 
 // ↑ and ↓ scroll the picture; F10 opens the menu bar (the platform's own key).
+// + and - are the main keyboard's keys (+ with or without Shift, as the
+// layout puts it) and the keypad's; 0 likewise.
 constexpr ACCEL kKeys[] = {
     {0, VK_RIGHT, kCmdNext},
     {0, VK_NEXT, kCmdNext},
@@ -79,6 +100,13 @@ constexpr ACCEL kKeys[] = {
     {FCONTROL, 'V', kCmdPaste},
     {FCONTROL, 'Q', kCmdExit},
     {0, VK_F1, kCmdHelp},
+    {0, kVkOemPlus, kCmdZoomIn},
+    {FSHIFT, kVkOemPlus, kCmdZoomIn},
+    {0, VK_ADD, kCmdZoomIn},
+    {0, kVkOemMinus, kCmdZoomOut},
+    {0, VK_SUBTRACT, kCmdZoomOut},
+    {0, '0', kCmdZoom1},
+    {0, VK_NUMPAD0, kCmdZoom1},
 };
 constexpr AcceleratorResource kAccelerators[] = {{kViewerKeysName, kKeys}};
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "archive_start.h"
@@ -19,17 +20,20 @@
 #include "mag_encoder.h"
 #include "pi_decoder.h"
 #include "program_link.h"
-#include "setting_number.h"
+#include "settings.h"
 #include "status_line.h"
 #include "toolbar.h"
+#include "zoom.h"
+#include "zoom_commands.h"
 
 namespace {
-
-constexpr const char* kSection = "Config";
 
 // Posted to the main window when a modal dialog has ended and hand-overs or
 // drops wait.
 constexpr UINT kApplyDeferredMessage = WM_USER + 110;
+// Posted when a hand-over has been answered and what it could not show waits
+// to be said.
+constexpr UINT kShowLaterReportsMessage = WM_USER + 111;
 
 // Why a file is not shown, beside the decoders' reasons.
 constexpr char kNotShown[] = "表示出来ませんでした";
@@ -47,17 +51,13 @@ static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the labe
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
 constexpr char kNoFileComment[] = "no file !";
+// A file skipped by a sequence: why in the label pane, then its name and
+// the decoder's reason.
+constexpr char kSkippedFormat[] = "%-20s%s: %s";
+static_assert(sizeof kNotShown - 1 <= kStatusLabelBytes, "the reason fits the label pane");
 constexpr int kPiDefaultPlanes = 4;  // an unreadable Pi header counts as 16 colours
 
 const char* IniPath() { return TheViewerState().iniPath; }
-
-int ReadSetting(const char* key, int fallback) {
-  return static_cast<int16_t>(GetPrivateProfileInt(kSection, key, fallback, IniPath()));
-}
-
-void WriteSetting(const char* key, int value) {
-  WriteSettingNumber(kSection, key, value, IniPath());
-}
 
 // Trailing blanks and control bytes go, back to the user name at most.
 void TrimIdText(char (&idText)[kIdTextBytes]) {
@@ -67,35 +67,25 @@ void TrimIdText(char (&idText)[kIdTextBytes]) {
   }
 }
 
-// Leaves out the "." parts and repeated slashes of a path in place
-// ("/p/./a//b.mag" is "/p/a/b.mag"). ".." parts stay: through a linked
-// folder they need not lead where the text says. Neither byte can be the
-// second byte of a double-byte character.
-void DropDotParts(char* path) {
-  const char* in = path;
-  char* out = path;
-  if (*in == '/') *out++ = '/';
-  bool first = true;
-  while (*in) {
-    while (*in == '/') ++in;
-    const char* part = in;
-    while (*in && *in != '/') ++in;
-    const size_t length = static_cast<size_t>(in - part);
-    if (length == 0 || (length == 1 && part[0] == '.')) continue;
-    if (!first) *out++ = '/';
-    std::memmove(out, part, length);
-    out += length;
-    first = false;
-  }
-  *out = 0;
+// The path as the disk spells each of its components, when it names an
+// existing file or folder (maybe reached through another case); else as
+// given. Saving, the title and "LastView" then name the file itself.
+void SpellAsOnDisk(char* path) {
+  std::string hostPath, spelled;
+  struct stat st;
+  if (host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
+      host::Cp932PathFromHost(hostPath, spelled) && spelled.size() < MAX_PATH_BYTES)
+    lstrcpy(path, spelled.c_str());
 }
 
-// Whether path names a folder on the host.
-bool IsFolder(const char* path) {
-  std::string hostPath;
-  struct stat st;
-  return host::ResolvePath(path, hostPath) && stat(hostPath.c_str(), &st) == 0 &&
-         S_ISDIR(st.st_mode);
+// Whether two list patterns give the same list: the same folder, and the
+// same extension in any case, as the directory search matches it.
+bool SameListPattern(const char* a, const char* b) {
+  // '/' is never the second byte of a double-byte character.
+  const char* slashA = std::strrchr(a, '/');
+  const char* slashB = std::strrchr(b, '/');
+  if (!slashA || !slashB || slashA - a != slashB - b) return false;
+  return std::memcmp(a, b, static_cast<size_t>(slashA - a)) == 0 && lstrcmpi(slashA, slashB) == 0;
 }
 
 }  // namespace
@@ -103,21 +93,22 @@ bool IsFolder(const char* path) {
 ViewerWindow::ViewerWindow(const char* startFile)
     : KWindow(nullptr, kViewerTitle), path(images.path) {
   exStyle |= WS_EX_ACCEPTFILES;
-  x = static_cast<int16_t>(ReadSetting("AttrX", 0x8000));
-  y = static_cast<int16_t>(ReadSetting("AttrY", 0x8000));
-  useMenu = static_cast<int16_t>(ReadSetting("UseMenu", 1));
+  x = static_cast<int16_t>(ReadSetting(kSettingViewerX, IniPath()));
+  y = static_cast<int16_t>(ReadSetting(kSettingViewerY, IniPath()));
+  useMenu = static_cast<int16_t>(ReadSetting(kSettingViewerUseMenu, IniPath()));
   wingDC = WinGCreateDC();
   images.wingDC = wingDC;
   startFromLastView = !(startFile && startFile[0]);
   if (!startFromLastView)
     lstrcpyn(path, startFile, MAX_PATH_BYTES);
   else
-    GetPrivateProfileString(kSection, "LastView", "", path, MAX_PATH_BYTES, IniPath());
+    ReadSettingText(kSettingViewerLastView, path, MAX_PATH_BYTES, IniPath());
   ViewerState& viewer = TheViewerState();
-  viewer.documentCheck = static_cast<int16_t>(ReadSetting("DocumetCheck", 1));
-  viewer.skipSpace = static_cast<int16_t>(ReadSetting("SkipSpace", 1));
-  viewer.replenish = static_cast<int16_t>(ReadSetting("Replenish", 1));
-  viewer.slideInterval = static_cast<int16_t>(ReadSetting("SlideInterval", kDefaultSlideInterval));
+  viewer.documentCheck = static_cast<int16_t>(ReadSetting(kSettingViewerDocumentCheck, IniPath()));
+  viewer.skipSpace = static_cast<int16_t>(ReadSetting(kSettingViewerSkipSpace, IniPath()));
+  viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
+  viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
+  viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -136,6 +127,7 @@ void ViewerWindow::OnPaint(HDC, PAINTSTRUCT*) {}
 void ViewerWindow::OnCreate() {
   view = new ImageView(this, 0, wingDC, &current);
   view->Create(SW_SHOW);
+  if (TheViewerState().startZoom) view->zoom = kZoomLargestWhole;
   toolbar = new Toolbar(this, 0, TheViewerState().documentPresent);
   toolbar->Create(SW_SHOW);
   statusLine = new StatusLine(this, 0);
@@ -148,7 +140,7 @@ void ViewerWindow::OnCreate() {
   // way, so that "LastView" is kept.
   char start[MAX_PATH_BYTES];
   lstrcpy(start, path);
-  OpenPath(start, !startFromLastView);
+  OpenPath(start, startFromLastView ? Report::kNone : Report::kBox);
   // Without a picture the window still takes the empty layout.
   if (!HasImage()) Layout();
 }
@@ -179,55 +171,14 @@ void ViewerWindow::SaveSettings() {
   if (!IsIconic(hwnd)) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    WriteSetting("AttrX", r.left);
-    WriteSetting("AttrY", r.top);
+    WriteSetting(kSettingViewerX, r.left, IniPath());
+    WriteSetting(kSettingViewerY, r.top, IniPath());
   }
-  WritePrivateProfileString(kSection, "LastView", path, IniPath());
+  WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
 void ViewerWindow::Message(const char* text) {
   MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
-}
-
-// ---- Layout ---------------------------------------------------------------------------
-
-// The window takes the size the picture needs, cut to the screen; a window
-// too far right for the narrowest area moves left. Everything is 16-bit.
-void ViewerWindow::Layout() {
-  RECT frame, client;
-  GetWindowRect(hwnd, &frame);
-  GetClientRect(hwnd, &client);
-  int16_t left = frame.left, top = frame.top;
-  int16_t frameW = static_cast<int16_t>((frame.right - frame.left) - client.right);
-  int16_t frameH = static_cast<int16_t>((frame.bottom - frame.top) - client.bottom);
-  int16_t vScrollW = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
-  int16_t hScrollH = static_cast<int16_t>(GetSystemMetrics(SM_CYHSCROLL));
-  int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
-  if (!HasImage()) {
-    layoutWidth = kMinImageWidth;
-    layoutHeight = kEmptyImageHeight;
-  }
-  int16_t w = layoutWidth, h = layoutHeight;
-  if (left + w + frameW + vScrollW > screenW) w = static_cast<int16_t>(screenW - left - frameW - vScrollW);
-  if (w < kMinImageWidth) {
-    w = kMinImageWidth;
-    if (left + w + frameW + vScrollW > screenW)
-      left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
-  }
-  int16_t bars = kToolbarHeight + kStatusLineHeight;
-  if (top + h + frameH + hScrollH + bars > screenH)
-    h = static_cast<int16_t>(screenH - top - frameH - hScrollH - bars);
-  int16_t maxX = layoutWidth > w ? static_cast<int16_t>(layoutWidth - w) : 0;
-  int16_t maxY = layoutHeight > h ? static_cast<int16_t>(layoutHeight - h) : 0;
-  view->SetScrollBars(1, maxX, maxY);
-  int16_t viewW = w, viewH = h;
-  if (layoutWidth > w) viewH = static_cast<int16_t>(viewH + hScrollH);
-  if (layoutHeight > h) viewW = static_cast<int16_t>(viewW + vScrollW);
-  MoveWindow(toolbar->hwnd, 0, 0, viewW, kToolbarHeight, TRUE);
-  MoveWindow(view->hwnd, 0, kToolbarHeight, viewW, viewH, TRUE);
-  MoveWindow(statusLine->hwnd, 0, kToolbarHeight + viewH, viewW, kStatusLineHeight, TRUE);
-  MoveWindow(hwnd, left, top, viewW + frameW, viewH + frameH + bars, TRUE);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -235,8 +186,10 @@ void ViewerWindow::Layout() {
 LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SIZE:
+      // The user's size (or the one Layout chose) is kept: the children
+      // follow it.
       if (wParam == SIZE_MINIMIZED) break;
-      Layout();
+      Arrange();
       return 0;
     case WM_ERASEBKGND:
       return 0;
@@ -279,13 +232,17 @@ LRESULT ViewerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kApplyDeferredMessage:
       ApplyDeferred();
       return 0;
+    case kShowLaterReportsMessage:
+      ShowLaterReports();
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 void ViewerWindow::InitMenu(HMENU menu) {
   // Whether a picture is there, without fetching it: every key of the
-  // menu's commands sets the menu up too.
+  // menu's commands sets the menu up too, and the answer is the one the
+  // desktop clipboard last gave, never a wait for another program.
   UINT paste = MF_GRAYED;
   if (OpenClipboard(hwnd)) {
     if (IsClipboardFormatAvailable(CF_DIB)) paste = MF_ENABLED;
@@ -296,6 +253,7 @@ void ViewerWindow::InitMenu(HMENU menu) {
   for (const CommandBinding& command : CommandBindings())
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
+  CheckZoomItems(*this, menu);
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -313,10 +271,13 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 // While a modal dialog is open (it disables the window) the request waits.
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
-    if (!IsWindowEnabled(hwnd))
+    if (!IsWindowEnabled(hwnd)) {
       deferred.emplace_back();
-    else
-      ShowEntry(currentIndex + 1);
+      return;
+    }
+    ++answeringHandOver;
+    ShowEntry(currentIndex + 1);
+    --answeringHandOver;
     return;
   }
   if (wParam != kHandOverPath) return;
@@ -329,9 +290,11 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   }
   ViewerState& viewer = TheViewerState();
   viewer.handoffActive = 1;
+  ++answeringHandOver;
   SetFocus(hwnd);
   OpenPath(received);
   if (IsWindow(hwnd) && IsIconic(hwnd)) OpenIcon(hwnd);
+  --answeringHandOver;
   viewer.handoffActive = 0;
 }
 
@@ -345,34 +308,40 @@ void ViewerWindow::OnCommand(WORD id, LONG) {
   }
   const CommandBinding* command = FindCommand(id);
   if (!command || (command->needsPicture && !HasImage())) return;
-  command->run(*this, id);
+  command->run(*this, command->argument);
 }
 
 // ---- The image list and the shown picture ---------------------------------------------
 
-// Every slot empty, the shown picture's with them.
-void ViewerWindow::EmptySlots() {
+// Every slot empty, the shown picture's with them unless keepShown is set:
+// then slot 1 keeps it as a picture of no list entry.
+void ViewerWindow::EmptySlots(bool keepShown) {
   for (ImageSlot& slot : images.slot) {
+    if (keepShown && &slot == &images.slot[1]) {
+      slot.listIndex = -1;
+      continue;
+    }
     ReleaseDibImage(&slot.image);
     slot.listIndex = -1;
     slot.facts = PictureFacts{};
   }
 }
 
-int ViewerWindow::OpenPath(const char* p, bool report) {
+int ViewerWindow::OpenPath(const char* p, Report report) {
   char wanted[MAX_PATH_BYTES];
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
-  DropDotParts(wanted);
+  MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
   // An archive opens as the folder of its first picture.
   FirstPictureInArchive(wanted, wanted);
-  if (IsFolder(wanted)) {
-    if (report) ReportFailure(wanted, kIsFolder);
+  SpellAsOnDisk(wanted);
+  if (MYISFOLDER(wanted)) {
+    ReportFailure(wanted, kIsFolder, report);
     return 0;
   }
   char pattern[MAX_PATH_BYTES];
   MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(pattern, listPattern) == 0) {
+  if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
   }
@@ -381,37 +350,50 @@ int ViewerWindow::OpenPath(const char* p, bool report) {
   ImageList scanned;
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
-  if (i < 0 && report) ReportFailure(wanted, kNoSuchFile);
+  if (i < 0) {
+    ReportFailure(wanted, kNoSuchFile, report);
+    ClearImageList(scanned);
+    return 0;
+  }
   char file[MAX_PATH_BYTES];
   MYMAKEPATH(file, pattern, nullptr, nullptr, NameOf(scanned, i), "");
   DibImage image{};
   PictureFacts facts;
-  if (i >= 0 && Decode(file, &image, &facts, report)) {
-    ClearImageList(list);
-    list = scanned;  // the blocks are the window's list's now
-    images.names = list.order;
-    images.nameCount = list.count;
-    lstrcpy(listPattern, pattern);
-    EmptySlots();
-    Place(i, image, facts);
-    return ShowEntry(i, report);
+  const bool decoded = Decode(file, &image, &facts, report);
+  ClearImageList(list);
+  list = scanned;  // the blocks are the window's list's now
+  images.names = list.order;
+  images.nameCount = list.count;
+  lstrcpy(listPattern, pattern);
+  if (!decoded) {
+    // The shown picture stays, but the list is the file's folder's and its
+    // position the file's, so that the next step goes on from there.
+    EmptySlots(true);
+    currentIndex = i;
+    return 0;
   }
-  ClearImageList(scanned);
-  return 0;
+  EmptySlots();
+  Place(i, image, facts);
+  return ShowEntry(i, report);
 }
 
-int ViewerWindow::ShowEntry(int i, bool report) {
+int ViewerWindow::ShowEntry(int i, Report report) {
   if (i < 0 || i >= list.count) return 0;
-  // The entry's file lies in the list's folder; its name has its extension.
   char file[MAX_PATH_BYTES];
-  MYMAKEPATH(file, listPattern, nullptr, nullptr, NameOf(list, i), "");
+  EntryPath(i, file);
   bool held = false;
   for (int k = 0; k < 3; ++k) held = held || SlotIndex(k) == i;
   DibImage image{};
   PictureFacts facts;
-  if (!held && !Decode(file, &image, &facts, report)) return 0;
   currentIndex = i;
-  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2.
+  // An entry that does not decode leaves the shown picture (and the slots)
+  // as they are; the position is the entry's all the same, so that the next
+  // step passes it.
+  if (!held && !Decode(file, &image, &facts, report)) return 0;
+  // Bring the slots holding i - 1, i, i + 1 into places 0, 1, 2. The
+  // slots are looked at in the order 2, 0, 1: when several hold no entry
+  // (-1, as after a paste or a failed open) an empty place 0 stays where it
+  // is and the picture in slot 1 is the one replaced.
   for (int k = 0; k < 3; ++k) {
     int want = i - 1 + k;
     int s = -1;
@@ -429,6 +411,8 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   MESSAGEGETATTARAYARE();
   // The pumped message may have closed the window.
   if (state != kStateBound || TheViewerState().handoffActive) return 1;
+  // One neighbour a call, the next one first. The previous one only from
+  // entry 2 on (i > 1, not i > 0): entry 0 is never prefetched backwards.
   if (i < list.count - 1 && SlotIndex(2) != i + 1)
     LoadImageFile(2, i + 1, images);
   else if (i > 1 && SlotIndex(0) != i - 1)
@@ -436,11 +420,16 @@ int ViewerWindow::ShowEntry(int i, bool report) {
   return 1;
 }
 
-// Decodes file by its extension; a failure says why when report is set.
-int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, bool report) {
+void ViewerWindow::EntryPath(int i, char* out) const {
+  // The entry's file lies in the list's folder; its name has its extension.
+  MYMAKEPATH(out, listPattern, nullptr, nullptr, NameOf(list, i), "");
+}
+
+// Decodes file by its extension; a failure says why as report asks.
+int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  if (report) ReportFailure(file, ImageErrorReason(why));
+  ReportFailure(file, ImageErrorReason(why), report);
   return 0;
 }
 
@@ -453,9 +442,37 @@ void ViewerWindow::Place(int i, const DibImage& image, const PictureFacts& facts
   slot.facts = facts;
 }
 
-void ViewerWindow::ReportFailure(const char* file, const char* reason) {
+// A box says why; while a hand-over is answered it waits until the sender
+// has its answer. The status line says it in the label pane and the rest,
+// the file's name first.
+void ViewerWindow::ReportFailure(const char* file, const char* reason, Report report) {
+  if (report == Report::kStatusLine) {
+    char name[MAX_PATH_BYTES];
+    MYMAKEPATH(name, file, "", "", nullptr, nullptr);
+    char status[kStatusTextBytes];
+    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    SetWindowText(statusLine->hwnd, status);
+    InvalidateRect(statusLine->hwnd, nullptr, FALSE);
+    UpdateWindow(statusLine->hwnd);
+    return;
+  }
+  if (report != Report::kBox) return;
   const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
-  Message(text.c_str());
+  if (!answeringHandOver) {
+    Message(text.c_str());
+    return;
+  }
+  laterReports.push_back(text);
+  PostMessage(hwnd, kShowLaterReportsMessage, 0, 0);
+}
+
+void ViewerWindow::ShowLaterReports() {
+  std::vector<std::string> reports;
+  reports.swap(laterReports);
+  for (const std::string& text : reports) {
+    if (state != kStateBound) return;
+    Message(text.c_str());
+  }
 }
 
 void ViewerWindow::AfterLoad() {
@@ -465,8 +482,8 @@ void ViewerWindow::AfterLoad() {
   view->SetScrollBars(0, 0, 0);
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
-  FitLayoutTo(pictureWidth, pictureHeight);
   TrimIdText(idText);
+  FitLayoutTo(pictureWidth, pictureHeight);
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
@@ -527,7 +544,7 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
   }
   layoutWidth = static_cast<int16_t>(pictureWidth);
   layoutHeight = static_cast<int16_t>(pictureHeight);
-  SendMessage(hwnd, WM_SIZE, 0, 0);
+  Layout();
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
 }
@@ -542,9 +559,17 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   char status[kStatusTextBytes];
   wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
+  char zoom[16];
+  ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
+  lstrcat(status, zoom);
   SetWindowText(statusLine->hwnd, status);
   InvalidateRect(statusLine->hwnd, nullptr, FALSE);
   UpdateWindow(statusLine->hwnd);
+}
+
+void ViewerWindow::ShowCurrentStatus() {
+  ShowStatus(HasImage() ? current.width : 0, HasImage() ? current.height : 0,
+             HasImage() ? LOWORD(current.header.biClrImportant) : 0);
 }
 
 void ViewerWindow::ShowTitle() {

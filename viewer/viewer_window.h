@@ -55,15 +55,21 @@ class ViewerWindow : public KWindow {
   BOOL OnDestroy() override;
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+  // How a file that cannot be shown says so: not at all, in a message box,
+  // or in the status line (a sequence, which goes on).
+  enum class Report { kNone, kBox, kStatusLine };
   // Shows the file at p, scanning its directory when the directory or the
-  // extension changed, or once more when the file is not in the list. A file
-  // that cannot be shown changes nothing; with report set a message says
-  // why. 1 when it is shown.
-  int OpenPath(const char* p, bool report = true);
-  // Shows list entry i (nothing for a position outside the list); an entry
-  // that cannot be decoded leaves the shown picture, and with report set a
-  // message says why. 1 when it is shown.
-  int ShowEntry(int i, bool report = true);
+  // extension changed, or once more when the file is not in the list; the
+  // path is kept as the disk spells it. A file that cannot be shown leaves
+  // the shown picture; when it is there but does not decode, the list is its
+  // folder's, at its position. 1 when it is shown.
+  int OpenPath(const char* p, Report report = Report::kBox);
+  // Shows list entry i (nothing for a position outside the list). An entry
+  // that cannot be decoded leaves the shown picture, but the list position
+  // is i. 1 when it is shown.
+  int ShowEntry(int i, Report report = Report::kBox);
+  // The path of list entry i.
+  void EntryPath(int i, char* out) const;
   // After every change of the shown picture: colour count, palette, layout,
   // status line, document indicator and title.
   void AfterLoad();
@@ -72,6 +78,10 @@ class ViewerWindow : public KWindow {
   int DocumentCheck(const char* p);
   // A message box with the viewer's caption.
   void Message(const char* text);
+  // After the image view's zoom changed: the window takes the new drawn
+  // size, the picture starts at its top-left corner, the status line says
+  // the zoom.
+  void Rezoom();
 
   int HasImage() const { return current.bitmap != 0; }
   // slot k's picture and the list entry it holds.
@@ -97,24 +107,29 @@ class ViewerWindow : public KWindow {
   ImageList list;
 
  private:
+  // The window to the picture's drawn size, then Arrange (window_layout.cpp).
   void Layout();
+  // The children to the window's client area.
+  void Arrange();
   void InitMenu(HMENU menu);
   LRESULT RealizeViewerPalette();
   void HandOver(WPARAM wParam, LPARAM lParam);
   void OpenDroppedFiles(HDROP drop);
   void OpenInTurn(const std::vector<std::string>& paths);
   void ApplyDeferred();
-  void EmptySlots();
+  void EmptySlots(bool keepShown = false);
   // The steps of OpenPath and ShowEntry.
-  int Decode(const char* file, DibImage* image, PictureFacts* facts, bool report);
+  int Decode(const char* file, DibImage* image, PictureFacts* facts, Report report);
   void Place(int i, const DibImage& image, const PictureFacts& facts);
-  void ReportFailure(const char* file, const char* reason);
+  void ReportFailure(const char* file, const char* reason, Report report);
+  void ShowLaterReports();
   void SaveSettings();
   // The steps of AfterLoad.
   int ReadFileTexts();
   void MakePalette();
   void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
   void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
+  void ShowCurrentStatus();
   void ShowTitle();
 
   int16_t layoutWidth = 0;  // the picture size the window is laid out for
@@ -126,4 +141,8 @@ class ViewerWindow : public KWindow {
   // once it has ended, so that the dialog acts on the picture it was opened
   // for. An empty path stands for a hand-over's request for the next entry.
   std::vector<std::string> deferred;
+  // Nonzero while a hand-over is answered: its sender waits, so a message
+  // box waits instead (in laterReports) until the answer has gone.
+  int answeringHandOver = 0;
+  std::vector<std::string> laterReports;
 };

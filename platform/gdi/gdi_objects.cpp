@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/handle_table.h"
+#include "kernel/live_handles.h"
 
 namespace {
 
@@ -135,6 +136,9 @@ HGDIOBJ Swap(HGDIOBJ* slot, HGDIOBJ object) {
 }
 
 }  // namespace
+
+size_t LiveGdiObjectCount() { return Objects().Count(); }
+size_t LiveDcCount() { return Dcs().Count(); }
 
 Bitmap::~Bitmap() { std::free(memory); }
 

@@ -1,7 +1,7 @@
 // The gdi area's own records: objects behind HGDIOBJ handles and device
 // contexts behind HDC handles. Shared by the gdi sources and by the user
 // area, which makes window DCs on window surfaces (32-bit bitmaps) and
-// installs the text rasterizer of the host driver.
+// passes on the desktop's text section.
 #pragma once
 
 #include <memory>
@@ -103,42 +103,10 @@ void SetDcClip(HDC dc, const RECT& clip);
 // for any other handle.
 BOOL DeleteSurfaceDc(HDC dc);
 
-// ---- Text rasterizer (installed by the host driver) -------------------------------
-// A request to draw or measure CP932 text. gdi fills it from the DC; the
-// rasterizer only reads it, during the call.
-struct TextRequest {
-  // Target pixels, for draw only (null when measuring): a 32-bit top-down
-  // bitmap, width x height pixels of 0xFFRRGGBB, rows stride bytes apart,
-  // top row first.
-  uint32_t* pixels;
-  int width, height, stride;
-  // Pixels outside clip must not change. It lies inside the bitmap and is
-  // not empty.
-  RECT clip;
-  // Top-left of the first character cell (the baseline is at y + ascent).
-  int x, y;
-  // CP932 bytes; never ends in a lone lead byte (gdi drops a cut character).
-  const char* text;
-  int count;
-  // The selected font as created (lfHeight > 0: cell height in pixels;
-  // lfHeight < 0: character height; 0: the rasterizer's default).
-  const LOGFONT* font;
-  // Glyph colour (0x00BBGGRR). The background of OPAQUE mode is filled by
-  // gdi before draw is called: draw paints glyph pixels only.
-  COLORREF textColor;
-};
-
-struct TextRasterizer {
-  // Draws request's text; false when it could not.
-  bool (*draw)(const TextRequest& request);
-  // The box the text occupies: its advance width and the font's cell height.
-  bool (*measure)(const TextRequest& request, SIZE* size);
-  // The font's metrics (tmHeight = cell height = ascent + descent).
-  bool (*metrics)(const LOGFONT& font, TEXTMETRIC* metrics);
-};
-
-// SetTextRasterizer: installs the hook (null removes it); the table must
-// outlive its use. Without one, text draws nothing and measures 0 x 0.
+// ---- Text ----------------------------------------------------------------------------
+// SetTextRasterizer: the text section of the desktop (user/desktop.h), set by
+// InstallDesktop (null: text draws nothing and measures 0 x 0).
+struct TextRasterizer;
 void SetTextRasterizer(const TextRasterizer* rasterizer);
 
 // ---- Device ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// Text: TextOut, extents and metrics through the rasterizer the host driver
-// installs. gdi cuts the text to whole characters and fills the opaque
+// Text: TextOut, extents and metrics through the desktop's text section
+// (user/desktop.h). gdi cuts the text to whole characters and fills the opaque
 // background itself; the rasterizer paints glyphs only.
 #include "raster.h"
+#include "user/desktop.h"
 
 namespace {
 

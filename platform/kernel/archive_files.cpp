@@ -5,10 +5,12 @@
 //
 // libarchive converts names from the archive's character set to the
 // current locale's. Its calls run under a C.UTF-8 locale of their own, so
-// that the names come out as UTF-8 whatever locale the program runs in:
-// first with the headers taken as CP932 (ZIP names with the UTF-8 flag stay
-// UTF-8); when a name is not valid CP932 the archive is read once more with
-// the names' bytes as they stand.
+// that the names come out as UTF-8 whatever locale the program runs in.
+// LZH headers are read first as CP932; when a name is not valid CP932 the
+// archive is read once more with the names' bytes as they stand. ZIP names
+// are read as they stand (libarchive turns a name flagged UTF-8, or one
+// from a Unicode path field, into UTF-8) and taken as UTF-8 when they are,
+// else as CP932.
 //
 // libarchive and the libraries it needs (libxml2, ICU, the compressors)
 // cost every program milliseconds of relocations at start, and archives
@@ -33,6 +35,7 @@
 #include <optional>
 #include <set>
 
+#include "file_replace.h"
 #include "host.h"
 
 namespace archives {
@@ -201,9 +204,14 @@ std::string StoredBytes(const char* name, Kind kind) {
 }
 
 // Stored bytes as CP932: CP932 text as it is, UTF-8 text converted, anything
-// else with the stand-in for every byte that is not ASCII.
-std::string Cp932FromStored(const std::string& bytes) {
+// else with the stand-in for every byte that is not ASCII. ZIP names are
+// taken as UTF-8 first: today's packers store UTF-8 without saying so, and
+// a name valid in both (絵 is also two CP932 characters) is far more likely
+// UTF-8. libarchive has already put a name from a Unicode path field, or
+// one flagged UTF-8, into UTF-8.
+std::string Cp932FromStored(const std::string& bytes, Kind kind) {
   std::string utf8, out;
+  if (kind == Kind::kZip && Cp932FromUtf8Text(bytes, out)) return out;
   if (host::Utf8FromCp932(bytes, utf8)) return bytes;
   if (Cp932FromUtf8Text(bytes, out)) return out;
   out = bytes;
@@ -248,7 +256,7 @@ bool ReadHeaders(const std::string& hostPath, Names names, std::vector<Entry>& e
       std::string name;
       if (Cp932FromUtf8Text(utf8, name)) entry.name = name;
     } else if (names == Names::kAsStored && stored) {
-      entry.name = Cp932FromStored(StoredBytes(stored, kind));
+      entry.name = Cp932FromStored(StoredBytes(stored, kind), kind);
     }
     la_int64_t size = r.la->entry_size_is_set(e) ? r.la->entry_size(e) : 0;
     entry.size = static_cast<LONG>(size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size);
@@ -321,7 +329,10 @@ std::string Unique(const std::string& path, std::set<std::string>& taken) {
 std::shared_ptr<const std::vector<Member>> MakeListing(const std::string& hostPath,
                                                        std::string* reason) {
   std::vector<Entry> entries;
-  bool complete = ReadHeaders(hostPath, Names::kCp932, entries, reason);
+  // ZIP names are read as stored and judged one by one; LZH names are CP932
+  // first (libarchive's conversion), as stored where that fails.
+  Names first = KindOfName(hostPath) == Kind::kZip ? Names::kAsStored : Names::kCp932;
+  bool complete = ReadHeaders(hostPath, first, entries, reason);
   bool named = complete;
   for (const Entry& e : entries) named &= e.name.has_value();
   if (!named) {
@@ -442,23 +453,6 @@ bool DragFolder(std::string& folder) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool ok = done == bytes.size() && fchmod(fd, 0600) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
-}
-
 // Whether hostPath is a regular file with an archive's extension and
 // signature, whether or not libarchive is there to read it.
 bool LooksLikeArchive(const std::string& hostPath) {
@@ -547,7 +541,8 @@ bool ExtractToCache(const Location& where, std::string& hostPath) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   if (error) return false;
-  if (!WriteFile(path, bytes)) return false;
+  // A copy for the user alone, complete or not there at all.
+  if (!ReplaceFileContents(path, bytes.data(), bytes.size(), 0600)) return false;
   hostPath = path;
   return true;
 }

@@ -18,6 +18,7 @@
 #include "handle_table.h"
 #include "host.h"
 #include "kernel.h"
+#include "kernel/live_handles.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ long SeekMember(OpenFile* file, LONG offset, int origin) {
 }
 
 }  // namespace
+
+size_t LiveFileCount() { return Files().Count(); }
 
 // _lopen: opens an existing regular file, or a member of an archive.
 HFILE _lopen(const char* path, int mode) {

@@ -39,9 +39,14 @@ const std::string& HostTag() {
 // ".NAME.PID@HOST.N", NAME cut so that the whole fits a directory entry.
 std::string TemporaryName(const std::string& folder, const std::string& name) {
   static unsigned next = 0;
-  std::string suffix =
-      "." + std::to_string(getpid()) + "@" + HostTag() + "." + std::to_string(next++);
-  return folder + "/." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+  // Appended piece by piece: GCC 12 takes a chain of operator+ on
+  // temporaries for overlapping copies (-Wrestrict) at -O2 and above.
+  std::string suffix = ".";
+  suffix.append(std::to_string(getpid())).append("@").append(HostTag());
+  suffix.append(".").append(std::to_string(next++));
+  std::string path = folder;
+  path.append("/.").append(name, 0, NAME_MAX - 1 - suffix.size()).append(suffix);
+  return path;
 }
 
 // The process that made the temporary file called entry on this machine,
@@ -182,6 +187,22 @@ bool CommitReplacement(FileReplacement* replacement) {
   if (!ok && !replacement->temporary.empty()) unlink(replacement->temporary.c_str());
   replacement->temporary.clear();
   return ok;
+}
+
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size, mode_t newMode) {
+  FileReplacement replacement;
+  if (!BeginReplacement(path, newMode, &replacement)) return false;
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(replacement.fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      AbandonReplacement(&replacement);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return CommitReplacement(&replacement);
 }
 
 void AbandonReplacement(FileReplacement* replacement) {

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 struct FileReplacement {
@@ -38,3 +39,7 @@ bool CommitReplacement(FileReplacement* replacement);
 
 // Drops the temporary file and closes it; the target stays as it was.
 void AbandonReplacement(FileReplacement* replacement);
+
+// Replaces path (a host path) with size bytes of data as the three calls
+// above do it; false when any step failed, the target then unchanged.
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size, mode_t newMode);

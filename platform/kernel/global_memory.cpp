@@ -5,6 +5,7 @@
 
 #include "handle_table.h"
 #include "kernel.h"
+#include "kernel/live_handles.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ BYTE* Allocate(DWORD size, bool zero) {
 }
 
 }  // namespace
+
+size_t LiveGlobalBlockCount() { return Blocks().Count(); }
 
 // GlobalAlloc
 HGLOBAL GlobalAlloc(UINT flags, DWORD size) {

@@ -2,9 +2,15 @@
 // slot number plus one in its low 13 bits and the slot's generation in the
 // top 3, so a stale handle to a reused slot is refused, never dereferenced.
 // Handle 0 is never valid.
+//
+// A freed slot is reused as late as the handles allow: new slots are taken
+// until all 8191 exist, then the slot freed longest ago. A stale handle is
+// thus refused until its slot has come round eight times, some 65,000
+// objects later, however few are alive at once.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,13 +23,14 @@ class HandleTable {
   // Stores obj; returns its handle, or 0 when the table is full.
   uint16_t Add(std::unique_ptr<T> obj) {
     size_t slot;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else {
-      if (entries_.size() >= kMaxSlots) return 0;
+    if (entries_.size() < kMaxSlots) {
       slot = entries_.size();
       entries_.push_back({});
+    } else if (!free_.empty()) {
+      slot = free_.front();
+      free_.pop_front();
+    } else {
+      return 0;
     }
     entries_[slot].object = std::move(obj);
     return Encode(slot);
@@ -34,6 +41,9 @@ class HandleTable {
     size_t slot;
     return Find(h, &slot) ? entries_[slot].object.get() : nullptr;
   }
+
+  // The objects in the table.
+  size_t Count() const { return entries_.size() - free_.size(); }
 
   // Takes the object out of the table; null when h is not valid.
   std::unique_ptr<T> Remove(uint16_t h) {
@@ -64,5 +74,5 @@ class HandleTable {
   }
 
   std::vector<Entry> entries_;
-  std::vector<size_t> free_;
+  std::deque<size_t> free_;  // freed slots, the oldest first
 };

@@ -8,6 +8,8 @@
 // kept unchanged. Section and key names compare without regard to case
 // (lstrcmpi); the first section and key of a name count. Lines may end in
 // CR LF or LF; written lines end in LF. Text is CP932 and stored as it is.
+// A UTF-8 byte-order mark that an editor put before the first line is not
+// part of that line's name (and is written back as it was).
 //
 // A write takes an advisory lock (flock on a sibling lock file), re-reads
 // the file, changes the one key and replaces the file whole through a
@@ -44,6 +46,7 @@ constexpr char kSectionClose = ']';
 constexpr char kAssign = '=';
 constexpr char kComment = ';';
 constexpr const char* kBlanks = " \t";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";  // never a CP932 character
 constexpr off_t kMaxProfileBytes = 1 << 20;  // larger files are not settings files
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kPrivateFileMode = 0600;
@@ -99,7 +102,7 @@ const char* FindSingleByte(const char* s, char c) {
 
 Line ParseLine(const std::string& text) {
   Line line;
-  std::string t = Trim(text);
+  std::string t = Trim(text.rfind(kByteOrderMark, 0) == 0 ? text.substr(3) : text);
   if (t.empty() || t[0] == kComment) return line;
   if (t[0] == kSectionOpen) {
     if (const char* close = FindSingleByte(t.c_str() + 1, kSectionClose)) {
@@ -227,7 +230,9 @@ ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // CRs before the LF end the line too: a value read once must read the
+    // same after the file is written back with LF endings.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = end + 1;
   }
@@ -242,18 +247,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
     TellOnce(path, "would grow larger than 1 MB, so it is kept as it is");
     return false;
   }
-  FileReplacement replacement;
-  if (!BeginReplacement(path, kPrivateFileMode, &replacement)) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(replacement.fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (ok) return CommitReplacement(&replacement);
-  AbandonReplacement(&replacement);
-  return false;
+  return ReplaceFileContents(path, text.data(), text.size(), kPrivateFileMode);
 }
 
 // Makes dir and each missing folder above it, private to the user.

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "clipboard.h"
-#include "user/desktop_exchange.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -55,34 +54,6 @@ DWORD HeaderAndTableBytes(const uint8_t* dib, DWORD size) {
   }
   return static_cast<DWORD>(std::min<uint64_t>(headerBytes + table, size));
 }
-
-class MemoryClipboard final : public ClipboardHost {
- public:
-  bool SetImage(const std::vector<uint8_t>& bmpFile) override {
-    image_ = bmpFile;
-    has_ = true;
-    return true;
-  }
-  void Clear() override {
-    image_.clear();
-    has_ = false;
-  }
-  bool GetImage(std::vector<uint8_t>& bmpFile) override {
-    if (has_) bmpFile = image_;
-    return has_;
-  }
-  bool HasImage() override { return has_; }
-
- private:
-  std::vector<uint8_t> image_;
-  bool has_ = false;
-};
-
-MemoryClipboard& Memory() {
-  static MemoryClipboard memory;
-  return memory;
-}
-ClipboardHost* g_host = nullptr;
 
 struct ClipboardState {
   bool open = false;
@@ -144,9 +115,6 @@ HGLOBAL DibBlockOf(const std::vector<uint8_t>& file) {
 }
 
 }  // namespace
-
-void InstallClipboardHost(ClipboardHost* host) { g_host = host; }
-ClipboardHost& TheClipboardHost() { return g_host != nullptr ? *g_host : Memory(); }
 
 }  // namespace user
 

@@ -1,18 +1,12 @@
 // Message boxes and the common file and colour dialogs: the calls check and
-// translate their structures, the host (dialog_host.h) shows the dialogs.
+// translate their structures, the dialogs section of the desktop (desktop.h) shows them.
 #include <cstring>
 
 #include "dialogs.h"
-#include "user/dialog_host.h"
 #include "user/user_core.h"
 
 namespace user {
 namespace {
-
-DialogHost*& InstalledHost() {
-  static DialogHost* host = nullptr;
-  return host;
-}
 
 DWORD& LastError() {
   static DWORD error = 0;
@@ -126,27 +120,6 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
 }
 
 }  // namespace
-
-void InstallDialogHost(DialogHost* host) { InstalledHost() = host; }
-
-DialogHost& TheDialogHost() {
-  return InstalledHost() ? *InstalledHost() : static_cast<DialogHost&>(TheNullDialogHost());
-}
-
-NullDialogHost& TheNullDialogHost() {
-  static NullDialogHost host;
-  return host;
-}
-
-int NullDialogHost::MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
-  boxes.push_back({owner, text ? text : "", caption ? caption : "", style});
-  if ((style & kMessageBoxButtonsMask) != MB_YESNO) return IDOK;
-  return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
-}
-
-bool NullDialogHost::ChooseFile(const FileRequest&, std::string*) { return false; }
-
-bool NullDialogHost::ChooseColor(HWND, COLORREF*, COLORREF*, bool) { return false; }
 
 }  // namespace user
 

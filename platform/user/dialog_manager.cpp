@@ -5,7 +5,7 @@
 // default handling when that answers FALSE. Controls are child windows of
 // the built-in classes "BUTTON", "EDIT" and "STATIC"; their text is the
 // window text, a button's check state is its window word 0. The host shows
-// them as its own widgets (dialog_host.h) and is told of every change; the
+// them as its own widgets (desktop.h) and is told of every change; the
 // controls' own mouse and character handling serves hosts without widgets.
 // The modal loop runs the program's own queue and handles the dialog keys
 // (Enter, Escape, Tab, Space on a button) before a message is dispatched.
@@ -16,7 +16,6 @@
 
 #include "dialogs.h"
 #include "resources.h"
-#include "user/dialog_host.h"
 #include "user/user_core.h"
 
 namespace user {

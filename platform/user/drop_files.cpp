@@ -6,7 +6,6 @@
 #include "host.h"
 #include "kernel/archive_files.h"
 #include "shell.h"
-#include "user/desktop_exchange.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -14,22 +13,6 @@ namespace {
 
 constexpr UINT kDropBlockFlags = GMEM_DDESHARE | GMEM_MOVEABLE | GMEM_ZEROINIT;
 constexpr WORD kFileListOffset = sizeof(DROPFILES);
-
-// Without a desktop the drag ends at once: the file drops on this program's
-// window under the pointer, if that takes files.
-class LocalDrag final : public DragHost {
- public:
-  bool DragFile(HWND, const std::string& hostPath, const PictureView&,
-                const PictureView&) override {
-    POINT pt = Driver().CursorPos();
-    HWND under = WindowFromPoint(pt);
-    if (under == 0) return false;
-    ScreenToClient(under, &pt);
-    return OnFilesDropped(under, pt, {hostPath});
-  }
-};
-
-DragHost* g_drag = nullptr;
 
 // The block's bytes while locked; null for a block too small to be one.
 class DropBlock {
@@ -80,12 +63,6 @@ class DropBlock {
 };
 
 }  // namespace
-
-void InstallDragHost(DragHost* host) { g_drag = host; }
-DragHost& TheDragHost() {
-  static LocalDrag local;
-  return g_drag != nullptr ? *g_drag : local;
-}
 
 HWND DropTargetOf(HWND hwnd) {
   for (Window* w = CheckWindow(hwnd); w != nullptr; w = GetWindow(w->parent)) {

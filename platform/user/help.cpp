@@ -1,5 +1,4 @@
-// WinHelp: the help file is shown by the host's help window; without one
-// the requests are only recorded.
+// WinHelp: the help file is shown by the help section of the desktop.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -7,47 +6,11 @@
 
 #include "host.h"
 #include "shell_exec.h"
-
-namespace user {
-namespace {
-
-HelpRequest& Recorded() {
-  static HelpRequest request;
-  return request;
-}
-
-struct RecordingHelpHost : HelpHost {
-  bool Show(const char* hostPath, const char* anchor) override {
-    HelpRequest& r = Recorded();
-    ++r.shows;
-    std::snprintf(r.hostPath, sizeof r.hostPath, "%s", hostPath);
-    std::snprintf(r.anchor, sizeof r.anchor, "%s", anchor);
-    return true;
-  }
-  void Close() override { ++Recorded().closes; }
-};
-
-HelpHost* Recording() {
-  static RecordingHelpHost recording;
-  return &recording;
-}
-
-HelpHost*& Installed() {
-  static HelpHost* host = Recording();
-  return host;
-}
-
-}  // namespace
-
-void InstallHelpHost(HelpHost* host) { Installed() = host ? host : Recording(); }
-
-const HelpRequest& LastHelpRequest() { return Recorded(); }
-
-}  // namespace user
+#include "user/desktop.h"
 
 // WinHelp
 BOOL WinHelp(HWND, const char* helpFile, UINT command, DWORD data) {
-  user::HelpHost& help = *user::Installed();
+  user::HelpHost& help = user::TheHelpHost();
   if (command == HELP_QUIT) {
     help.Close();
     return TRUE;

@@ -97,7 +97,6 @@ struct Refusal {  // an announcement that failed, by socket path
 };
 
 struct Link {
-  InstanceLinkHost* host = nullptr;
   std::vector<Refusal> refusals;
   std::vector<Listener> listeners;
   std::vector<Connection> connections;
@@ -112,10 +111,10 @@ Link& L() {
 }
 
 void Watch(int fd) {
-  if (L().host) L().host->Watch(fd);
+  if (TheInstanceLinkHost()) TheInstanceLinkHost()->Watch(fd);
 }
 void Unwatch(int fd) {
-  if (L().host) L().host->Unwatch(fd);
+  if (TheInstanceLinkHost()) TheInstanceLinkHost()->Unwatch(fd);
 }
 void CloseWatched(int fd) {
   Unwatch(fd);
@@ -619,7 +618,7 @@ int ConnectToClass(const char* className) {
   if (!ClassPaths(className, &address, &base)) return -1;
   Reach reach;
   int fd = Dial(address, true, &reach);
-  if (reach != Reach::kNobody || !L().host || Claimed(className)) return fd;
+  if (reach != Reach::kNobody || !TheInstanceLinkHost() || Claimed(className)) return fd;
   int lock = TakeStartLock(base + ".lock");
   if (lock < 0) return -1;
   fd = Dial(address, true, &reach);
@@ -631,8 +630,6 @@ int ConnectToClass(const char* className) {
 }
 
 }  // namespace
-
-void InstallInstanceLinkHost(InstanceLinkHost* host) { L().host = host; }
 
 int SyncInstanceLink() {
   Link& link = L();

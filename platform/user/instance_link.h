@@ -28,10 +28,10 @@
 // Only a program with a host takes the lock.
 //
 // The receiving side runs inside the host's event processing and never
-// waits on a peer: the host watches the link's sockets (InstanceLinkHost)
-// and calls ServiceInstanceLink when one is readable, and SyncInstanceLink
-// whenever it is about to wait and when the time SyncInstanceLink asked for
-// has passed. A request is read as it comes and delivered when it is whole;
+// waits on a peer: the host watches the link's sockets (the instance-link
+// section of user/desktop.h) and calls ServiceInstanceLink when one is
+// readable, and SyncInstanceLink whenever it is about to wait and when the
+// time SyncInstanceLink asked for has passed. A request is read as it comes and delivered when it is whole;
 // one not whole within a short deadline of its first byte is dropped. The
 // connections served at once are bounded (the one idle longest makes room),
 // and when accept runs out of descriptors the listener rests for a moment
@@ -49,14 +49,6 @@
 #include "user.h"
 
 namespace user {
-
-struct InstanceLinkHost {
-  virtual ~InstanceLinkHost() = default;
-  // Starts / stops watching fd for reading.
-  virtual void Watch(int fd) = 0;
-  virtual void Unwatch(int fd) = 0;
-};
-void InstallInstanceLinkHost(InstanceLinkHost* host);
 
 // Announces the classes of the program's top-level windows and withdraws
 // those that have none any more; lets go of start locks; drops requests

@@ -1,22 +1,9 @@
-// The installed host driver, system metrics (from the driver) and the
-// fixed system colours.
-#include "gdi/gdi_objects.h"
-#include "user/null_driver.h"
+// System metrics (from the windows section of the desktop) and the fixed
+// system colours.
 #include "user/user_core.h"
 
 namespace user {
 namespace {
-
-UserDriver*& Installed() {
-  static UserDriver* driver = nullptr;
-  return driver;
-}
-
-void TellGdi(UserDriver& driver) {
-  int cx, cy;
-  driver.ScreenSize(&cx, &cy);
-  SetScreenSize(cx, cy);
-}
 
 // The classic Windows 3.1 colour scheme, by COLOR_* index.
 constexpr COLORREF kSystemColors[] = {
@@ -49,18 +36,6 @@ constexpr int kMinTrackWidth = 112;
 constexpr int kDoubleClickBox = 4;
 
 }  // namespace
-
-void InstallUserDriver(UserDriver* driver) {
-  Installed() = driver;
-  TellGdi(Driver());
-}
-
-UserDriver& Driver() {
-  if (UserDriver* d = Installed()) return *d;
-  static bool told = (TellGdi(TheNullDriver()), true);
-  (void)told;
-  return TheNullDriver();
-}
 
 FrameMetrics CurrentMetrics() { return Driver().Metrics(); }
 

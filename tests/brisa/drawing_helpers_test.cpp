@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brisa.h"
+#include "desktop_section.h"
 #include "gdi/gdi_objects.h"
 #include "resources.h"
 #include "test_support.h"
@@ -241,8 +242,8 @@ bool FakeMetrics(const LOGFONT&, TEXTMETRIC* m) {
 const TextRasterizer kFakeRasterizer = {FakeDraw, FakeMeasure, FakeMetrics};
 
 struct WithFakeRasterizer {
-  WithFakeRasterizer() { SetTextRasterizer(&kFakeRasterizer); }
-  ~WithFakeRasterizer() { SetTextRasterizer(nullptr); }
+  WithFakeRasterizer() { test::ReplaceSection(&user::DesktopHost::text, &kFakeRasterizer); }
+  ~WithFakeRasterizer() { test::ReplaceSection(&user::DesktopHost::text, nullptr); }
 };
 
 }  // namespace
@@ -287,7 +288,7 @@ TEST(DrawingHelpers, MakeFontAndSetFont) {
   font = MYMAKEFONT(("x" + longFace).c_str(), 10, 0);
   ASSERT_EQ(GetObject(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
   EXPECT_EQ(lf.lfWeight, FW_NORMAL);
-  EXPECT_EQ(std::string(lf.lfFaceName), "x" + longFace.substr(0, 30));
+  EXPECT_EQ(std::string(lf.lfFaceName), std::string("x").append(longFace, 0, 30));
   DeleteObject(font);
 
   Canvas canvas(2, 2);

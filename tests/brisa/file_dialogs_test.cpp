@@ -6,8 +6,9 @@
 #include <string>
 
 #include "brisa.h"
+#include "desktop_section.h"
 #include "file_answer_host.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ struct Host : test::FileAnswerHost {
 class FileDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
     std::strcpy(path, "/Pictures/Sub/Girl.MAG");
   }
-  void TearDown() override { user::InstallDialogHost(nullptr); }
+  void TearDown() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
   Host host;
   char path[MAX_PATH_BYTES] = {};
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "brisa.h"
+#include "test_support.h"
 
 namespace {
 
@@ -74,6 +75,32 @@ TEST(RegulatePath, DropsOneTrailingSeparatorExceptAtTheRoot) {
   }
   char table[MAX_PATH_BYTES] = "/表";  // the trail backslash stays
   EXPECT_STREQ(MYREGULATEPATH(table, nullptr), "/表");
+}
+
+TEST(DropDotParts, LeavesOutDotPartsAndRepeatedSlashesOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"/p/./a//b.mag", "/p/a/b.mag"}, {"/././/a.mag", "/a.mag"}, {"./a.mag", "a.mag"},
+      {"/p/../a.mag", "/p/../a.mag"},  // ".." could lead elsewhere through a link
+      {"/p/.hidden/a.mag", "/p/.hidden/a.mag"}, {"/p/dir/", "/p/dir"}, {"/", "/"},
+      {"", ""}, {"/表/./a.mag", "/表/a.mag"},
+  };
+  for (const Case& c : cases) {
+    char path[MAX_PATH_BYTES];
+    lstrcpy(path, c.in);
+    EXPECT_STREQ(MYDROPDOTPARTS(path), c.out) << c.in;
+  }
+}
+
+TEST(IsFolder, FoldersOnlyNotFilesNorMissingPaths) {
+  const std::string dir = test::ScratchDir("is-folder");
+  test::WriteBytes(dir + "/a.mag", test::Bytes{1});
+  EXPECT_EQ(MYISFOLDER(dir.c_str()), 1);
+  EXPECT_EQ(MYISFOLDER((dir + "/").c_str()), 1);
+  EXPECT_EQ(MYISFOLDER((dir + "/a.mag").c_str()), 0);
+  EXPECT_EQ(MYISFOLDER((dir + "/none").c_str()), 0);
 }
 
 TEST(GetArg, WordsQuotesAndBlanks) {

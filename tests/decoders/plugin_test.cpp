@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dib_exchange.h"
+#include "bmp_decoder.h"
 #include "image_decode.h"
+#include "kernel/live_handles.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"
 #include "shell_exec.h"
@@ -48,31 +49,8 @@ int RecordBand(int x, int y, int width, int lines, int stride, char* data) {
   return 0;
 }
 
-// The highest handle slot of kProbes fresh bitmaps and of kProbes fresh DCs:
-// it moves when a call leaves one of either behind. (Freed slots are reused
-// last freed first, so one probe would depend on the order of the frees;
-// more probes than slots were ever used take them all.)
-std::pair<unsigned, unsigned> FreshSlots() {
-  constexpr int kProbes = 64;
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {{40, 4, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
-  HBITMAP bitmaps[kProbes];
-  HDC dcs[kProbes];
-  unsigned bitmapSlot = 0, dcSlot = 0;
-  for (int i = 0; i < kProbes; ++i) {
-    bitmaps[i] = WinGCreateBitmap(0, reinterpret_cast<const BITMAPINFO*>(&info), nullptr);
-    dcs[i] = WinGCreateDC();
-    bitmapSlot = std::max(bitmapSlot, bitmaps[i] & 0x1FFFu);
-    dcSlot = std::max(dcSlot, dcs[i] & 0x1FFFu);
-  }
-  for (int i = 0; i < kProbes; ++i) {
-    DeleteObject(bitmaps[i]);
-    DeleteDC(dcs[i]);
-  }
-  return {bitmapSlot, dcSlot};
-}
+// The bitmaps and DCs that exist: a call that leaves one behind changes it.
+std::pair<size_t, size_t> LiveObjects() { return {LiveGdiObjectCount(), LiveDcCount()}; }
 
 // An 8-bit bottom-up BMP file of width x height whose pixel (x, y) is
 // (x + 3y) mod 256, with colour i = (i, 255 - i, i / 2).
@@ -211,13 +189,13 @@ TEST_F(PluginTest, PicturesOfOneRowAndBeyondTheSizeRecord) {
   const std::string wide = dir + "/wide.bmp";
   test::WriteBytes(wide, BmpFile(40000, 1));
   bands.clear();
-  const auto before = FreshSlots();
+  const auto before = LiveObjects();
   size = {7, 7};
   EXPECT_NE(decode(0, wide.c_str(), kDecodeGetSize, &size), 0);
   EXPECT_EQ(size.width, 7);
   EXPECT_NE(decode(0, wide.c_str(), kDecodeImage, reinterpret_cast<void*>(&RecordBand)), 0);
   EXPECT_TRUE(bands.empty());
-  EXPECT_EQ(FreshSlots(), before) << "the decoded picture was not released";
+  EXPECT_EQ(LiveObjects(), before) << "the decoded picture was not released";
 }
 
 // Every failure returns non-zero, calls no PutProc, leaves the size record
@@ -276,7 +254,7 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
       {kPi, Sample("garden.pi"), kDecodeImage, true},
       {kBmp, "", kDecodeGetSize, false},
   };
-  const auto before = FreshSlots();
+  const auto before = LiveObjects();
   alarm(30);  // a call that hangs fails the test instead of stopping it
   for (int round = 0; round < 3; ++round) {
     for (const Case& c : cases) {
@@ -302,7 +280,7 @@ TEST_F(PluginTest, RefusesBadRequestsAndFilesLeavingNothingBehind) {
     bands.clear();
   }
   alarm(0);
-  EXPECT_EQ(FreshSlots(), before) << "bitmaps or DCs left behind";
+  EXPECT_EQ(LiveObjects(), before) << "bitmaps or DCs left behind";
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <functional>
 #include <set>
 
+#include "desktop_section.h"
 #include "display_fixture.h"
 #include "user/driver.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 #include "viewer_state.h"
 
 using test::DisplayTest;
@@ -264,12 +265,12 @@ class SmallScreen : public user::NullDriver {
 class FullScreenFillTest : public FullScreenTest {
  protected:
   void SetUp() override {
-    user::InstallUserDriver(&screen);
+    test::ReplaceSection(&user::DesktopHost::windows, &screen);
     FullScreenTest::SetUp();
   }
   void TearDown() override {
     FullScreenTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   SmallScreen screen;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "display_fixture.h"
 #include "gdi/gdi_objects.h"
 
@@ -55,18 +56,18 @@ class StatusLineTest : public DisplayTest {
     Drain();
   }
   void TearDown() override {
-    SetTextRasterizer(nullptr);
+    test::ReplaceSection(&user::DesktopHost::text, nullptr);
     line.Destroy();
     DisplayTest::TearDown();
   }
   // Sets the text and paints it as the after-load step does; what was drawn.
   std::vector<Drawn> Show(const char* text) {
-    SetTextRasterizer(&kRecorder);
+    test::ReplaceSection(&user::DesktopHost::text, &kRecorder);
     DrawnTexts().clear();
     SetWindowText(line.hwnd, text);
     InvalidateRect(line.hwnd, nullptr, FALSE);
     UpdateWindow(line.hwnd);
-    SetTextRasterizer(nullptr);
+    test::ReplaceSection(&user::DesktopHost::text, nullptr);
     return DrawnTexts();
   }
   COLORREF Pixel(int x, int y) { return PixelOf(line.hwnd, x, y); }

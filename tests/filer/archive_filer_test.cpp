@@ -9,8 +9,8 @@
 #include "archive_maker.h"
 #include "filer_fixture.h"
 #include "shell.h"
-#include "user/null_driver.h"
 #include "thumbnail_decoder.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 
@@ -30,16 +30,16 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
   std::string archive = dir + "/pics.zip";
   test::WriteZip(archive, members);
   FilerWindow& w = Open(archive);
-  EXPECT_EQ(std::string(w.pattern), archive + "/*.mag");
-  ASSERT_EQ(w.list.count, static_cast<int>(mags.size()));
-  for (int p = 0; p < w.list.count; ++p) {
+  EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
+  ASSERT_EQ(w.List().count, static_cast<int>(mags.size()));
+  for (int p = 0; p < w.List().count; ++p) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(std::string(w.FullPath(p)), archive + "/" + mags[p]);
-    ThumbnailEntry* entry = EntryAt(w.list, p);
+    EXPECT_EQ(PathAt(p), archive + "/" + mags[p]);
+    ThumbnailEntry* entry = EntryAt(w.List(), p);
     if (entry->thumbnail == 0) {
-      ASSERT_EQ(DecodeThumbnail(w, p), 1);
+      ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
     }
-    filertest::ExpectThumbnailOf(entry->thumbnail, w.FullPath(p));
+    filertest::ExpectThumbnailOf(entry->thumbnail, PathAt(p).c_str());
   }
 }
 
@@ -51,8 +51,8 @@ TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
                                              {"sub/a.mag", picture},
                                              {"sub/b.mag", picture}}));
   FilerWindow& w = Open(archive + "/sub");
-  EXPECT_EQ(std::string(w.pattern), archive + "/sub/*.mag");
-  EXPECT_EQ(w.list.count, 2);
+  EXPECT_EQ(std::string(w.Pattern()), archive + "/sub/*.mag");
+  EXPECT_EQ(w.List().count, 2);
 }
 
 TEST_F(FilerTest, ADraggedMemberArrivesAsAFileInTheCacheFolder) {

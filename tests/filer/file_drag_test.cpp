@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "filer_fixture.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 
@@ -121,15 +121,15 @@ TEST_F(FileDragTest, KeysMoveTheSelectionScrollAPageAndEnterOpens) {
     MSG msg = {w.hwnd, WM_KEYDOWN, s.vk, 1, 0, {}};
     EXPECT_TRUE(TranslateAccelerator(w.hwnd, LoadAccelerators(0, kFilerKeysName), &msg));
     Drain();
-    ASSERT_NE(w.hotCell, -1);
-    EXPECT_EQ(w.PositionOf(w.hotCell), s.selected);
-    EXPECT_EQ(w.scrollRow, s.row);
+    ASSERT_NE(w.HotCell(), -1);
+    EXPECT_EQ(w.PositionOf(w.HotCell()), s.selected);
+    EXPECT_EQ(w.ScrollRow(), s.row);
     if (s.selected == selected) continue;
     selected = s.selected;
     // The newly selected cell's name is drawn in the caption colours.
     bool highlighted = false;
     for (const filertest::DrawnText& t : filertest::Drawn())
-      highlighted |= t.text == EntryAt(w.list, selected)->name &&
+      highlighted |= t.text == EntryAt(w.List(), selected)->name &&
                      t.color == GetSysColor(COLOR_CAPTIONTEXT);
     EXPECT_TRUE(highlighted);
   }
@@ -145,7 +145,7 @@ TEST_F(FileDragTest, ADoubleClickOpensTheFileEvenWhenThePressSelectedAnother) {
   Mouse(WM_LBUTTONUP, 0);
   Mouse(WM_LBUTTONDBLCLK, 1);
   EXPECT_EQ(ViewerArgs(), dir + "/b.mag\n");
-  EXPECT_EQ(w.hotCell, 0);
+  EXPECT_EQ(w.HotCell(), 0);
 }
 
 TEST_F(FileDragTest, APressAndReleaseOnlySelectsTheCell) {
@@ -153,18 +153,18 @@ TEST_F(FileDragTest, APressAndReleaseOnlySelectsTheCell) {
   SetClient(300, 200);
   MakeTarget(true);
   Mouse(WM_LBUTTONDOWN, 2);
-  EXPECT_EQ(w.hotCell, 2);
-  EXPECT_EQ(w.dragArmed, 1);
+  EXPECT_EQ(w.HotCell(), 2);
+  EXPECT_TRUE(w.DragArmed());
   Mouse(WM_LBUTTONUP, 2);
-  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_FALSE(w.DragArmed());
   // Moving after the release drags nothing.
   Mouse(WM_MOUSEMOVE, 2);
   EXPECT_TRUE(TakeDrop().empty());
   EXPECT_EQ(ViewerArgs(200), "");
   // A press beside the files changes nothing.
   Mouse(WM_LBUTTONDOWN, 3);
-  EXPECT_EQ(w.hotCell, 2);
-  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_EQ(w.HotCell(), 2);
+  EXPECT_FALSE(w.DragArmed());
 }
 
 TEST_F(FileDragTest, DraggingDropsTheSelectedFileOnAWindowThatTakesFiles) {
@@ -173,7 +173,7 @@ TEST_F(FileDragTest, DraggingDropsTheSelectedFileOnAWindowThatTakesFiles) {
   MakeTarget(true);
   Mouse(WM_LBUTTONDOWN, 1);
   Mouse(WM_MOUSEMOVE, 1);  // the first move starts the drag
-  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_FALSE(w.DragArmed());
   // The drop block: file list at 8, the point (10, 20) inside the client
   // area, the path and two NULs.
   std::string path = dir + "/b.mag";
@@ -191,7 +191,7 @@ TEST_F(FileDragTest, AReleaseTheFilerDidNotSeeLeavesNothingToDrag) {
   Mouse(WM_LBUTTONDOWN, 1);
   user::TheNullDriver().SetKeyDown(VK_LBUTTON, false);  // let go outside the window
   Mouse(WM_MOUSEMOVE, 1);
-  EXPECT_EQ(w.dragArmed, 0);
+  EXPECT_FALSE(w.DragArmed());
   EXPECT_TRUE(TakeDrop().empty());
 }
 
@@ -209,13 +209,13 @@ TEST_F(FileDragTest, InSingleClickModeHoverHighlightsAndAPressOpens) {
   FilerWindow& w = Open(dir + "/a.mag");
   SetClient(300, 200);
   Mouse(WM_MOUSEMOVE, 1);
-  EXPECT_EQ(w.hotCell, 1);
+  EXPECT_EQ(w.HotCell(), 1);
   EXPECT_EQ(GetCapture(), w.hwnd);  // so that leaving the window is seen
   Mouse(WM_MOUSEMOVE, 2);
-  EXPECT_EQ(w.hotCell, 2);
+  EXPECT_EQ(w.HotCell(), 2);
   // Leaving the window removes the highlight.
   SendMessage(w.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-5), static_cast<WORD>(-5)));
-  EXPECT_EQ(w.hotCell, -1);
+  EXPECT_EQ(w.HotCell(), -1);
   EXPECT_EQ(GetCapture(), 0);
   Mouse(WM_LBUTTONDOWN, 2);
   EXPECT_EQ(ViewerArgs(), dir + "/c.mag\n");

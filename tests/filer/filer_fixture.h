@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "brisa.h"
+#include "desktop_section.h"
 #include "filer_resources.h"
 #include "filer_window.h"
+#include "settings.h"
 #include "gdi/gdi_objects.h"
 #include "image_loader.h"
 #include "test_support.h"
 #include "thumbnail_decoder.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 
 namespace filertest {
 
@@ -57,7 +59,7 @@ class FilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterResources(FilerResources());
-    SetTextRasterizer(&kRecorder);
+    test::ReplaceSection(&user::DesktopHost::text, &kRecorder);
     Drawn().clear();
     dir = test::ScratchDir("pictures");
     settings = test::ScratchDir("settings");
@@ -70,7 +72,7 @@ class FilerTest : public ::testing::Test {
     delete window;
     window = nullptr;
     Drain();
-    SetTextRasterizer(nullptr);
+    test::ReplaceSection(&user::DesktopHost::text, nullptr);
   }
 
   void Setting(const char* key, const std::string& value) {
@@ -128,13 +130,19 @@ class FilerTest : public ::testing::Test {
   }
   int Thumbnails() {
     int n = 0;
-    for (int p = 0; p < window->list.count; ++p) n += EntryAt(window->list, p)->thumbnail != 0;
+    for (int p = 0; p < window->List().count; ++p) n += EntryAt(window->List(), p)->thumbnail != 0;
     return n;
   }
   // Client point of the middle of a cell.
   LPARAM CellPoint(int cell) {
-    return MAKELPARAM(static_cast<WORD>((cell % window->columns) * 137 + 60),
-                      static_cast<WORD>((cell / window->columns) * 121 + 60));
+    return MAKELPARAM(static_cast<WORD>((cell % window->Columns()) * 137 + 60),
+                      static_cast<WORD>((cell / window->Columns()) * 121 + 60));
+  }
+  // The full path the filer composes for list position p.
+  std::string PathAt(int p) {
+    char out[MAX_PATH_BYTES];
+    const char* path = window->FullPath(p, out);
+    return path ? path : "";
   }
   // The pattern the filer shows for a picture of the pictures folder.
   std::string PatternOf(const std::string& ext) { return dir + "/*" + ext; }

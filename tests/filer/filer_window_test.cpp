@@ -3,12 +3,15 @@
 // hand-over of a second start.
 #include "filer_window.h"
 
+#include <iterator>
+
+#include "desktop_section.h"
 #include "file_answer_host.h"
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
 #include "thumbnail_decoder.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 using filertest::FilerTest;
 
@@ -16,15 +19,19 @@ namespace {
 
 TEST_F(FilerTest, ShowsTheSortedFilesWithTheStartFilesExtension) {
   Picture("c.pi", 64, 48);
-  Picture("A.PI", 64, 48);
+  Picture("C.PI", 64, 48);
   Picture("b.pi", 64, 48);
   Picture("d.mag", 64, 48);
+  Picture("B-2.pi", 64, 48);
+  Picture("a.PI", 64, 48);
   FilerWindow& w = Open(dir + "/c.pi");
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
-  ASSERT_EQ(w.list.count, 3);
-  EXPECT_STREQ(EntryAt(w.list, 0)->name, "A.PI");  // as on disk, sorted by byte order
-  EXPECT_STREQ(EntryAt(w.list, 1)->name, "b.pi");
-  EXPECT_STREQ(EntryAt(w.list, 2)->name, "c.pi");
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".pi"));
+  // As on disk, sorted by name and extension without regard to case ("-"
+  // comes before "."), names that differ in case only in byte order.
+  const char* listed[] = {"a.PI", "B-2.pi", "b.pi", "C.PI", "c.pi"};
+  ASSERT_EQ(w.List().count, std::size(listed));
+  for (size_t i = 0; i < std::size(listed); ++i)
+    EXPECT_STREQ(EntryAt(w.List(), static_cast<int>(i))->name, listed[i]);
   char title[MAX_PATH_BYTES];
   GetWindowText(w.hwnd, title, sizeof title);
   // (The tests have no Pi plug-in: the title goes on to say so.)
@@ -53,15 +60,15 @@ TEST_F(FilerTest, AFoldersPathShowsItsPicturesOfTheTypeShownLast) {
     window = nullptr;
     Setting("LastView", c.lastView ? c.lastView : "");
     FilerWindow& w = Open(c.path);
-    EXPECT_EQ(std::string(w.pattern), c.pattern);
-    EXPECT_EQ(w.list.count, 1);
+    EXPECT_EQ(std::string(w.Pattern()), c.pattern);
+    EXPECT_EQ(w.List().count, 1);
   }
   // Handed over while the filer runs: the type shown now.
   std::string other = test::ScratchDir("other");
   test::WriteBytes(other + "/c.pi", {'x'});
   test::WriteBytes(other + "/d.mag", {'x'});
   window->SetDirectory(other.c_str());
-  EXPECT_EQ(std::string(window->pattern), other + "/*.pi");
+  EXPECT_EQ(std::string(window->Pattern()), other + "/*.pi");
 }
 
 // A notch of the wheel scrolls a row here (an eighth of two rows is less);
@@ -70,7 +77,7 @@ TEST_F(FilerTest, TheWheelScrollsRowsAndAddsUpPartsOfANotch) {
   Pictures(10);
   FilerWindow& w = Open(dir + "/p00.mag");
   SetClient(300, 200);
-  ASSERT_EQ(w.rows, 2);
+  ASSERT_EQ(w.Rows(), 2);
   struct Turn {
     int delta;
     int row;
@@ -78,7 +85,7 @@ TEST_F(FilerTest, TheWheelScrollsRowsAndAddsUpPartsOfANotch) {
                {WHEEL_DELTA, 2}};
   for (const Turn& t : turns) {
     SendMessage(w.hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(t.delta), 0);
-    EXPECT_EQ(w.scrollRow, t.row) << t.delta;
+    EXPECT_EQ(w.ScrollRow(), t.row) << t.delta;
   }
 }
 
@@ -99,8 +106,8 @@ TEST_F(FilerTest, LaysTheGridOutInWholeCells) {
   for (const Case& c : cases) {
     SetClient(c.cx, c.cy);
     SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
-    EXPECT_EQ(w.columns, c.columns);
-    EXPECT_EQ(w.rows, c.rows);
+    EXPECT_EQ(w.Columns(), c.columns);
+    EXPECT_EQ(w.Rows(), c.rows);
     EXPECT_EQ(Client().right, c.columns * 137);
     EXPECT_EQ(Client().bottom, c.rows * 121);
     EXPECT_FALSE(GetWindowLong(w.hwnd, GWL_STYLE) & WS_VSCROLL);
@@ -120,8 +127,8 @@ TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
     Pictures(c.files);
     FilerWindow& w = Open(dir + "/p00.mag");
     SetClient(300, 200);
-    ASSERT_EQ(w.columns, 2);
-    ASSERT_EQ(w.rows, 2);
+    ASSERT_EQ(w.Columns(), 2);
+    ASSERT_EQ(w.Rows(), 2);
     EXPECT_EQ(Client().right, 274);
     EXPECT_EQ(Client().bottom, 242);
     EXPECT_TRUE(GetWindowLong(w.hwnd, GWL_STYLE) & WS_VSCROLL);
@@ -144,7 +151,7 @@ TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
     };
     for (const Step& s : steps) {
       SendMessage(w.hwnd, WM_VSCROLL, s.code, MAKELPARAM(static_cast<WORD>(s.position), 0));
-      EXPECT_EQ(w.scrollRow, s.row) << "code " << s.code;
+      EXPECT_EQ(w.ScrollRow(), s.row) << "code " << s.code;
       EXPECT_EQ(GetScrollPos(w.hwnd, SB_VERT), s.row);
     }
     // Row 3 shows the last files, positions 6 to 9.
@@ -154,7 +161,7 @@ TEST_F(FilerTest, ScrollsByRowsOverTheFilesThatDoNotFit) {
 
     // Resizing returns to the first row and keeps whole cells.
     SetClient(450, 260);
-    EXPECT_EQ(w.scrollRow, 0);
+    EXPECT_EQ(w.ScrollRow(), 0);
     EXPECT_EQ(Client().right, 3 * 137);
     EXPECT_EQ(Client().bottom, 2 * 121);
   }
@@ -166,10 +173,10 @@ TEST_F(FilerTest, ScrollingKeepsTheSameFileHighlighted) {
   SetClient(300, 200);
   SendMessage(w.hwnd, WM_LBUTTONDOWN, 0, CellPoint(3));
   SendMessage(w.hwnd, WM_LBUTTONUP, 0, CellPoint(3));
-  ASSERT_EQ(w.hotCell, 3);
+  ASSERT_EQ(w.HotCell(), 3);
   SendMessage(w.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-  EXPECT_EQ(w.hotCell, 1);
-  EXPECT_EQ(w.PositionOf(w.hotCell), 3);
+  EXPECT_EQ(w.HotCell(), 1);
+  EXPECT_EQ(w.PositionOf(w.HotCell()), 3);
 }
 
 TEST_F(FilerTest, HitTestFindsTheCellOfAFileUnderThePoint) {
@@ -191,9 +198,9 @@ TEST_F(FilerTest, HitTestFindsTheCellOfAFileUnderThePoint) {
 
 TEST_F(FilerTest, ADirectoryWithoutMatchingFilesGivesAnEmptyGrid) {
   FilerWindow& w = Open(dir + "/none.mag");
-  EXPECT_EQ(w.list.count, 0);
+  EXPECT_EQ(w.List().count, 0);
   EXPECT_EQ(w.HitTest({10, 10}), -1);
-  EXPECT_FALSE(w.background.running);
+  EXPECT_FALSE(w.Loading());
 }
 
 // One thumbnail per step: the paint that shows the grid makes the first,
@@ -217,14 +224,14 @@ TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
     Setting("AttrH", "300");
     Pictures(6);
     FilerWindow& w = Open(dir + "/p00.mag");
-    ASSERT_EQ(w.columns * w.rows, 4);
+    ASSERT_EQ(w.Columns() * w.Rows(), 4);
     for (size_t tick = 0; tick < c.thumbnails.size(); ++tick) {
       if (tick > 0) Tick();
       EXPECT_EQ(Thumbnails(), c.thumbnails[tick]) << "tick " << tick;
-      EXPECT_EQ(w.background.running, tick + 1 < c.thumbnails.size()) << "tick " << tick;
+      EXPECT_EQ(w.Loading(), tick + 1 < c.thumbnails.size()) << "tick " << tick;
     }
     // The visible cells came first.
-    for (int p = 0; p < 4; ++p) EXPECT_NE(EntryAt(w.list, p)->thumbnail, 0);
+    for (int p = 0; p < 4; ++p) EXPECT_NE(EntryAt(w.List(), p)->thumbnail, 0);
   }
 }
 
@@ -237,11 +244,11 @@ TEST_F(FilerTest, NamesThatDifferInCaseOnlyAreCellsOfTheirOwn) {
   } cases[] = {{"PIC.mag", 64, 32}, {"Pic.MAG", 64, 64}, {"pic.mag", 32, 64}};  // byte order
   for (const Case& c : cases) Picture(c.name, c.width, c.height);
   FilerWindow& w = Open(dir + "/pic.mag");
-  ASSERT_EQ(w.list.count, 3);
+  ASSERT_EQ(w.List().count, 3);
   for (int tick = 0; tick < 3; ++tick) Tick();
   for (int p = 0; p < 3; ++p) {
     const Case& c = cases[p];
-    const ThumbnailEntry* entry = EntryAt(w.list, p);
+    const ThumbnailEntry* entry = EntryAt(w.List(), p);
     EXPECT_STREQ(entry->name, c.name);
     ASSERT_NE(entry->thumbnail, 0) << c.name;
     BITMAP bm{};
@@ -250,7 +257,7 @@ TEST_F(FilerTest, NamesThatDifferInCaseOnlyAreCellsOfTheirOwn) {
     ASSERT_EQ(ThumbnailSize(c.width, c.height, &tw, &th), 1);
     EXPECT_EQ(bm.bmWidth, tw) << c.name;
     EXPECT_EQ(bm.bmHeight, th) << c.name;
-    EXPECT_EQ(std::string(w.FullPath(p)), dir + "/" + c.name);
+    EXPECT_EQ(PathAt(p), dir + "/" + c.name);
   }
 }
 
@@ -260,14 +267,14 @@ TEST_F(FilerTest, APaintThatNeedsOneStepStartsNoBackgroundLoading) {
   Setting("AttrH", "100");
   Pictures(3);
   FilerWindow& w = Open(dir + "/p00.mag");
-  ASSERT_EQ(w.columns * w.rows, 1);
+  ASSERT_EQ(w.Columns() * w.Rows(), 1);
   EXPECT_EQ(Thumbnails(), 1);
-  EXPECT_FALSE(w.background.running);
+  EXPECT_FALSE(w.Loading());
   // Scrolled into view, the next file is decoded by the paint.
   SendMessage(w.hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
   UpdateWindow(w.hwnd);
-  EXPECT_NE(EntryAt(w.list, 1)->thumbnail, 0);
-  EXPECT_EQ(EntryAt(w.list, 2)->thumbnail, 0);
+  EXPECT_NE(EntryAt(w.List(), 1)->thumbnail, 0);
+  EXPECT_EQ(EntryAt(w.List(), 2)->thumbnail, 0);
 }
 
 // The recording rasterizer makes every byte 6 pixels wide; a caption has
@@ -321,8 +328,8 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
 
 // The answering file dialog host, installed while it exists.
 struct DialogAnswer : test::FileAnswerHost {
-  DialogAnswer() { user::InstallDialogHost(this); }
-  ~DialogAnswer() override { user::InstallDialogHost(nullptr); }
+  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
+  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
 };
 
 TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
@@ -336,17 +343,18 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
   EXPECT_EQ(host.seen.title, "ディレクトリー");
   EXPECT_EQ(host.seen.initialDir, dir);  // the directory shown
+  EXPECT_EQ(host.seen.fileName, "a.mag");  // the file whose path was composed last
   ASSERT_EQ(host.seen.filters.size(), 4u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
   EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi");
   EXPECT_EQ(host.seen.filters[3].patterns, "*.bmp");
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".mag"));
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".mag"));
 
   // A chosen file: its directory with its extension.
   host.answer = other + "/x.pi";
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysChangeDirectory, 0);
-  EXPECT_EQ(std::string(w.pattern), other + "/*.pi");
-  EXPECT_EQ(w.list.count, 1);
+  EXPECT_EQ(std::string(w.Pattern()), other + "/*.pi");
+  EXPECT_EQ(w.List().count, 1);
 
   SendMessage(w.hwnd, WM_SYSCOMMAND, kSysAbout, 0);
   ASSERT_FALSE(host.boxes.empty());
@@ -373,8 +381,8 @@ TEST_F(FilerTest, ARightClickClosesAndTheNextStartShowsTheSameDirectory) {
   delete window;
   window = nullptr;
   FilerWindow& again = Open("");
-  EXPECT_EQ(std::string(again.pattern), PatternOf(".mag"));
-  EXPECT_EQ(again.list.count, 2);
+  EXPECT_EQ(std::string(again.Pattern()), PatternOf(".mag"));
+  EXPECT_EQ(again.List().count, 2);
   GetWindowRect(again.hwnd, &r);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.top, 40);
@@ -382,8 +390,8 @@ TEST_F(FilerTest, ARightClickClosesAndTheNextStartShowsTheSameDirectory) {
 
 TEST_F(FilerTest, WithoutAPathOrALastViewTheGridIsEmpty) {
   FilerWindow& w = Open("");
-  EXPECT_STREQ(w.pattern, "");
-  EXPECT_EQ(w.list.count, 0);
+  EXPECT_STREQ(w.Pattern(), "");
+  EXPECT_EQ(w.List().count, 0);
 }
 
 TEST_F(FilerTest, AHandedOverPathSwitchesTheRestoredWindowAndFreesTheBlock) {
@@ -397,15 +405,15 @@ TEST_F(FilerTest, AHandedOverPathSwitchesTheRestoredWindowAndFreesTheBlock) {
   EXPECT_EQ(SendMessage(w.hwnd, kFilerHandOverMessage, 0, MAKELPARAM(block, 0)), 0);
   EXPECT_EQ(GlobalSize(block), 0u);
   EXPECT_FALSE(IsIconic(w.hwnd));
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
-  EXPECT_EQ(w.list.count, 2);
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".pi"));
+  EXPECT_EQ(w.List().count, 2);
 
   // A path too long for the filer is refused whole, not cut to another one.
   std::string tooLong = dir + "/" + std::string(MAX_PATH_BYTES, 'a') + ".mag";
   block = test::GlobalBlock(test::Bytes(tooLong.begin(), tooLong.end() + 1));
   SendMessage(w.hwnd, kFilerHandOverMessage, 0, MAKELPARAM(block, 0));
   EXPECT_EQ(GlobalSize(block), 0u);
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".pi"));
 }
 
 TEST_F(FilerTest, ASecondStartHandsItsPathOverAndEnds) {
@@ -415,25 +423,41 @@ TEST_F(FilerTest, ASecondStartHandsItsPathOverAndEnds) {
   // Without a path nothing changes (and no second filer starts).
   char empty[] = "";
   EXPECT_EQ(FilerMain(GetProgramInstance(), 0, empty, SW_SHOW), 0);
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".mag"));
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".mag"));
   std::string path = dir + "/x.pi";
   EXPECT_EQ(FilerMain(GetProgramInstance(), 0, path.data(), SW_SHOW), 0);
-  EXPECT_EQ(std::string(w.pattern), PatternOf(".pi"));
+  EXPECT_EQ(std::string(w.Pattern()), PatternOf(".pi"));
 }
 
-TEST_F(FilerTest, TheListHoldsAtMost4096Files) {
+// No fixed count: entry numbers go past 16 bits, and a folder of more than
+// 4096 pictures is listed, sorted and scrolled to its last file.
+TEST_F(FilerTest, TheListGrowsAsFarAsTheFolderGoes) {
   ThumbnailList list;
   char name[16];
-  for (int i = 0; i < kThumbnailListMax; ++i) {
-    std::snprintf(name, sizeof name, "F%04d.MAG", i);
+  constexpr int kNames = 70000;
+  for (int i = 0; i < kNames; ++i) {
+    std::snprintf(name, sizeof name, "F%05d.MAG", i);
     ASSERT_EQ(AddToThumbnailList(list, name), 1);
   }
-  EXPECT_EQ(AddToThumbnailList(list, "more.mag"), 0);
-  EXPECT_EQ(list.count, kThumbnailListMax);
-  EXPECT_STREQ(EntryAt(list, 4095)->name, "F4095.MAG");
-  EXPECT_EQ(EntryAt(list, 4096), nullptr);
+  EXPECT_EQ(list.count, kNames);
+  EXPECT_STREQ(EntryAt(list, 65536)->name, "F65536.MAG");
+  EXPECT_STREQ(EntryAt(list, kNames - 1)->name, "F69999.MAG");
+  EXPECT_EQ(EntryAt(list, kNames), nullptr);
   ClearThumbnailList(list);
   EXPECT_EQ(list.count, 0);
+
+  constexpr int kFiles = 5000;
+  for (int i = kFiles - 1; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "q%04d.mag", i);
+    test::WriteBytes(dir + "/" + name, test::Bytes{'x'});
+  }
+  FilerWindow& w = Open(dir + "/q0000.mag");
+  ASSERT_EQ(w.List().count, kFiles);
+  SetClient(300, 200);  // 2 x 2 cells
+  SendMessage(w.hwnd, WM_VSCROLL, SB_THUMBPOSITION, kFiles);
+  EXPECT_EQ(w.ScrollRow(), kFiles / 2 - 2);
+  EXPECT_EQ(PathAt(w.PositionOf(3)), dir + "/q4999.mag");
+  EXPECT_EQ(w.HitTest({200, 200}), 3);
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
     delete window;
     window = nullptr;
     FilerWindow& w = Open(dir + "/x" + ext);
-    ASSERT_GT(w.list.count, 0);
-    for (int p = 0; p < w.list.count; ++p) {
-      ThumbnailEntry* entry = EntryAt(w.list, p);
+    ASSERT_GT(w.List().count, 0);
+    for (int p = 0; p < w.List().count; ++p) {
+      ThumbnailEntry* entry = EntryAt(w.List(), p);
       SCOPED_TRACE(entry->name);
       if (entry->thumbnail == 0) {
-        ASSERT_EQ(DecodeThumbnail(w, p), 1);
+        ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
       }
-      filertest::ExpectThumbnailOf(entry->thumbnail, w.FullPath(p));
+      filertest::ExpectThumbnailOf(entry->thumbnail, PathAt(p).c_str());
       ++checked;
     }
   }

@@ -76,10 +76,10 @@ class ThumbnailDecodeTest : public FilerTest {
     delete window;
     window = nullptr;
     FilerWindow& w = Open(dir + "/" + name);
-    ThumbnailEntry* entry = EntryAt(w.list, 0);
+    ThumbnailEntry* entry = EntryAt(w.List(), 0);
     EXPECT_NE(entry, nullptr);
     if (entry == nullptr) return {};
-    if (entry->thumbnail == 0) DecodeThumbnail(w, 0);
+    if (entry->thumbnail == 0) w.DecodeThumbnailAt(0);
     return Pixels(entry->thumbnail, tw, th);
   }
   static std::vector<COLORREF> Pixels(HBITMAP bitmap, int* tw, int* th) {
@@ -143,7 +143,7 @@ TEST_F(ThumbnailDecodeTest, PutOutsideADecodeTouchesNoThumbnail) {
   const std::vector<COLORREF> decoded = Decode("a.mag", &tw, &th);
   ASSERT_EQ(decoded, Expected(128, 96, 128, 96));
   for (int y = 0; y < 96; ++y) PUT(0, y, 128, 1, sizeof band, band);
-  EXPECT_EQ(Pixels(EntryAt(window->list, 0)->thumbnail, &tw, &th), decoded);
+  EXPECT_EQ(Pixels(EntryAt(window->List(), 0)->thumbnail, &tw, &th), decoded);
 }
 
 TEST_F(ThumbnailDecodeTest, PicturesNoDecoderReadsShowTwoDashes) {
@@ -174,7 +174,7 @@ TEST_F(ThumbnailDecodeTest, PicturesNoDecoderReadsShowTwoDashes) {
     // Painted again, the file is tried again, with the same result.
     InvalidateRect(w.hwnd, nullptr, FALSE);
     UpdateWindow(w.hwnd);
-    EXPECT_EQ(EntryAt(w.list, 0)->thumbnail, 0);
+    EXPECT_EQ(EntryAt(w.List(), 0)->thumbnail, 0);
     // "- -" in black in the middle of the cell.
     bool dashes = false;
     for (const filertest::DrawnText& t : filertest::Drawn())
@@ -187,11 +187,11 @@ TEST_F(ThumbnailDecodeTest, AFailedFileIsTriedAgainWhenItIsPaintedAgain) {
   Setting("DecKovaPath", "");
   Picture("a.mag", 64, 48);
   FilerWindow& w = Open(dir + "/a.mag");
-  EXPECT_EQ(EntryAt(w.list, 0)->thumbnail, 0);
+  EXPECT_EQ(EntryAt(w.List(), 0)->thumbnail, 0);
   Setting("DecKovaPath", KOVA_FAKE_DECODER);
   InvalidateRect(w.hwnd, nullptr, FALSE);
   UpdateWindow(w.hwnd);
-  EXPECT_NE(EntryAt(w.list, 0)->thumbnail, 0);
+  EXPECT_NE(EntryAt(w.List(), 0)->thumbnail, 0);
 }
 
 TEST_F(ThumbnailDecodeTest, AnotherExtensionLoadsItsPlugInFromTheSameFolder) {
@@ -201,20 +201,20 @@ TEST_F(ThumbnailDecodeTest, AnotherExtensionLoadsItsPlugInFromTheSameFolder) {
   Picture("a.mag", 64, 48);
   Picture("b.pi", 64, 48);
   FilerWindow& w = Open(dir + "/a.mag");
-  EXPECT_NE(EntryAt(w.list, 0)->thumbnail, 0);
+  EXPECT_NE(EntryAt(w.List(), 0)->thumbnail, 0);
   HINSTANCE magDecoder = TheThumbnailDecoder().module;
   EXPECT_GE(magDecoder, 32);
 
   // No deckpi.so yet: the MAG decoder is freed and the Pi file gets "- -".
   w.SetDirectory((dir + "/b.pi").c_str());
   Drain();
-  EXPECT_EQ(EntryAt(w.list, 0)->thumbnail, 0);
+  EXPECT_EQ(EntryAt(w.List(), 0)->thumbnail, 0);
   EXPECT_LT(TheThumbnailDecoder().module, 32);
 
   std::filesystem::copy_file(KOVA_FAKE_DECODER, plugins + "/deckpi.so");
   InvalidateRect(w.hwnd, nullptr, FALSE);
   UpdateWindow(w.hwnd);
-  EXPECT_NE(EntryAt(w.list, 0)->thumbnail, 0);
+  EXPECT_NE(EntryAt(w.List(), 0)->thumbnail, 0);
   EXPECT_GE(TheThumbnailDecoder().module, 32);
   EXPECT_STREQ(TheThumbnailDecoder().ext, ".pi");
 }
@@ -245,7 +245,7 @@ TEST_F(ThumbnailDecodeTest, WithoutTheSetUpThePlugInsBesideTheFilerAreUsed) {
     lstrcpy(TheFilerState().installedDecoder, c.beside.c_str());
     Picture("a.mag", 64, 48);
     FilerWindow& w = Open(dir + "/a.mag");
-    EXPECT_EQ(EntryAt(w.list, 0)->thumbnail != 0, c.decoded);
+    EXPECT_EQ(EntryAt(w.List(), 0)->thumbnail != 0, c.decoded);
     char title[kFormatBufferBytes];
     GetWindowText(w.hwnd, title, sizeof title);
     EXPECT_EQ(std::string(title), "KovaFiler - " + PatternOf(".mag") + (c.decoded ? "" : note));

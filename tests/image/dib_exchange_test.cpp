@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "brisa.h"
+#include "bmp_decoder.h"
 #include "dib_exchange.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dib_exchange.h"
+#include "bmp_decoder.h"
 #include "kova_codec.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dib_image.h"
+#include "kernel/live_handles.h"
 #include "mag_decoder.h"
 #include "test_support.h"
 
@@ -77,25 +78,6 @@ std::vector<int> Row(const DibImage& image, int y) {
   return std::vector<int>(row, row + image.width);
 }
 
-// The slots of the platform's bitmap table that the next few bitmaps get.
-// Slots are reused once freed, so a bitmap left allocated changes the set.
-std::set<int> FreeBitmapSlots(HDC dc) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-  } info = {};
-  info.header = {40, 4, -1, 1, 8, 0, 0, 0, 0, 0, 0};
-  std::vector<HBITMAP> probes;
-  std::set<int> slots;
-  for (int i = 0; i < 4; ++i) {
-    void* bits = nullptr;
-    probes.push_back(WinGCreateBitmap(dc, reinterpret_cast<BITMAPINFO*>(&info), &bits));
-    slots.insert(probes.back() & 0x1FFF);
-  }
-  for (HBITMAP b : probes) DeleteObject(b);
-  return slots;
-}
-
 class MagDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,9 +100,9 @@ class MagDecoderTest : public ::testing::Test {
   ImageError Refusal(const Bytes& bytes) {
     ImageError error = ImageError::kNone;
     ReleaseDibImage(&image_);
-    std::set<int> before = FreeBitmapSlots(dc_);
+    size_t before = LiveGdiObjectCount();
     EXPECT_EQ(Load(bytes, &error), 0);
-    EXPECT_EQ(FreeBitmapSlots(dc_), before) << "a bitmap was left allocated";
+    EXPECT_EQ(LiveGdiObjectCount(), before) << "a bitmap was left allocated";
     return error;
   }
 

@@ -74,8 +74,8 @@ class MagEncoderTest : public ::testing::Test {
 TEST_F(MagEncoderTest, OneColourPictureIsWrittenByteForByte) {
   Make(8, 8, [](int, int) { return 0; });
   ASSERT_EQ(Save("one.mag"), 1);
-  Bytes expected(kKovaMagIdText, kKovaMagIdText + sizeof kKovaMagIdText - 1);
-  expected.resize(32, ' ');
+  Bytes expected(32, ' ');  // the identification text, padded
+  std::memcpy(expected.data(), kKovaMagIdText, sizeof kKovaMagIdText - 1);
   expected.push_back(0x1A);  // empty comment
   expected.insert(expected.end(), {0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 7, 0});
   for (uint32_t v : {80u, 81u, 2u, 83u, 2u}) test::PutLE32(expected, v);

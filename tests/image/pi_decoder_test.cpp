@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -41,8 +42,10 @@ struct PiFileParts {
 
 // A Pi file; palette entry i is (i, 16 + i, 32 + i).
 Bytes PiFile(const PiFileParts& s) {
-  Bytes b = {'P', 'i'};
-  b.insert(b.end(), s.comment.begin(), s.comment.end());
+  Bytes b(s.comment.size() + 2);
+  b[0] = 'P';
+  b[1] = 'i';
+  std::copy(s.comment.begin(), s.comment.end(), b.begin() + 2);
   b.push_back(0x1A);
   b.insert(b.end(), s.dummy.begin(), s.dummy.end());
   b.push_back(0x00);

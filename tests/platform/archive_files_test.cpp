@@ -96,9 +96,12 @@ TEST_F(ArchiveTest, ZipNamesAreCp932WithAStandInForWhatItCannotHold) {
   } cases[] = {
       {{Host(u8"画像.mag"), Host(u8"한.mag"), "dir/x.mag"}, true,
        {"_.mag", "dir/x.mag", "画像.mag"}},
-      // Without the flag the bytes are CP932 and stay as they are; what is
-      // no CP932 but UTF-8 is converted, anything else gets the stand-in.
-      {{"\x95\x5c.mag", "\xe7\x94\xbb.mag"}, false, {"表.mag", "\xe7\x94\xbb.mag"}},
+      // Without the flag, names that are UTF-8 (as today's packers store
+      // them) are converted even where the bytes would be CP932 as well;
+      // other bytes are CP932 and stay as they are; anything else gets the
+      // stand-in.
+      {{"\x95\x5c.mag", Host(u8"画.mag"), Host(u8"絵004.pi")}, false,
+       {"画.mag", "絵004.pi", "表.mag"}},
       {{Host(u8"한.mag"), "\xff\xfe.mag"}, false, {"_.mag", "__.mag"}},
   };
   for (const Case& c : cases) {
@@ -110,6 +113,13 @@ TEST_F(ArchiveTest, ZipNamesAreCp932WithAStandInForWhatItCannotHold) {
     EXPECT_EQ(Members(archive), c.listed);
     for (const std::string& name : c.listed) EXPECT_EQ(ReadAll(archive + "/" + name), Text("data"));
   }
+}
+
+TEST_F(ArchiveTest, AZipUnicodePathFieldNamesTheMember) {
+  std::string archive = File("unicode.zip");
+  test::WriteBytes(archive, test::StoredZipWithUnicodePath("E004.pi", Host(u8"絵004.pi"), Text("pi")));
+  EXPECT_EQ(Members(archive), (std::vector<std::string>{"絵004.pi"}));
+  EXPECT_EQ(ReadAll(archive + "/絵004.pi"), Text("pi"));
 }
 
 TEST_F(ArchiveTest, HostileNamesAreListedInsideTheArchive) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel.h"
+#include "kernel/file_replace.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -218,4 +219,38 @@ TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
   for (const Case& c : cases) Put(dir + "/" + c.name, "stale");
   EXPECT_TRUE(Save(dir + "/keep.mag", "new"));
   for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+}
+
+// Whole buffers (a dragged-out member's copy, a thumbnail) are written the
+// same way: a new file gets the mode asked for, an existing one keeps its
+// own, a target that is no file stays as it is, and nothing else is left.
+TEST(FileReplace, ABufferReplacesTheFileWholeOrLeavesItAlone) {
+  std::string dir = test::ScratchDir("buffer");
+  const std::string bytes = "PNG bytes";
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no file; S_IFDIR: a folder
+    bool written;
+    mode_t after;
+  } cases[] = {{"new.png", 0, true, 0600}, {"old.png", 0640, true, 0640},
+               {"folder.png", S_IFDIR, false, 0}};
+  mode_t umaskBefore = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/" + c.name;
+    if (c.before == S_IFDIR) {
+      ASSERT_TRUE(fs::create_directory(path));
+    } else if (c.before != 0) {
+      Put(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), c.before), 0);
+    }
+    EXPECT_EQ(ReplaceFileContents(path, bytes.data(), bytes.size(), 0600), c.written);
+    if (!c.written) continue;
+    EXPECT_EQ(Text(path), bytes);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+  }
+  umask(umaskBefore);
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"folder.png", "new.png", "old.png"}));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "gdi.h"
 #include "gdi/gdi_objects.h"
 
@@ -55,7 +56,7 @@ class GdiText : public ::testing::Test {
  protected:
   void SetUp() override {
     g_draws.clear();
-    SetTextRasterizer(&kFake);
+    test::ReplaceSection(&user::DesktopHost::text, &kFake);
     dc = CreateCompatibleDC(0);
     bitmap = CreateCompatibleBitmap(dc, 40, 20);
     old = SelectObject(dc, bitmap);
@@ -63,7 +64,7 @@ class GdiText : public ::testing::Test {
     FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
   }
   void TearDown() override {
-    SetTextRasterizer(nullptr);
+    test::ReplaceSection(&user::DesktopHost::text, nullptr);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -160,7 +161,7 @@ TEST_F(GdiText, ExtentAndMetricsComeFromTheRasterizer) {
 }
 
 TEST_F(GdiText, WithoutARasterizerTextDrawsNothingAndMeasuresNothing) {
-  SetTextRasterizer(nullptr);
+  test::ReplaceSection(&user::DesktopHost::text, nullptr);
   EXPECT_FALSE(TextOut(dc, 0, 0, "ab", 2));
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));  // no opaque box either
   EXPECT_EQ(GetTextExtent(dc, "ab", 2), 0u);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_section.h"
 #include "platform.h"
 #include "test_support.h"
 #include "user/instance_link.h"
@@ -197,7 +198,7 @@ class InstanceLink : public ::testing::Test {
     SetVariable("XDG_RUNTIME_DIR", runtime_.c_str());
     SetVariable("XDG_CACHE_HOME", cache_.c_str());
     folder_ = runtime_ + "/kova-" + std::to_string(getuid());
-    user::InstallInstanceLinkHost(&host_);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, &host_);
     WNDCLASS wc = {};
     wc.lpfnWndProc = ReceiverProc;
     wc.lpszClassName = kClass;
@@ -206,7 +207,7 @@ class InstanceLink : public ::testing::Test {
   }
   void TearDown() override {
     DestroyAll();
-    user::InstallInstanceLinkHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, nullptr);
     for (const Saved& s : saved_)
       if (s.set)
         setenv(s.name, s.value.c_str(), 1);
@@ -596,13 +597,13 @@ TEST_F(InstanceLink, ManyHeldConnectionsUnderALowFileLimit) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::istringstream words(text);
-  int count = 0, listenerWakes = -1;
-  words >> count >> listenerWakes;
+  int count = 0, listenerWakes = 0;
+  ASSERT_TRUE(words >> count >> listenerWakes) << "the receiver's report: " << text;
   EXPECT_EQ(count, 1);
   // About one wake per accepted connection and one per rest of the
-  // listener; a receiver that polls it again at once wakes many thousand
-  // times.
-  EXPECT_GE(listenerWakes, 0);
+  // listener, the hand-over's among them; a receiver that polls it again
+  // at once wakes many thousand times.
+  EXPECT_GE(listenerWakes, 1);
   EXPECT_LT(listenerWakes, 1000);
 }
 

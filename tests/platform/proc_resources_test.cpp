@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "resources.h"
 #include "test_support.h"
+#include "user/headless_desktop.h"
 
 namespace {
 

@@ -187,6 +187,19 @@ TEST(Profile, WriteChangesOneKeyAndKeepsEveryOtherLine) {
             (std::vector<std::string>{".kova.ini.lock", "kova.ini"}));  // no temporary file left
 }
 
+// What editors leave in a file: a byte-order mark before the first section,
+// CRs doubled before the LF. Neither is part of a name or a value, and a
+// write keeps the mark.
+TEST(Profile, AByteOrderMarkAndDoubledCarriageReturnsAreNotText) {
+  std::string ini = test::ScratchDir("profile_editors") + "/kova.ini";
+  Put(ini, "\xEF\xBB\xBF[Config]\nAttrX=12\r\r\n[KovaFiler]\nAttrX=3\n");
+  EXPECT_EQ(GetPrivateProfileInt("Config", "AttrX", 0, ini.c_str()), 12);
+  EXPECT_EQ(ReadString("Config", "AttrX", ini), "12");
+  EXPECT_TRUE(WritePrivateProfileString("Config", "AttrY", "5", ini.c_str()));
+  EXPECT_EQ(Text(ini), "\xEF\xBB\xBF[Config]\nAttrX=12\nAttrY=5\n[KovaFiler]\nAttrX=3\n");
+  EXPECT_EQ(ReadString("Config", "AttrX", ini), "12");
+}
+
 TEST(Profile, NullValueRemovesTheKeyAndNullKeyTheSection) {
   std::string dir = test::ScratchDir("profile_remove");
   std::string ini = dir + "/kova.ini";

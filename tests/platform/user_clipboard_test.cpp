@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "user/desktop_exchange.h"
 #include "test_support.h"
+#include "user/driver.h"
 #include "user_test_support.h"
 
 namespace {

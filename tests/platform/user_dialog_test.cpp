@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "file_answer_host.h"
 #include "platform.h"
 #include "platform/user_test_support.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 
 namespace {
 
@@ -344,9 +345,9 @@ TEST_F(DialogTest, MessageBoxIsRecordedAndDisablesItsOwner) {
     }
   } host;
   host.owner = owner;
-  user::InstallDialogHost(&host);
+  test::ReplaceSection(&user::DesktopHost::dialogs, &host);
   EXPECT_EQ(MessageBox(owner, "text", "警告", MB_ICONHAND), IDOK);
-  user::InstallDialogHost(nullptr);
+  test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "警告");
   EXPECT_EQ(host.boxes[0].style, MB_ICONHAND);
@@ -367,7 +368,7 @@ class FileDialogTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
     ofn.lStructSize = sizeof ofn;
     ofn.lpstrFilter = "Pictures\0*.mag;*.pi\0All\0*.*\0";
     ofn.nFilterIndex = 2;
@@ -382,7 +383,7 @@ class FileDialogTest : public DialogTest {
     std::strcpy(file, "start.mag");
   }
   void TearDown() override {
-    user::InstallDialogHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
     DialogTest::TearDown();
   }
   test::FileAnswerHost host;
@@ -451,7 +452,7 @@ TEST_F(FileDialogTest, ChooseColorKeepsTheColourOnCancelAndUsesWhiteCustomColour
       return true;
     }
   } colors;
-  user::InstallDialogHost(&colors);
+  test::ReplaceSection(&user::DesktopHost::dialogs, &colors);
   CHOOSECOLOR cc = {};
   cc.lStructSize = sizeof cc;
   cc.rgbResult = RGB(9, 9, 9);
@@ -460,7 +461,7 @@ TEST_F(FileDialogTest, ChooseColorKeepsTheColourOnCancelAndUsesWhiteCustomColour
   EXPECT_EQ(colors.start, RGB(9, 9, 9));
   EXPECT_EQ(colors.firstCustom, RGB(255, 255, 255));
   EXPECT_EQ(cc.rgbResult, RGB(1, 2, 3));
-  user::InstallDialogHost(nullptr);
+  test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
   cc.rgbResult = RGB(9, 9, 9);
   EXPECT_FALSE(ChooseColor(&cc));
   EXPECT_EQ(cc.rgbResult, RGB(9, 9, 9));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "user/desktop_exchange.h"
+#include "user/driver.h"
 #include "user_test_support.h"
 
 namespace {

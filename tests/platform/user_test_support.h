@@ -13,7 +13,7 @@
 
 #include "platform.h"
 #include "user/driver.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 
 namespace usertest {
 

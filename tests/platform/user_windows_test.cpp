@@ -2,6 +2,7 @@
 // system menu, text, window lookup, metrics and the program entry.
 #include <cstring>
 
+#include "desktop_section.h"
 #include "resources.h"
 #include "user_test_support.h"
 
@@ -243,6 +244,20 @@ TEST_F(Windows, AClassCanBeRegisteredAgainOnceNoWindowUsesIt) {
   UnregisterClass("UserTestAgain:Class", 0);
 }
 
+// Windows come and go one at a time: the first one's handle never names a
+// later window and every call refuses it.
+TEST_F(Windows, ADestroyedWindowsHandleStaysRefusedOverManyCycles) {
+  HWND stale = Overlapped();
+  ASSERT_TRUE(DestroyWindow(stale));
+  for (int cycle = 0; cycle < 500; ++cycle) {
+    HWND h = Overlapped();
+    ASSERT_NE(h, stale) << cycle;
+    ASSERT_FALSE(IsWindow(stale)) << cycle;
+    ASSERT_FALSE(SetWindowText(stale, "stale")) << cycle;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(Windows, SystemMenuIsTheWindowsOwnCopyAndItsItemsSendSysCommand) {
   HWND h = Overlapped();
   HWND other = Overlapped();
@@ -388,11 +403,11 @@ class ManagedFrames : public UserTest {
  protected:
   void SetUp() override {
     UserTest::SetUp();
-    user::InstallUserDriver(&driver_);
+    test::ReplaceSection(&user::DesktopHost::windows, &driver_);
   }
   void TearDown() override {
     UserTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   ManagedFrameDriver driver_;
 };

@@ -136,7 +136,7 @@ TEST_F(KovaconvTest, BatchConvertsIntoAFolderKeepingBaseNames) {
 TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
   std::vector<std::string> inputs;
   for (int i = 0; i < 12; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".mag";
+    const std::string name = test::Numbered("p", i, ".mag");
     WriteMag(name, 8 * (i + 1));
     inputs.push_back(Path(name));
   }
@@ -155,7 +155,7 @@ TEST_F(KovaconvTest, BatchJobsGiveTheSameFilesAsOneAtATime) {
     EXPECT_NE(r.err.find(Path("bad2.mag") + ": "), std::string::npos) << r.err;
   }
   for (int i = 0; i < 12; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".png";
+    const std::string name = test::Numbered("p", i, ".png");
     const test::Bytes one = test::ReadBytes(Path("out1/" + name));
     EXPECT_FALSE(one.empty()) << name;
     EXPECT_EQ(test::ReadBytes(Path("out4/" + name)), one) << name;

@@ -75,6 +75,18 @@ TEST_F(ArchiveViewerTest, AMemberInAFolderOfTheArchiveOpensDirectly) {
   EXPECT_EQ(Width(), 80);
 }
 
+// A folder of the archive without pictures is a folder, as one on disk is.
+TEST_F(ArchiveViewerTest, AFolderOfTheArchiveIsRefusedAsAFolder) {
+  const std::string notes = File("notes.lzh");
+  test::WriteBytes(notes, test::StoredLzh({{"a.txt", Bytes{'h', 'i'}}, {"sub/b.txt", Bytes{'x'}}}));
+  Open();
+  TakeMessages();
+  EXPECT_EQ(window->OpenPath((notes + "/sub").c_str()), 0);
+  const std::vector<std::string> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("フォルダは表示出来ません"), std::string::npos) << messages[0];
+}
+
 TEST_F(ArchiveViewerTest, SavingProposesTheArchivesFolderAndRefusesTheArchive) {
   Open(archive + "/b.mag");
   const Bytes before = test::ReadBytes(archive);

@@ -96,6 +96,29 @@ TEST_F(ClipboardCommandsTest, CopyPutsTheWholePictureAndPasteBringsItBack) {
   EXPECT_EQ(window->current.width, 64);
 }
 
+// After a paste two slots hold no entry: showing the first entry again
+// replaces the pasted picture and keeps place 0 empty (slot 0 is looked at
+// before slot 1), so no picture outside the list stays decoded.
+TEST_F(ClipboardCommandsTest, ShowingAnEntryAfterAPasteLetsThePastedPictureGo) {
+  test::WriteMag(File("a.mag"), 32, 8, Pattern);
+  test::WriteMag(File("b.mag"), 64, 8, Pattern);
+  Open(File("a.mag"));
+  ASSERT_EQ(window->SlotIndex(0), -1);
+  ASSERT_EQ(window->SlotIndex(2), 1);
+  CopyImage(*window, 0);
+  PasteImage(*window);
+  ASSERT_EQ(window->SlotIndex(1), -1);
+  const HBITMAP pasted = window->Slot(1).bitmap;
+  ASSERT_NE(pasted, 0);
+  Command(kCmdFirst);
+  EXPECT_EQ(window->SlotIndex(1), 0);
+  EXPECT_EQ(window->SlotIndex(0), -1);
+  EXPECT_EQ(window->Slot(0).bitmap, 0);
+  EXPECT_EQ(window->SlotIndex(2), 1);
+  BITMAP bm;
+  EXPECT_EQ(GetObject(pasted, sizeof bm, &bm), 0) << "the pasted picture is gone";
+}
+
 TEST_F(ClipboardCommandsTest, CopyWithoutMarginsTakesTheContentBox) {
   struct Case {
     const char* name;

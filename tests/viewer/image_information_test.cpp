@@ -117,7 +117,7 @@ TEST_F(InformationTextTest, DocumentBlocksDropEndOfTextBytesAndEndWithALineBreak
     Write("note.txt", c.content);
     std::strcpy(text.get(), "x");
     EXPECT_EQ(AppendDocument((dir + "/note.txt").c_str(), text.get()), 1);
-    EXPECT_EQ(std::string(text.get()), "x" + Heading("NOTE.TXT") + c.body) << c.content;
+    EXPECT_EQ(std::string(text.get()), std::string("x").append(Heading("NOTE.TXT")).append(c.body)) << c.content;
   }
   // A missing document, or a text with less than 64 bytes free, adds nothing.
   std::strcpy(text.get(), "x");

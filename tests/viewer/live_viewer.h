@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "desktop_section.h"
 #include "framework.h"
-#include "user/dialog_host.h"
+#include "user/headless_desktop.h"
 #include "viewer_fixture.h"
 
 namespace test {
@@ -21,11 +22,11 @@ class LiveViewerTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
   }
   void TearDown() override {
     ViewerTest::TearDown();
-    user::InstallDialogHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
   }
   static std::string WindowText(HWND hwnd) {
     char text[2048] = {};

@@ -1,13 +1,18 @@
 // Opening files through the main window: what does not open says why and
-// leaves the shown picture, a file newer than the list is found, the list
+// leaves the shown picture (the list position moves on to it all the same),
+// a file newer than the list is found, the list
 // has no upper bound, and the title names the file as a path should.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "archive_maker.h"
+#include "status_line.h"
+#include "user/driver.h"
 #include "viewer_fixture.h"
 
 namespace test {
@@ -71,14 +76,110 @@ TEST_F(OpeningTest, AFileThatCannotBeShownSaysWhyAndThePictureStays) {
     EXPECT_EQ(Title(), title);
     EXPECT_EQ(std::string(window->path), path);
     EXPECT_EQ(window->current.bitmap, shown);
-    EXPECT_EQ(window->currentIndex, 0);
+    // The list position is the file's, in its own extension's list.
+    EXPECT_STREQ(NameOf(window->list, window->currentIndex), c.name);
   }
-  // Stepping onto a damaged entry of the list says so and stays too.
+  // Stepping onto a damaged entry of the list says so and keeps the picture too.
+  EXPECT_EQ(window->OpenPath(File("a.mag").c_str()), 1);
   EXPECT_EQ(window->list.count, 5);  // a, cut, flip, huge, sig
+  const HBITMAP again = window->current.bitmap;
   Command(kCmdNext);
   EXPECT_EQ(TakeMessages().size(), 1u);
-  EXPECT_EQ(window->currentIndex, 0);
-  EXPECT_EQ(window->current.bitmap, shown);
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(window->current.bitmap, again);
+  EXPECT_EQ(Title(), title);
+}
+
+// a, b (damaged), c: the next step from a says why b is not shown and keeps
+// a; the one after shows c, and back again the same way.
+TEST_F(OpeningTest, SteppingPassesAFileThatDoesNotDecode) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBytes(File("b.mag"), {'M', 'A', 'K', 'I'});
+  WriteMag(File("c.mag"), 24, 8);
+  Open(File("a.mag"));
+  struct Step {
+    WORD command;
+    const char* title;  // the file shown
+    bool message;       // b's reason said
+  } steps[] = {{kCmdNext, "a.mag", true},
+               {kCmdNext, "c.mag", false},
+               {kCmdNext, "c.mag", false},
+               {kCmdPrevious, "c.mag", true},
+               {kCmdPrevious, "a.mag", false}};
+  for (const Step& s : steps) {
+    Command(s.command);
+    Drain();
+    EXPECT_EQ(Title(), "Kova - " + File(s.title));
+    EXPECT_EQ(TakeMessages().size(), s.message ? 1u : 0u) << s.title;
+  }
+}
+
+// The first file of a folder or an archive that does not decode: the steps
+// go on from it, whatever was shown before.
+TEST_F(OpeningTest, WhenTheFirstFileFailsTheStepsReachTheOthers) {
+  WriteMag(File("shown.mag"), 40, 8);
+  std::filesystem::create_directories(File("pics"));
+  WriteBytes(File("pics/a.mag"), {'M', 'A', 'K', 'I'});
+  WriteMag(File("pics/b.mag"), 16, 8);
+  WriteMag(File("pics/c.mag"), 24, 8);
+  WriteZip(File("pics.zip"), {{"a.mag", ReadBytes(File("pics/a.mag"))},
+                              {"b.mag", ReadBytes(File("pics/b.mag"))},
+                              {"c.mag", ReadBytes(File("pics/c.mag"))}});
+  struct Case {
+    std::string start;   // the viewer's start file; empty: none
+    std::string opened;  // then opened
+    std::string second;  // the entry the next step shows
+  } cases[] = {
+      {File("pics/a.mag"), "", File("pics/b.mag")},
+      {"", File("pics/a.mag"), File("pics/b.mag")},
+      {File("shown.mag"), File("pics/a.mag"), File("pics/b.mag")},
+      {File("pics.zip"), "", File("pics.zip/b.mag")},
+      {File("shown.mag"), File("pics.zip"), File("pics.zip/b.mag")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " then " + c.opened);
+    Open(c.start);
+    if (!c.opened.empty()) window->OpenPath(c.opened.c_str());
+    EXPECT_EQ(TakeMessages().size(), 1u);
+    Command(kCmdNext);
+    Drain();
+    EXPECT_EQ(std::string(window->path), c.second);
+    EXPECT_EQ(window->current.width, 16);
+    Command(kCmdNext);
+    Drain();
+    EXPECT_EQ(window->current.width, 24);
+    Close();
+  }
+}
+
+// A file that does not decode is passed with a word in the status line, no
+// box, and the display goes on to the end.
+TEST_F(OpeningTest, TheContinuousDisplayPassesAFileThatDoesNotDecode) {
+  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16 + 8 * i, 8);
+  WriteBytes(File("p1.mag"), {'M', 'A', 'K', 'I'});
+  WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
+  Open(File("p0.mag"));
+  auto status = [&] {
+    char text[512];
+    GetWindowText(window->statusLine->hwnd, text, sizeof text);
+    return std::string(text);
+  };
+  Command(kCmdContinuous);
+  Drain();
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(window->current.width, 16);
+  EXPECT_EQ(status(), "表示出来ませんでしたp1.mag: MAG ファイルではありません");
+  for (int shown : {2, 3}) {
+    user::TheNullDriver().AdvanceClock(300);
+    Drain();
+    EXPECT_EQ(window->currentIndex, shown);
+    EXPECT_EQ(window->current.width, 16 + 8 * shown);
+  }
+  EXPECT_EQ(window->sequenceActive, 0);
+  user::TheNullDriver().AdvanceClock(1000);
+  Drain();
+  EXPECT_EQ(window->currentIndex, 3);
+  EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(OpeningTest, AnUnreadableFileCannotBeOpened) {
@@ -110,6 +211,9 @@ TEST_F(OpeningTest, AHandOverOfAMissingFileOrAFolderSaysSo) {
     Bytes text(c.path.begin(), c.path.end());
     text.push_back(0);
     SendMessage(window->hwnd, kHandOverMessage, kHandOverPath, MAKELPARAM(GlobalBlock(text), 0));
+    // The sender has its answer before the message is shown.
+    EXPECT_TRUE(TakeMessages().empty());
+    Drain();
     std::string named = c.path.back() == '/' ? c.path.substr(0, c.path.size() - 1) : c.path;
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string("表示出来ませんでした\n") + c.reason +
                                                         "\n\n" + named});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -474,6 +475,44 @@ TEST_F(SaveCommandTest, OnlyTheShownFileIsOffered) {
   EXPECT_EQ(offered(), dir + "/late.mag");
   Command(kCmdPrevious);
   EXPECT_EQ(Title(), "Kova - " + picture);
+}
+
+// A path that reaches the file only through another case opens it as the
+// disk spells it: the title, the save and "LastView" name the file itself.
+// A typed name is written only as typed, and asked about only when that
+// file is there.
+TEST_F(SaveCommandTest, AFileReachedThroughAnotherCaseIsSavedAsTheDiskSpellsIt) {
+  std::filesystem::create_directories(File("Pics"));
+  const std::string real = File("Pics/Scene.mag");
+  test::WriteMag(real, 32, 8, Pattern);
+  Open(File("pics/scene.MAG"));
+  ASSERT_TRUE(window->HasImage());
+  EXPECT_EQ(std::string(window->path), real);
+  EXPECT_EQ(Title(), "Kova - " + real);
+  host.yesNo = IDYES;
+  std::string offered;
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               offered = ItemText(dialog, kSaveFileNameEdit);
+               Type(dialog, kSaveMemoEdit, "again");
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  EXPECT_EQ(offered, real);
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"同じ名前のファイルがあります。置き換えますか?\n\n" + real});
+  MagHeader header;
+  char id[33], memo[64];
+  ASSERT_NE(LoadMagHeader(real.c_str(), &header, id, memo, sizeof memo - 1), 0);
+  EXPECT_STREQ(memo, "again");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Pics", "a.mag"}));
+
+  Save(File("PICS/Scene.mag"), nullptr, nullptr);
+  std::vector<std::string> said = TakeMessages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind(kSaveFailed, 0), 0u) << said[0];
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Pics", "a.mag"}));
+  Close();
+  EXPECT_EQ(Ini("LastView"), real);
 }
 
 TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {

@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "desktop_section.h"
 #include "settings_dialogs.h"
 #include "shell_exec.h"
 #include "test_support.h"
-#include "user/dialog_host.h"
 #include "user/driver.h"
+#include "user/headless_desktop.h"
 #include "viewer_fixture.h"
 #include "viewer_resources.h"
 
@@ -59,7 +60,7 @@ class SettingsDialogsTest : public ::testing::Test {
   void SetUp() override {
     RegisterResources(ViewerResources());
     RegisterDialogs(kTemplates);
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
     saved = TheViewerState();
     ini = test::ScratchDir("settings") + "/kova.ini";
     std::snprintf(TheViewerState().iniPath, MAX_PATH_BYTES, "%s", ini.c_str());
@@ -69,7 +70,7 @@ class SettingsDialogsTest : public ::testing::Test {
     owner.Destroy();
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    user::InstallDialogHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
     TheViewerState() = saved;
   }
 
@@ -100,15 +101,15 @@ class SettingsDialogsTest : public ::testing::Test {
   std::string ini;
 };
 
-TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFourKeys) {
+TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFiveKeys) {
   struct Case {
-    int16_t documentCheck, skipSpace, replenish;
+    int16_t documentCheck, skipSpace, replenish, startZoom;
     const char* useMenu;  // in the file before; null: absent
     bool useMenuShown;
   } cases[] = {
-      {1, 1, 1, nullptr, true},
-      {0, 1, 0, "0", false},
-      {1, 0, 1, "1", true},
+      {1, 1, 1, 0, nullptr, true},
+      {0, 1, 0, 1, "0", false},
+      {1, 0, 1, 0, "1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.documentCheck << c.skipSpace << c.replenish);
@@ -120,13 +121,15 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFour
     s.documentCheck = c.documentCheck;
     s.skipSpace = c.skipSpace;
     s.replenish = c.replenish;
-    bool shown[4] = {};
+    s.startZoom = c.startZoom;
+    bool shown[5] = {};
     bool focusOnCancel = false;
     int result = Run(new EnvDialog(&owner), [&](HWND d) {
       shown[0] = On(d, kEnvDocumentCheck);
       shown[1] = On(d, kEnvSkipSpace);
       shown[2] = On(d, kEnvReplenish);
       shown[3] = On(d, kEnvUseMenu);
+      shown[4] = On(d, kEnvStartZoom);
       focusOnCancel = GetFocus() == GetDlgItem(d, IDCANCEL);
       Click(d, IDOK);
     });
@@ -135,11 +138,13 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFour
     EXPECT_EQ(shown[1], c.skipSpace != 0);
     EXPECT_EQ(shown[2], c.replenish != 0);
     EXPECT_EQ(shown[3], c.useMenuShown);
+    EXPECT_EQ(shown[4], c.startZoom != 0);
     EXPECT_TRUE(focusOnCancel);
     EXPECT_EQ(Key("Config", "UseMenu"), c.useMenuShown ? "1" : "0");
     EXPECT_EQ(Key("Config", "DocumetCheck"), std::to_string(c.documentCheck));
     EXPECT_EQ(Key("Config", "SkipSpace"), std::to_string(c.skipSpace));
     EXPECT_EQ(Key("Config", "Replenish"), std::to_string(c.replenish));
+    EXPECT_EQ(Key("Config", "StartZoom"), std::to_string(c.startZoom));
   }
 }
 

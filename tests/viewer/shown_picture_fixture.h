@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "save_dialog.h"
-#include "user/desktop_exchange.h"
-#include "user/dialog_host.h"
 #include "user/driver.h"
+#include "user/headless_desktop.h"
 #include "viewer_fixture.h"
 
 namespace test {
@@ -47,14 +47,14 @@ class ShownPictureTest : public ViewerTest {
   void SetUp() override {
     ViewerTest::SetUp();
     RegisterDialogs(std::span(&kSaveDialogTemplate, 1));
-    user::InstallDialogHost(&host);
+    test::ReplaceSection(&user::DesktopHost::dialogs, &host);
     user::TheClipboardHost().Clear();
     dc = WinGCreateDC();
   }
   void TearDown() override {
     ViewerTest::TearDown();
     DeleteDC(dc);
-    user::InstallDialogHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
     user::TheClipboardHost().Clear();
   }
 

@@ -196,7 +196,7 @@ TEST_F(SpecialOpenCommandTest, CombiningShowsTheSecondFileOverTheFirst) {
   int16_t index = w.currentIndex;
   std::vector<BYTE> before = Pixels(w.current);
   host.answer = balloon;
-  SpecialOpen(w, kCmdCombine);
+  w.OnCommand(kCmdCombine, 0);
   EXPECT_EQ(host.seen.title, "特殊なオープン");
   ASSERT_EQ(host.seen.filters.size(), 1u);
   EXPECT_EQ(host.seen.filters[0].description, "MAG(*.mag)");
@@ -230,7 +230,7 @@ TEST_F(SpecialOpenCommandTest, APaletteIsTakenWithItsColourCountAndTheSlotKeepsI
   std::memcpy(before, w.current.colors, sizeof before);
   std::vector<BYTE> pixels = Pixels(w.current);
   host.answer = moon;
-  SpecialOpen(w, kCmdLoadPalette);
+  w.OnCommand(kCmdLoadPalette, 0);
   EXPECT_NE(std::memcmp(before, w.current.colors, 16 * sizeof(RGBQUAD)), 0);
   EXPECT_EQ(std::memcmp(before + 16, w.current.colors + 16, 240 * sizeof(RGBQUAD)), 0);
   EXPECT_EQ(std::memcmp(before, w.Slot(1).colors, sizeof before), 0);
@@ -262,7 +262,7 @@ TEST_F(SpecialOpenCommandTest, NoMagFileNoChoiceAndTheAttachCommandsChangeNothin
   };
   for (const Case& c : cases) {
     host.answer = c.answer;
-    SpecialOpen(w, c.id);
+    w.OnCommand(c.id, 0);
     EXPECT_EQ(std::string(w.path), shown) << c.answer;
     EXPECT_EQ(WindowText(w.hwnd), title) << c.answer;
     EXPECT_EQ(Pixels(w.current), pixels) << c.answer;

@@ -16,8 +16,7 @@
 #include "mag_encoder.h"
 #include "resources.h"
 #include "test_support.h"
-#include "user/dialog_host.h"
-#include "user/null_driver.h"
+#include "user/headless_desktop.h"
 #include "viewer_resources.h"
 #include "viewer_window.h"
 

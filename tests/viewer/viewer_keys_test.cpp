@@ -1,42 +1,23 @@
-// The viewer's keys: the table of keys and commands, the keys shown in the
-// menu, and keys pressed at the main window as its message loop takes them.
+// The viewer's keys: every key is a command shown in the menu, and keys
+// pressed at the main window, as its message loop takes them, do what the
+// command does.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "command_table.h"
+#include "desktop_section.h"
 #include "image_view.h"
+#include "save_dialog.h"
 #include "user/driver.h"
 #include "viewer_fixture.h"
 
 namespace test {
 namespace {
 
-// A window that notes the commands it receives.
-WORD g_command = 0;
-WORD g_fromKey = 0;
-LRESULT RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) {
-    g_command = wParam;
-    g_fromKey = HIWORD(static_cast<DWORD>(lParam));
-    return 0;
-  }
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 HACCEL ViewerKeys() { return LoadAccelerators(GetProgramInstance(), kViewerKeysName); }
-
-// TranslateAccelerator with the viewer's keys for a key-down with or
-// without Ctrl; the command sent, 0 for none.
-WORD CommandOf(HWND recorder, WORD vk, bool ctrl) {
-  g_command = 0;
-  user::TheNullDriver().SetKeyDown(VK_CONTROL, ctrl);
-  MSG msg = {recorder, WM_KEYDOWN, vk, 1, 0, {}};
-  TranslateAccelerator(recorder, ViewerKeys(), &msg);
-  user::TheNullDriver().SetKeyDown(VK_CONTROL, false);
-  return g_command;
-}
 
 class ViewerKeysTest : public ViewerTest {
  protected:
@@ -60,38 +41,50 @@ class ViewerKeysTest : public ViewerTest {
   }
 };
 
-TEST_F(ViewerKeysTest, EachKeySendsItsCommand) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = RecordCommands;
-  wc.lpszClassName = "KeysTest:Recorder";
-  RegisterClass(&wc);
-  HWND recorder = CreateWindow(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
-  struct Case {
-    WORD vk;
-    bool ctrl;
-    WORD command;  // 0: none
-  } cases[] = {
-      {VK_RIGHT, false, kCmdNext},          {VK_NEXT, false, kCmdNext},
-      {VK_SPACE, false, kCmdNext},          {VK_LEFT, false, kCmdPrevious},
-      {VK_PRIOR, false, kCmdPrevious},      {VK_BACK, false, kCmdPrevious},
-      {VK_HOME, false, kCmdFirst},          {VK_END, false, kCmdLast},
-      {VK_UP, false, kCmdScrollUp},         {VK_DOWN, false, kCmdScrollDown},
-      {VK_RETURN, false, kCmdFullScreenEnlarge}, {VK_F11, false, kCmdFullScreenEnlarge},
-      {'O', true, kCmdOpen},                {'S', true, kCmdSave},
-      {'C', true, kCmdCopy},                {'V', true, kCmdPaste},
-      {'Q', true, kCmdExit},                {VK_F1, false, kCmdHelp},
-      {'O', false, 0},                      {VK_RIGHT, true, 0},
-      {VK_F10, false, 0},                   {VK_ESCAPE, false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << c.vk << (c.ctrl ? " with Ctrl" : ""));
-    EXPECT_EQ(CommandOf(recorder, c.vk, c.ctrl), c.command);
-    if (c.command) {
-      EXPECT_EQ(g_fromKey, 1);
-    }
+// The keys of the file commands, pressed with a picture shown: each does
+// what its menu item does, and keys without a command change nothing.
+TEST_F(ViewerKeysTest, TheFileKeysDoWhatTheirMenuItemsDo) {
+  WriteMag(File("a.mag"), 64, 40);
+  WriteMag(File("b.mag"), 64, 40);
+  Open(File("a.mag"));
+  FileAnswerHost host;  // every file dialog is cancelled
+  test::ReplaceSection(&user::DesktopHost::dialogs, &host);
+  RegisterDialogs(std::span(&kSaveDialogTemplate, 1));
+  const std::string title = Title();
+
+
+  std::string caption;
+  RunWithDialog(window->hwnd, [&] { Press('S', true); }, {[&](HWND dialog) {
+                  char text[64] = "";
+                  GetWindowText(dialog, text, sizeof text);
+                  caption = text;
+                  EndDialog(dialog, IDCANCEL);
+                }});
+  EXPECT_EQ(caption, "MAGで保存");
+
+  Press('O', true);
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_EQ(host.seen.title, "オープン");
+
+  user::TheClipboardHost().Clear();
+  Press('C', true);
+  ASSERT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  Press('V', true);
+  EXPECT_EQ(Title(), "Kova - " + File("notitle.mag"));
+
+  // O without Ctrl, Ctrl with an arrow and Escape are no commands.
+  ASSERT_EQ(window->OpenPath(File("a.mag").c_str()), 1);
+  const std::pair<WORD, bool> noCommands[] = {{'O', false}, {VK_RIGHT, true}, {VK_ESCAPE, false}};
+  for (const auto& [vk, ctrl] : noCommands) {
+    SCOPED_TRACE(vk);
+    Press(vk, ctrl);
+    EXPECT_EQ(window->currentIndex, 0);
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(host.asked, 1);
+    EXPECT_EQ(FindWindow("KovaFull", nullptr), 0);
   }
-  DestroyWindow(recorder);
-  UnregisterClass(wc.lpszClassName, 0);
+  test::ReplaceSection(&user::DesktopHost::dialogs, nullptr);
+  user::TheClipboardHost().Clear();
 }
 
 // Every key runs a command of the main window, and a command that has a
@@ -110,13 +103,13 @@ TEST_F(ViewerKeysTest, EveryKeyIsACommandShownBesideItsMenuItem) {
     }
     const char* tab = std::strchr(text, '\t');
     ASSERT_NE(tab, nullptr) << text;
-    EXPECT_GT(std::strlen(tab + 1), 1u) << text;
+    EXPECT_GT(std::strlen(tab + 1), 0u) << text;
   }
   DestroyMenu(bar);
 }
 
 TEST_F(ViewerKeysTest, KeysStepThroughTheListAndScrollThePicture) {
-  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 64, 1600);
+  for (int i = 0; i < 4; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 64, 1600);
   Open(File("p1.mag"));
   struct Step {
     WORD vk;
@@ -138,19 +131,22 @@ TEST_F(ViewerKeysTest, KeysStepThroughTheListAndScrollThePicture) {
   EXPECT_EQ(window->view->scrollY, client.bottom / 8);
 }
 
-TEST_F(ViewerKeysTest, EnterOpensTheEnlargedFullScreenAndEscapeLeavesIt) {
+TEST_F(ViewerKeysTest, EnterOrF11OpensTheEnlargedFullScreenAndEscapeLeavesIt) {
   WriteMag(File("a.mag"), 64, 40);
   Open(File("a.mag"));
-  Press(VK_RETURN);
-  HWND full = FindWindow("KovaFull", nullptr);
-  ASSERT_NE(full, 0);
-  EXPECT_EQ(GetFocus(), full);
-  Press(VK_RETURN);  // the full-screen window's keys are its own
-  Press(VK_ESCAPE);
-  EXPECT_FALSE(IsWindow(full));
-  EXPECT_EQ(FindWindow("KovaFull", nullptr), 0);
-  // The main window has the keyboard again.
-  EXPECT_EQ(GetFocus(), window->hwnd);
+  for (WORD key : {VK_RETURN, VK_F11}) {
+    SCOPED_TRACE(key);
+    Press(key);
+    HWND full = FindWindow("KovaFull", nullptr);
+    ASSERT_NE(full, 0);
+    EXPECT_EQ(GetFocus(), full);
+    Press(VK_RETURN);  // the full-screen window's keys are its own
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(full));
+    EXPECT_EQ(FindWindow("KovaFull", nullptr), 0);
+    // The main window has the keyboard again.
+    EXPECT_EQ(GetFocus(), window->hwnd);
+  }
 }
 
 // Without a picture the keys of the commands that need one do nothing: the

@@ -108,7 +108,7 @@ TEST_F(ViewerResourceTable, MnemonicsAreUniqueWithinEachMenu) {
       EXPECT_TRUE(letters.insert(letter).second) << "&" << letter << " twice: " << text;
     }
   });
-  EXPECT_EQ(menus, 6);  // the bar, its three menus, the settings and special-open popups
+  EXPECT_EQ(menus, 7);  // the bar, its four menus, the settings and special-open popups
   DestroyMenu(bar);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_section.h"
 #include "user/instance_link.h"
 #include "viewer_app.h"
 #include "viewer_fixture.h"
@@ -56,12 +57,12 @@ class ViewerHandOverTest : public ViewerTest {
     runtime_ = runtime;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    user::InstallInstanceLinkHost(&host_);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, &host_);
   }
   void TearDown() override {
     ViewerTest::TearDown();
     user::SyncInstanceLink();
-    user::InstallInstanceLinkHost(nullptr);
+    test::ReplaceSection(&user::DesktopHost::instanceLink, nullptr);
     std::filesystem::remove_all(runtime_);
   }
   // Serves the link until done() holds or 10 s have passed.
@@ -112,6 +113,26 @@ TEST_F(ViewerHandOverTest, ASecondStartHandsItsFileOverAndEnds) {
   EXPECT_EQ(window->currentIndex, 1);
   EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
   EXPECT_FALSE(IsIconic(window->hwnd));  // restored
+}
+
+// A damaged file or a folder handed over: the second start has ended before
+// the running viewer says why it shows neither.
+TEST_F(ViewerHandOverTest, TheSecondStartEndsBeforeTheMessageIsShown) {
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBytes(File("b.mag"), {'M', 'A', 'K', 'I'});
+  Open(File("a.mag"));
+  user::SyncInstanceLink();
+  std::vector<user::NullDialogHost::Box>& boxes = user::TheNullDialogHost().boxes;
+  boxes.clear();
+  for (const std::string& path : {File("b.mag"), dir}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(SecondStart("\"" + path + "\""));
+    EXPECT_TRUE(boxes.empty());
+    Drain();
+    EXPECT_EQ(boxes.size(), 1u);
+    boxes.clear();
+    EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop_section.h"
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
 #include "host.h"
@@ -30,11 +31,11 @@ class ViewerLayoutTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    user::InstallUserDriver(&driver);
+    test::ReplaceSection(&user::DesktopHost::windows, &driver);
   }
   void TearDown() override {
     ViewerTest::TearDown();
-    user::InstallUserDriver(nullptr);
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
   }
   // Places the window at (x, y) and lays it out for a picture.
   void OpenAt(int x, int y, int width, int height) {
@@ -81,7 +82,7 @@ TEST_F(ViewerLayoutTest, ALargePictureIsCutToTheScreenWithScrollBars) {
   EXPECT_EQ(bar.right - bar.left, 632);
 }
 
-TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
+TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeIsKept) {
   OpenAt(100, 50, 320, 200);
   RECT frame = WindowRect(window->hwnd);
   EXPECT_EQ(frame.left, 100);
@@ -94,10 +95,41 @@ TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeSnapsBack) {
   EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 0);
   EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 0);
 
+  // Larger than the picture: the window keeps the size, the view fills it
+  // and shows the picture in its middle, grey around it.
   MoveWindow(window->hwnd, 100, 50, 500, 400, TRUE);
   frame = WindowRect(window->hwnd);
-  EXPECT_EQ(frame.right - frame.left, 328);
-  EXPECT_EQ(frame.bottom - frame.top, 296);
+  EXPECT_EQ(frame.right - frame.left, 500);
+  EXPECT_EQ(frame.bottom - frame.top, 400);
+  view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 492);
+  EXPECT_EQ(view.bottom - view.top, 400 - 46 - 50);
+  EXPECT_EQ(ChildRect(window->statusLine->hwnd).top, 31 + 304);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 0);
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 0);
+  Drain();
+  const COLORREF grey = GetSysColor(COLOR_BTNSHADOW);
+  auto shown = [&](int x, int y) {
+    HDC dc = GetDC(window->view->hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window->view->hwnd, dc);
+    return c;
+  };
+  const int x0 = (492 - 320) / 2, y0 = (304 - 200) / 2;
+  const RGBQUAD& first = window->current.colors[window->current.bits[0]];
+  EXPECT_EQ(shown(x0 - 1, y0), grey);
+  EXPECT_EQ(shown(x0, y0 - 1), grey);
+  EXPECT_EQ(shown(x0, y0), RGB(first.rgbRed, first.rgbGreen, first.rgbBlue));
+  EXPECT_EQ(shown(x0 + 320, y0 + 199), grey);
+
+  // Smaller: the window keeps that size too, and the picture scrolls.
+  MoveWindow(window->hwnd, 100, 50, 208, 250, TRUE);
+  EXPECT_EQ(WindowRect(window->hwnd).right - 100, 208);
+  view = ChildRect(window->view->hwnd);
+  EXPECT_EQ(view.right - view.left, 200);
+  EXPECT_EQ(view.bottom - view.top, 250 - 46 - 50);
+  EXPECT_EQ(Range(window->view->hwnd, SB_HORZ), 320 - (200 - 17));
+  EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 200 - (154 - 17));
 }
 
 TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
@@ -137,12 +169,14 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_EQ(window->currentIndex, 0);
 
   // Another extension that does not decode (no Pi reader takes a MAG file)
-  // changes nothing; one that does brings a list of its own, every slot
-  // emptied first.
+  // keeps the picture, at the position of its own list; one that does
+  // brings a list of its own, every slot emptied first.
   HBITMAP shown = window->current.bitmap;
   EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 0);
-  EXPECT_EQ(window->list.count, 3);
+  EXPECT_EQ(window->list.count, 1);
+  EXPECT_EQ(window->currentIndex, 0);
   EXPECT_EQ(window->current.bitmap, shown);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
   WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
   EXPECT_EQ(window->OpenPath(File("c.pi").c_str()), 1);
   EXPECT_EQ(window->list.count, 1);
@@ -182,10 +216,27 @@ TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
   window->OpenPath(File("pics/a.mag").c_str());
   EXPECT_EQ(window->current.width, 48);
   // Typed in another case, with no exact name: the file that differs only
-  // in case ("Pics" comes first in byte order), its name as the list has it.
+  // in case ("Pics" comes first in byte order), its path as the disk
+  // spells it.
   window->OpenPath(File("PICS/A.MAG").c_str());
   EXPECT_EQ(window->current.width, 40);
-  EXPECT_EQ(std::string(window->path), File("PICS/a.mag"));
+  EXPECT_EQ(std::string(window->path), File("Pics/a.mag"));
+  EXPECT_EQ(Title(), "Kova - " + File("Pics/a.mag"));
+}
+
+// The list matches the extension in any case: a file of the same folder
+// whose extension is written otherwise keeps the list and the slots.
+TEST_F(ViewerTest, AnotherFileOfTheListWithItsExtensionInAnotherCaseKeepsTheSlots) {
+  for (const char* name : {"a.mag", "b.MAG", "c.Mag"}) WriteMag(File(name), 16, 8);
+  Open(File("a.mag"));
+  ASSERT_EQ(window->list.count, 3);
+  ASSERT_EQ(window->SlotIndex(2), 1);  // b.MAG prefetched
+  const HBITMAP a = window->Slot(1).bitmap, b = window->Slot(2).bitmap;
+  EXPECT_EQ(window->OpenPath(File("b.MAG").c_str()), 1);
+  EXPECT_EQ(window->currentIndex, 1);
+  EXPECT_EQ(window->current.bitmap, b);  // shown without decoding
+  EXPECT_EQ(window->Slot(0).bitmap, a);
+  EXPECT_EQ(Title(), "Kova - " + File("b.MAG"));
 }
 
 TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
@@ -208,7 +259,7 @@ TEST_F(ViewerTest, AFileCp932CannotNameIsListedAndShownUnderItsStandIn) {
 }
 
 TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) {
-  for (int i = 0; i < 10; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 10; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   Command(kCmdNext);  // shows 5, prefetches 6
   window->ShowEntry(4);
@@ -233,6 +284,29 @@ TEST_F(ViewerTest, SteppingShowsThePrefetchedPictureAndDecodesTheNextNeighbour) 
   EXPECT_EQ(window->Slot(2).bitmap, six);
 }
 
+// The previous neighbour is prefetched only from entry 2 on: stepping back
+// to entry 1 leaves entry 0 undecoded until it is shown.
+TEST_F(ViewerTest, EntryZeroIsNeverPrefetchedBackwards) {
+  for (const char* name : {"a.mag", "b.mag", "c.mag"}) WriteMag(File(name), 16, 8);
+  Open(File("c.mag"));
+  struct Step {
+    WORD command;  // 0: none, the opened file
+    int32_t shown, slot0, slot2;
+  } steps[] = {
+      {0, 2, 1, -1},              // the last entry: its previous one is prefetched
+      {kCmdPrevious, 1, -1, 2},   // entry 0 is not
+      {kCmdPrevious, 0, -1, 1},   // shown, and decoded only now
+  };
+  for (const Step& s : steps) {
+    if (s.command) Command(s.command);
+    SCOPED_TRACE(s.shown);
+    EXPECT_EQ(window->currentIndex, s.shown);
+    EXPECT_EQ(window->SlotIndex(1), s.shown);
+    EXPECT_EQ(window->SlotIndex(0), s.slot0);
+    EXPECT_EQ(window->SlotIndex(2), s.slot2);
+  }
+}
+
 TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
   for (const char* name : {"a.mag", "b.mag", "c.mag"}) WriteMag(File(name), 16, 8);
   TheViewerState().handoffActive = 1;
@@ -245,7 +319,7 @@ TEST_F(ViewerTest, NoNeighbourIsPrefetchedDuringAHandOver) {
 // Each picture stays the interval: the next one waits for the main window's
 // timer, which only the clock makes due, and the display ends on the last.
 TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLast) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
   Open(File("p1.mag"));
   Command(kCmdContinuous);
@@ -269,7 +343,7 @@ TEST_F(ViewerTest, ContinuousDisplayShowsEachPictureForTheIntervalAndEndsOnTheLa
 // stops it and is itself dropped: no minimising, no step; Shift alone does
 // not.
 TEST_F(ViewerTest, AClickAKeyOrACommandStopsTheContinuousDisplay) {
-  for (int i = 0; i < 5; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16, 8);
+  for (int i = 0; i < 5; ++i) WriteMag(File(test::Numbered("p", i, ".mag")), 16, 8);
   Open(File("p4.mag"));
   struct Case {
     UINT message;
@@ -502,7 +576,7 @@ TEST_F(ViewerTest, HandOverOpensTheStringAsOnePath) {
   EXPECT_EQ(window->currentIndex, 1);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);  // past the end
   EXPECT_EQ(window->currentIndex, 1);
-  handOver("\"" + File("a.mag") + "\"");
+  handOver(std::string("\"").append(File("a.mag")).append("\""));
   EXPECT_EQ(window->currentIndex, 0);
   EXPECT_EQ(TheViewerState().handoffActive, 0);
   SendMessage(window->hwnd, kHandOverMessage, kHandOverNext + 1, 0);  // no such request

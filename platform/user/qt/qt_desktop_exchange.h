@@ -1,12 +1,14 @@
-// The Qt hosts of the clipboard and of drag-and-drop (user/desktop_exchange.h),
+// The Qt sections of the clipboard and of drag-and-drop (user/desktop.h),
 // installed by InstallQtDriver.
 #pragma once
+
+#include "user/desktop.h"
 
 namespace qtdriver {
 
 // CF_DIB over QClipboard as image/bmp, also offered as an image.
-void InstallQtClipboard();
+user::ClipboardHost* QtClipboardSection();
 // File drops on every window (text/uri-list) and QDrag for a drag out.
-void InstallQtDragDrop();
+user::DragHost* QtDragSection();
 
 }  // namespace qtdriver

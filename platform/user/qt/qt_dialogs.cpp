@@ -48,7 +48,6 @@
 
 #include "host.h"
 #include "qt_window.h"
-#include "user/dialog_host.h"
 #include "user/user_core.h"
 
 namespace qtdriver {
@@ -440,11 +439,11 @@ void InstallQtTranslation() {
     QCoreApplication::installTranslator(translator);
 }
 
-void InstallDialogHost() {
+user::DialogHost* QtDialogSection() {
   InstallQtTranslation();
   // Lives to process exit, as the driver does.
   static QtDialogHost* dialogHost = new QtDialogHost;
-  user::InstallDialogHost(dialogHost);
+  return dialogHost;
 }
 
 }  // namespace qtdriver

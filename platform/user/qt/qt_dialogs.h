@@ -1,10 +1,13 @@
 // The desktop's message box, file and colour dialogs for the dialog manager
-// (user/dialog_host.h), shown while the program's own queue keeps running.
+// (the dialogs section of user/desktop.h), shown while the program's own queue keeps running.
 #pragma once
+
+#include "user/desktop.h"
 
 namespace qtdriver {
 
-// Installs the Qt dialog host; needs the QApplication to exist.
-void InstallDialogHost();
+// The Qt dialogs section (and Qt's own texts in the user's language); needs
+// the QApplication to exist.
+user::DialogHost* QtDialogSection();
 
 }  // namespace qtdriver

@@ -14,7 +14,7 @@
 
 #include "qt_desktop_exchange.h"
 #include "qt_window.h"
-#include "user/desktop_exchange.h"
+#include "user/driver.h"
 
 namespace qtdriver {
 namespace {
@@ -109,10 +109,10 @@ class QtDrag final : public user::DragHost {
 
 }  // namespace
 
-void InstallQtDragDrop() {
+user::DragHost* QtDragSection() {
   static QtDrag drag;
   qApp->installEventFilter(new DropFilter(qApp));
-  user::InstallDragHost(&drag);
+  return &drag;
 }
 
 }  // namespace qtdriver

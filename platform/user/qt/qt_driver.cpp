@@ -317,13 +317,13 @@ void InstallQtDriver(int& argc, char** argv) {
   static auto* application = new QApplication(argc, argv);
   application->setQuitOnLastWindowClosed(false);
   driver = new qtdriver::QtDriver;
-  user::InstallUserDriver(driver);
-  qtdriver::InstallTextRasterizer();
-  qtdriver::InstallQtClipboard();
-  qtdriver::InstallQtDragDrop();
-  qtdriver::InstallDialogHost();
-  qtdriver::InstallHelpWindow();
-  qtdriver::InstallInstanceLink();
+  user::InstallDesktop({.windows = driver,
+                        .clipboard = qtdriver::QtClipboardSection(),
+                        .drag = qtdriver::QtDragSection(),
+                        .dialogs = qtdriver::QtDialogSection(),
+                        .help = qtdriver::QtHelpSection(),
+                        .instanceLink = qtdriver::QtInstanceLinkSection(),
+                        .text = qtdriver::QtTextSection()});
   qtdriver::ProbeFrames();
   QSize screen = QGuiApplication::primaryScreen()->size();
   SetScreenSize(screen.width(), screen.height());

@@ -11,7 +11,7 @@
 
 // Creates the QApplication (asking for the xcb platform when DISPLAY is set
 // and QT_QPA_PLATFORM is not, since the programs place windows, capture the
-// mouse and move the pointer, which Wayland clients may not), installs the
-// driver into the user layer and the text rasterizer into gdi. Qt may take
+// mouse and move the pointer, which Wayland clients may not) and installs
+// every section of the desktop (user/desktop.h) over Qt. Qt may take
 // its own options out of argv. Call it once; later calls do nothing.
 void InstallQtDriver(int& argc, char** argv);

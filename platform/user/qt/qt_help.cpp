@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "shell_exec.h"
+#include "user/desktop.h"
 
 namespace qtdriver {
 namespace {
@@ -57,9 +58,9 @@ struct HelpWindow : user::HelpHost {
 
 }  // namespace
 
-void InstallHelpWindow() {
+user::HelpHost* QtHelpSection() {
   static HelpWindow window;
-  user::InstallHelpHost(&window);
+  return &window;
 }
 
 QTextBrowser* HelpBrowser() { return Browser(); }

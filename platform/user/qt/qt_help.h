@@ -2,12 +2,14 @@
 // with numbered topic anchors, see shell_exec.h).
 #pragma once
 
+#include "user/desktop.h"
+
 class QTextBrowser;
 
 namespace qtdriver {
 
-// Makes the help window WinHelp's host (InstallQtDriver does it).
-void InstallHelpWindow();
+// The help section: the help window WinHelp shows its files in.
+user::HelpHost* QtHelpSection();
 // The help window, null until the first request made it.
 QTextBrowser* HelpBrowser();
 

@@ -10,6 +10,7 @@
 
 #include <map>
 
+#include "user/desktop.h"
 #include "user/instance_link.h"
 
 namespace qtdriver {
@@ -52,12 +53,12 @@ void Sync() {
 
 }  // namespace
 
-void InstallInstanceLink() {
+user::InstanceLinkHost* QtInstanceLinkSection() {
   static auto* host = new QtLinkHost;
-  user::InstallInstanceLinkHost(host);
   QObject::connect(LinkTimer(), &QTimer::timeout, Sync);
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    Sync);
+  return host;
 }
 
 }  // namespace qtdriver

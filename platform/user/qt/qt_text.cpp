@@ -27,6 +27,7 @@
 
 #include "gdi/gdi_objects.h"
 #include "host.h"
+#include "user/desktop.h"
 
 namespace qtdriver {
 namespace {
@@ -200,6 +201,6 @@ constexpr TextRasterizer kRasterizer = {Draw, Measure, Metrics};
 
 const char* FamilyFor(const LOGFONT& logFont) { return AliasFor(logFont).family; }
 
-void InstallTextRasterizer() { SetTextRasterizer(&kRasterizer); }
+const TextRasterizer* QtTextSection() { return &kRasterizer; }
 
 }  // namespace qtdriver

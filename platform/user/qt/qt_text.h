@@ -3,11 +3,12 @@
 #pragma once
 
 #include "gdi.h"
+#include "user/desktop.h"
 
 namespace qtdriver {
 
-// Installs the rasterizer into gdi; needs the QApplication to exist.
-void InstallTextRasterizer();
+// The text section: gdi's text drawn with Qt; needs the QApplication to exist.
+const TextRasterizer* QtTextSection();
 
 // The installed font family drawn for a LOGFONT's face ("ＭＳ ゴシック" -> Noto Sans Mono CJK JP).
 const char* FamilyFor(const LOGFONT& logFont);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "user/desktop.h"
 #include "user/instance_link.h"
 
 namespace {
@@ -101,7 +102,7 @@ int Race(const char* out, const char* className, const char* text, size_t count)
 
 int main(int argc, char** argv) {
   // As the programs' drivers do, before anything else.
-  user::InstallInstanceLinkHost(&gHost);
+  user::InstallDesktop({.instanceLink = &gHost});
   if (argc == 4 && std::strcmp(argv[3], "serve") == 0) return Serve(argv[1], argv[2], 1);
   if (argc == 6 && std::strcmp(argv[3], "race") == 0)
     return Race(argv[1], argv[2], argv[4], static_cast<size_t>(std::atoi(argv[5])));

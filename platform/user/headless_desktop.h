@@ -1,13 +1,28 @@
-// The null driver: the host of headless runs. Native windows are records in
-// memory, the screen is a fixed 1024 x 768 with fixed frame metrics, and the
-// clock advances only through Wait timeouts and AdvanceClock, so timers are
-// exact and nothing sleeps. Tests read its records and feed input through
-// the core's entry points in driver.h.
+// The headless desktop: the stand-in for every section of user/desktop.h,
+// which runs wherever no host is installed (tests, the headless tools).
+//
+//   windows       NullDriver: native windows as records, a fixed 1024 x 768
+//                 screen with fixed frame metrics, a clock that advances only
+//                 through Wait timeouts and AdvanceClock, so timers are exact
+//                 and nothing sleeps
+//   clipboard     MemoryClipboard: the image kept in memory
+//   drag          LocalDrag: the drag ends at once where the pointer is, over
+//                 this program's own windows
+//   dialogs       NullDialogHost: controls stay records (the core's own
+//                 controls take mouse and key messages), every message box is
+//                 recorded and answered with its default button, file and
+//                 colour dialogs are cancelled
+//   help          RecordingHelp: the requests are recorded
+//   instanceLink  none: nothing is announced, FindWindow finds no other program
+//   text          none: text draws nothing and measures 0 x 0
+//
+// Tests read the records and feed input through the entry points of
+// user/driver.h.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "user/driver.h"
 
@@ -44,7 +59,7 @@ class NullDriver : public UserDriver {
   void SetNativeStyle(HWND hwnd, DWORD style, DWORD exStyle) override;
   void SetGeometry(HWND hwnd, const WindowGeometry& geometry) override;
   void Show(HWND hwnd, ShowState state) override;
-  void Activate(HWND hwnd) override { activated_ = hwnd; }
+  void Activate(HWND) override {}
   void SetTitle(HWND hwnd, const char* text) override;
   void SetIcon(HWND hwnd, const PictureView& icon) override;
   void Present(HWND hwnd, const RECT& rect) override;
@@ -72,11 +87,7 @@ class NullDriver : public UserDriver {
   // The window whose menu bar OpenMenuBar opened last.
   HWND MenuBarOpened() const { return menuBarOpened_; }
   HWND Capture() const { return capture_; }
-  HWND Activated() const { return activated_; }
   const PictureView& Cursor() const { return cursor_; }
-  // Called by a Wait without limit, which otherwise reports that nothing can
-  // arrive; it returns true when it gave the queue something.
-  void SetIdleHandler(std::function<bool()> idle) { idle_ = std::move(idle); }
 
  private:
   std::map<HWND, NativeWindow> windows_;
@@ -84,12 +95,70 @@ class NullDriver : public UserDriver {
   POINT cursorPos_ = {};
   PictureView cursor_ = {};
   HWND capture_ = 0;
-  HWND activated_ = 0;
   UINT popupChoice_ = 0;
   HMENU lastPopup_ = 0;
   HWND menuBarOpened_ = 0;
   std::map<int, bool> keys_;
-  std::function<bool()> idle_;
 };
+
+NullDriver& TheNullDriver();
+
+class MemoryClipboard final : public ClipboardHost {
+ public:
+  bool SetImage(const std::vector<uint8_t>& bmpFile) override;
+  void Clear() override;
+  bool GetImage(std::vector<uint8_t>& bmpFile) override;
+  bool HasImage() override { return has_; }
+
+ private:
+  std::vector<uint8_t> image_;
+  bool has_ = false;
+};
+MemoryClipboard& TheMemoryClipboard();
+
+class LocalDrag final : public DragHost {
+ public:
+  bool DragFile(HWND source, const std::string& hostPath, const PictureView& refused,
+                const PictureView& accepted) override;
+};
+LocalDrag& TheLocalDrag();
+
+class NullDialogHost : public DialogHost {
+ public:
+  struct Box {
+    HWND owner;
+    std::string text, caption;
+    UINT style;
+  };
+  void CreateControl(HWND, ControlKind, DWORD, const char*, HFONT) override {}
+  void SetControlText(HWND, const char*) override {}
+  void SetControlCheck(HWND, bool) override {}
+  void FocusControl(HWND) override {}
+  int MessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
+  bool ChooseFile(const FileRequest& request, std::string* path) override;
+  bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool fullOpen) override;
+
+  std::vector<Box> boxes;
+};
+NullDialogHost& TheNullDialogHost();
+
+// What the recording help was last asked.
+struct HelpRequest {
+  int shows = 0;
+  int closes = 0;
+  char hostPath[MAX_PATH_BYTES] = {};
+  char anchor[16] = {};
+};
+class RecordingHelp final : public HelpHost {
+ public:
+  bool Show(const char* hostPath, const char* anchor) override;
+  void Close() override { ++last_.closes; }
+  const HelpRequest& Last() const { return last_; }
+
+ private:
+  HelpRequest last_;
+};
+RecordingHelp& TheRecordingHelp();
+const HelpRequest& LastHelpRequest();
 
 }  // namespace user

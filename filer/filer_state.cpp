@@ -1,0 +1,6 @@
+#include "filer_state.h"
+
+FilerState& TheFilerState() {
+  static FilerState state;
+  return state;
+}

@@ -1,0 +1,14 @@
+// A real X server with a window manager for the tests that need one.
+#pragma once
+
+#include <string>
+
+namespace wmtest {
+
+// Starts Xvfb (1280 x 1024) on a display it chooses and openbox on it,
+// waits until openbox frames windows, and points DISPLAY and Qt's platform
+// at it; both end with this process. false with *skipReason when Xvfb or
+// openbox is missing, with *failure when one did not start.
+bool StartXvfbWithOpenbox(std::string* skipReason, std::string* failure);
+
+}  // namespace wmtest
