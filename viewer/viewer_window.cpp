@@ -559,6 +559,18 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   char status[kStatusTextBytes];
   wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
+  // One line: a comment's line breaks (any run of control bytes, which are
+  // never part of a double-byte character) are shown as one blank.
+  char* out = status;
+  for (const char* in = status; *in;) {
+    if (static_cast<BYTE>(*in) >= ' ') {
+      *out++ = *in++;
+      continue;
+    }
+    while (*in && static_cast<BYTE>(*in) < ' ') ++in;
+    *out++ = ' ';
+  }
+  *out = 0;
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
   lstrcat(status, zoom);
