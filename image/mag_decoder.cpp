@@ -319,6 +319,11 @@ bool MagUnitPathAvailable(MagUnitPath path) {
   return false;
 }
 
+// The row loops inlined here are sensitive to where they fall against the
+// processor's 64-byte fetch blocks (the plain 256-colour path moved by 10-20%
+// with unrelated changes elsewhere in the library): a fixed alignment keeps
+// their speed from depending on what is linked before them.
+__attribute__((aligned(64)))
 int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
                    DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
                    ImageError* error) {
