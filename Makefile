@@ -1,5 +1,5 @@
 # Entry points; see README.md.
-.PHONY: setup run test
+.PHONY: setup run test deb
 
 setup:
 	scripts/setup.sh
@@ -10,3 +10,7 @@ run: setup
 test:
 	KOVA_WERROR=ON scripts/setup.sh
 	scripts/test.sh
+
+# The Debian package of build/: build/kova_VERSION_amd64.deb.
+deb: setup
+	cd build && cpack -G DEB

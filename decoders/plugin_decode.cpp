@@ -15,6 +15,7 @@
 #include "bmp_decoder.h"
 #include "large_buffer.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 
 namespace {
@@ -70,7 +71,10 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
   // The size query stops after the header; the picture decodes it all.
   const PixelTarget target =
       command == kDecodeGetSize ? kProbeOnly : PixelTarget{BufferRows, &pixels};
-  if (!kDecoders[static_cast<int>(format)](bytes.data(), bytes.size(), &facts, target, nullptr))
+  Decoder decode = kDecoders[static_cast<int>(format)];
+  MkiHeader mki;
+  if (format == PluginFormat::kMag && ScanMkiHeader(bytes.data(), bytes.size(), &mki)) decode = DecodeMkiBytes;
+  if (!decode(bytes.data(), bytes.size(), &facts, target, nullptr))
     return kDecodeUnreadable;
   KeepMagRectangle(&facts, pixels.get());
   const KovaImage& image = facts.image;

@@ -1,12 +1,12 @@
-// The decoding behind the three decoder plug-ins (deckova.so for MAG,
-// deckpi.so for Pi, deckdib.so for BMP): each plug-in's ImageDecode is
+// The decoding behind the three decoder plug-ins (deckova.so for MAG and
+// MAKI01, deckpi.so for Pi, deckdib.so for BMP): each plug-in's ImageDecode is
 // DecodeImageFile with its own format.
 #pragma once
 
 #include "image_decode.h"
 
 // Which of the system's decoders a plug-in reads its files with; the file's
-// extension plays no part.
+// extension plays no part (kMag: MAG, or MAKI01 by its signature).
 enum class PluginFormat { kMag, kPi, kBmp };
 
 // Results other than 0 (success).

@@ -37,4 +37,5 @@ enum ViewerCommand : WORD {
   kCmdZoomFit = 162,  // the whole picture as large as the screen holds it
   kCmdZoom1 = 171,    // a whole factor: kCmdZoom1 + n - 1 is n times (0 is 1 time)
   kCmdZoom8 = 178,
+  kCmdAspectCorrection = 180,  // View: show non-square pixels square, on and off
 };

@@ -10,6 +10,8 @@
 
 #include "brisa.h"
 #include "filer_state.h"
+#include "pi_decoder.h"
+#include "pixel_aspect.h"
 #include "shell_exec.h"
 
 namespace {
@@ -188,8 +190,14 @@ int DecodeThumbnail(HWND hwnd, ThumbnailEntry& entry, const char* path) {
 
   DecodeSize size = {};
   if (g_decoder.imageDecode(hwnd, path, kDecodeGetSize, &size) != 0) return 0;
+  // A Pi picture of pixels that are not square fits the box as it is shown:
+  // stretched to square pixels (the rows and columns are scaled apart).
+  int32_t shownWidth = size.width, shownHeight = size.height;
+  PiHeader pi;
+  if (lstrcmpi(ext, ".pi") == 0 && ReadPiHeader(path, &pi))
+    AspectSize(size.width, size.height, pi.n, pi.m, &shownWidth, &shownHeight);
   int tw, th;
-  if (!ThumbnailSize(size.width, size.height, &tw, &th)) return 0;
+  if (!ThumbnailSize(shownWidth, shownHeight, &tw, &th)) return 0;
 
   HGLOBAL block = 0;
   void* locked = nullptr;

@@ -16,6 +16,7 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::kTooManyColors: return "too many colours for the format";
     case ImageError::kBadWidth: return "width the format cannot store";
     case ImageError::kUnknownExtension: return "unknown file extension";
+    case ImageError::kNotMki: return "not a MAKI01 file";
     case ImageError::kBadArgument: return "bad argument";
   }
   return "unknown error";

@@ -17,7 +17,8 @@ enum class ImageError {
   kTooManyColors,    // more colours, or pixel values, than the format holds
   kBadWidth,         // a width the format cannot store
   kUnknownExtension,  // no decoder for the file's extension
-  kBadArgument       // a caller's argument out of range (no picture, a colour count)
+  kNotMki,            // no MAKI01 signature
+  kBadArgument        // a caller's argument out of range (no picture, a colour count)
 };
 
 // A short English reason, for messages of tools ("truncated pixel data").

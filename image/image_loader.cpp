@@ -5,7 +5,9 @@
 #include "brisa.h"
 #include "bmp_decoder.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
+#include "true_colour_bmp.h"
 
 namespace {
 
@@ -23,12 +25,19 @@ LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image, Imag
   *facts = PictureFacts{};
   char ext[MAX_PATH_BYTES];
   MYMAKEPATH(ext, path, "", "", "", nullptr);
-  if (lstrcmpi(ext, ".bmp") == 0)
-    return LoadBmpFile(path, hdc, image, error) ? kLoadedBmp : kLoadFailed;
+  if (lstrcmpi(ext, ".bmp") == 0) {
+    ImageError why = ImageError::kNone;
+    if (LoadBmpFile(path, hdc, image, &why)) return kLoadedBmp;
+    // A true-colour file opens with its colours reduced to 256.
+    if (why != ImageError::kUnsupported) return Failed(error, why);
+    return LoadTrueColourBmpFile(path, hdc, image, &facts->reduced, error) ? kLoadedBmp : kLoadFailed;
+  }
   if (lstrcmpi(ext, ".pi") == 0)
     return LoadPiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   if (lstrcmpi(ext, ".mag") == 0)
     return LoadMagWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
+  if (lstrcmpi(ext, ".mki") == 0)
+    return LoadMkiWithFacts(path, hdc, image, facts, error) ? kLoadedMagOrPi : kLoadFailed;
   return Failed(error, ImageError::kUnknownExtension);
 }
 

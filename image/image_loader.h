@@ -35,7 +35,8 @@ LoadedKind LoadImageFile(int slot, int listIndex, ImageLoader& loader,
                          ImageError* error = nullptr);
 
 // Chooses the decoder by path's extension (any case) and decodes the file
-// into image; *facts (when given) gets what a MAG or Pi file says about
-// itself, a BMP file zeroes it.
+// into image; *facts (when given) gets what a MAG, Pi or MKI file says about
+// itself, a BMP file zeroes it (a true-colour one, reduced to 256 colours,
+// sets reduced when it had more).
 LoadedKind LoadImageByExtension(const char* path, HDC hdc, DibImage* image,
                                 ImageError* error = nullptr, PictureFacts* facts = nullptr);

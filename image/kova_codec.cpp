@@ -14,6 +14,7 @@
 #include "image_error.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
 
@@ -39,6 +40,7 @@ KOVA_SAME_REASON(KOVA_WRITE_FAILED, kWriteFailed);
 KOVA_SAME_REASON(KOVA_TOO_MANY_COLORS, kTooManyColors);
 KOVA_SAME_REASON(KOVA_BAD_WIDTH, kBadWidth);
 KOVA_SAME_REASON(KOVA_UNKNOWN_EXTENSION, kUnknownExtension);
+KOVA_SAME_REASON(KOVA_NOT_MKI, kNotMki);
 KOVA_SAME_REASON(KOVA_BAD_ARGUMENT, kBadArgument);
 #undef KOVA_SAME_REASON
 constexpr KovaError kLastKovaError = KOVA_BAD_ARGUMENT;
@@ -53,6 +55,7 @@ Decoder DecoderOf(KovaFormat format) {
     case KOVA_FORMAT_MAG: return DecodeMagBytes;
     case KOVA_FORMAT_PI: return DecodePiBytes;
     case KOVA_FORMAT_BMP: return DecodeBmpBytes;
+    case KOVA_FORMAT_MKI: return DecodeMkiBytes;
     default: return nullptr;
   }
 }
@@ -62,6 +65,7 @@ ImageError NotOfFormat(KovaFormat format) {
   switch (format) {
     case KOVA_FORMAT_PI: return ImageError::kNotPi;
     case KOVA_FORMAT_BMP: return ImageError::kNotBmp;
+    case KOVA_FORMAT_MKI: return ImageError::kNotMki;
     default: return ImageError::kNotMag;
   }
 }
@@ -158,6 +162,10 @@ KovaFormat kova_detect(const void* data, size_t size) {
   if (size >= static_cast<size_t>(kMagSignatureBytes) &&
       std::memcmp(p, kMagSignature, kMagSignatureBytes) == 0)
     return KOVA_FORMAT_MAG;
+  if (size >= static_cast<size_t>(kMkiSignatureBytes) &&
+      (std::memcmp(p, kMkiSignatureA, kMkiSignatureBytes) == 0 ||
+       std::memcmp(p, kMkiSignatureB, kMkiSignatureBytes) == 0))
+    return KOVA_FORMAT_MKI;
   if (size >= 2 && p[0] == 'P' && p[1] == 'i') return KOVA_FORMAT_PI;
   if (size >= 2 && p[0] == 'B' && p[1] == 'M') return KOVA_FORMAT_BMP;
   return KOVA_FORMAT_UNKNOWN;

@@ -1,4 +1,4 @@
-/* kova_codec.h: MAG, Pi and BMP pictures in memory, for programs outside
+/* kova_codec.h: MAG, Pi, BMP and MAKI01 pictures in memory, for programs outside
  * Kova too (libkovacodec.so.1). Plain C; every call is safe on any input
  * bytes. Results: 1 success, 0 failure (the reason in *error). */
 #ifndef KOVA_CODEC_H
@@ -17,7 +17,8 @@ typedef enum KovaFormat {
   KOVA_FORMAT_UNKNOWN = 0,
   KOVA_FORMAT_MAG = 1,
   KOVA_FORMAT_PI = 2,
-  KOVA_FORMAT_BMP = 3
+  KOVA_FORMAT_BMP = 3,
+  KOVA_FORMAT_MKI = 4 /* MAKI01, decoding only (since version 1.2 of the library) */
 } KovaFormat;
 
 /* Why a call failed; kova_error_text says it in words. New reasons are
@@ -37,8 +38,9 @@ typedef enum KovaError {
   KOVA_TOO_MANY_COLORS,   /* more colours, or pixel values, than the format holds */
   KOVA_BAD_WIDTH,         /* a width the format cannot store */
   KOVA_UNKNOWN_EXTENSION, /* (not from these calls) */
-  KOVA_BAD_ARGUMENT       /* a null or out-of-range argument (earlier builds of
-                             the library said KOVA_BAD_HEADER) */
+  KOVA_NOT_MKI,           /* no MAKI01 signature */
+  KOVA_BAD_ARGUMENT       /* a null or out-of-range argument (since version 1.2;
+                             earlier ones said KOVA_BAD_HEADER) */
 } KovaError;
 
 /* A decoded picture: width x height 8-bit palette indexes, top-down, rows of
@@ -46,7 +48,7 @@ typedef enum KovaError {
  * Texts are CP932 bytes as stored in the file, NUL-terminated. */
 typedef struct KovaImage {
   int32_t width, height;   /* as displayed (MAG: the display rectangle's width;
-                              200-line MAG: rows already doubled) */
+                              200-line MAG, MKI: rows already doubled) */
   int32_t colors;          /* 16 or 256 */
   uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
                               more than 4 planes may give more) */
@@ -54,7 +56,7 @@ typedef struct KovaImage {
   KovaFormat format;       /* what it was decoded from */
   char author[64];         /* MAG: the id block's user name; Pi: the "User:" name */
   char comment[1024];      /* MAG comment / Pi memo, line breaks kept */
-  /* MAG facts */
+  /* MAG facts (MKI: the place and line200 too) */
   int32_t display_left, display_top; /* the picture's place on the screen */
   int32_t line200;                   /* 1: stored with half the rows (mode bit 0) */
   uint8_t machine_code, machine_flag, screen_mode;

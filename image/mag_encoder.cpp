@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 
 namespace {
 
@@ -131,6 +132,10 @@ void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD width, DWOR
   std::memset(id, ' ', kMagIdBytes);
   for (int i = 0; fields.idText && i < kMagIdBytes && fields.idText[i]; ++i)
     id[i] = static_cast<BYTE>(fields.idText[i]);
+  // The earlier format's text block keeps its machine code and user name.
+  if (std::memcmp(id, kMkiSignatureA, kMkiSignatureBytes) == 0 ||
+      std::memcmp(id, kMkiSignatureB, kMkiSignatureBytes) == 0)
+    std::memcpy(id, kMagSignature, kMagSignatureBytes);
   if (std::memcmp(id, kMagSignature, kMagSignatureBytes) != 0) {
     std::memset(id, ' ', kMagIdBytes);
     std::memcpy(id, kKovaMagIdText, sizeof kKovaMagIdText - 1);

@@ -54,7 +54,7 @@ int SaveMag(const char* path, HDC, const DibImage* image, const char* idText, co
   // 256-colour file (its colour table is kept whole).
   fields.colors256 = image->width > 0 && image->height > 0 &&
                      AnyPixelFrom16(image->bits, image->stride, image->width, image->height);
-  if (source && source->image.format == KOVA_FORMAT_MAG) {
+  if (source && (source->image.format == KOVA_FORMAT_MAG || source->image.format == KOVA_FORMAT_MKI)) {
     const KovaImage& was = source->image;
     fields.colors256 = fields.colors256 || was.colors == 256;
     fields.machineCode = was.machine_code;

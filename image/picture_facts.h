@@ -18,6 +18,7 @@ struct PictureFacts {
   KovaImage image;
   int paletteEntries;
   int32_t pictureLeft, pictureWidth;
+  bool reduced;  // a true-colour picture's colours were reduced on loading
 };
 
 // Where a decoder writes the pixels: asked once, when the header has been

@@ -68,8 +68,8 @@ gboolean StopLoad(gpointer data, GError** error) {
   KovaImage image{};
   KovaError reason = KOVA_OK;
   gboolean ok = kova_decode(context->bytes->data, context->bytes->len, KOVA_FORMAT_UNKNOWN, &image, &reason);
-  if (ok && image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI)
-    ok = Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a MAG or Pi picture");
+  if (ok && image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI && image.format != KOVA_FORMAT_MKI)
+    ok = Refuse(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "not a MAG, Pi or MKI picture");
   else if (!ok)
     Refuse(error, reason == KOVA_OUT_OF_MEMORY ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
                                                : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
@@ -96,13 +96,15 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
   // "Pi" is a weak signature: the relevance stays below the MAG one.
   static GdkPixbufModulePattern signatures[] = {
       {const_cast<gchar*>("MAKI02  "), nullptr, 100},
+      {const_cast<gchar*>("MAKI01A "), nullptr, 100},
+      {const_cast<gchar*>("MAKI01B "), nullptr, 100},
       {const_cast<gchar*>("Pi"), nullptr, 50},
       {nullptr, nullptr, 0}};
-  static const gchar* mimeTypes[] = {"image/x-mag", "image/x-pi", nullptr};
-  static const gchar* extensions[] = {"mag", "pi", nullptr};
+  static const gchar* mimeTypes[] = {"image/x-mag", "image/x-pi", "image/x-mki", nullptr};
+  static const gchar* extensions[] = {"mag", "pi", "mki", nullptr};
   info->name = const_cast<gchar*>("kova");
   info->signature = signatures;
-  info->description = const_cast<gchar*>("MAG and Pi pictures");
+  info->description = const_cast<gchar*>("MAG, Pi and MKI pictures");
   info->mime_types = const_cast<gchar**>(mimeTypes);
   info->extensions = const_cast<gchar**>(extensions);
   info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;

@@ -65,6 +65,7 @@ void ToCp932(const QString& text, char* field, size_t capacity) {
 KovaFormat FormatNamed(const QByteArray& name) {
   if (name == "mag") return KOVA_FORMAT_MAG;
   if (name == "pi") return KOVA_FORMAT_PI;
+  if (name == "mki") return KOVA_FORMAT_MKI;
   return KOVA_FORMAT_UNKNOWN;
 }
 
@@ -165,6 +166,7 @@ QByteArray KovaImageHandler::FormatOf(QIODevice* device) {
   switch (kova_detect(head.constData(), static_cast<size_t>(head.size()))) {
     case KOVA_FORMAT_MAG: return "mag";
     case KOVA_FORMAT_PI: return "pi";
+    case KOVA_FORMAT_MKI: return "mki";
     default: return QByteArray();
   }
 }
@@ -182,7 +184,7 @@ bool KovaImageHandler::read(QImage* out) {
   if (!kova_decode(bytes.constData(), static_cast<size_t>(bytes.size()), FormatNamed(format()),
                    &image, nullptr))
     return false;
-  if (image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI) {
+  if (image.format != KOVA_FORMAT_MAG && image.format != KOVA_FORMAT_PI && image.format != KOVA_FORMAT_MKI) {
     kova_image_free(&image);
     return false;
   }

@@ -17,7 +17,8 @@ class KovaImageHandler : public QImageIOHandler {
   void setOption(ImageOption option, const QVariant& value) override;
   bool supportsOption(ImageOption option) const override;
 
-  // "mag" or "pi" when the device's first bytes are a MAG or Pi signature,
+  // "mag", "pi" or "mki" when the device's first bytes are a MAG, Pi or
+  // MAKI01 signature,
   // else empty; the device is only peeked at.
   static QByteArray FormatOf(QIODevice* device);
 

@@ -5,6 +5,7 @@
 QImageIOPlugin::Capabilities KovaImagePlugin::capabilities(QIODevice* device,
                                                            const QByteArray& format) const {
   if (format == "mag" || format == "pi") return CanRead | CanWrite;
+  if (format == "mki") return CanRead;  // the format before MAG: reading only
   if (!format.isEmpty() || !device || !device->isOpen()) return {};
   Capabilities capabilities;
   if (device->isReadable() && !KovaImageHandler::FormatOf(device).isEmpty()) capabilities |= CanRead;

@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git   # the build
+  gettext                                             # the message catalogues (msgfmt, xgettext)
   qt6-base-dev libxcb1-dev libpng-dev                 # the desktop layer (X11 for frames), PNG for the converter
-  libarchive-dev                                      # LZH and ZIP archives read as folders
+  libarchive-dev liblhasa-dev                         # ZIP and LZH archives read as folders
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   jlha-utils                                          # the tests' LZH archives
   clang libclang-rt-14-dev                            # fuzzing with libFuzzer
@@ -19,6 +20,8 @@ packages=(
   openbox xdotool                                     # tests under a window manager
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin          # the GdkPixbuf loader and its cache tool
   shared-mime-info desktop-file-utils                 # tests of the MIME types and menu entries
+  librsvg2-bin                                        # the icons rendered from their drawings
+  dpkg-dev fakeroot file lintian                      # the Debian package (make deb) and its checks
 )
 
 missing=()

@@ -85,6 +85,35 @@ void PutBE16(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
 }
 
+Bytes TrueColourBmp(int width, int height, int bits, const std::function<uint32_t(int, int)>& rgb) {
+  const uint32_t pixelBytes = static_cast<uint32_t>(bits / 8);
+  const uint32_t rowBytes = (static_cast<uint32_t>(width) * pixelBytes + 3) & ~3u;
+  const uint32_t offset = 14 + 40 + (bits == 32 ? 12 : 0);
+  Bytes b{'B', 'M'};
+  PutLE32(b, offset + rowBytes * static_cast<uint32_t>(height));
+  PutLE32(b, 0);
+  PutLE32(b, offset);
+  PutLE32(b, 40);
+  PutLE32(b, static_cast<uint32_t>(width));
+  PutLE32(b, static_cast<uint32_t>(bits == 32 ? -height : height));
+  PutLE16(b, 1);
+  PutLE16(b, static_cast<uint16_t>(bits));
+  PutLE32(b, bits == 32 ? 3 : 0);  // BI_BITFIELDS or BI_RGB
+  for (int i = 0; i < 5; ++i) PutLE32(b, 0);
+  if (bits == 32)
+    for (uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu}) PutLE32(b, mask);
+  for (int row = 0; row < height; ++row) {
+    const int y = bits == 32 ? row : height - 1 - row;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = rgb(x, y);
+      b.insert(b.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
+      if (bits == 32) b.push_back(0xFF);
+    }
+    b.resize(b.size() + (rowBytes - static_cast<uint32_t>(width) * pixelBytes), 0);
+  }
+  return b;
+}
+
 bool AsNormalUser(const std::function<bool()>& body) {
   constexpr unsigned kHangGuardSeconds = 30;  // a child still running then has hung
   pid_t pid = fork();

@@ -44,6 +44,10 @@ std::string Numbered(const char* prefix, long number, const char* suffix = "");
 void PutLE16(Bytes& b, uint16_t v);
 void PutLE32(Bytes& b, uint32_t v);
 void PutBE16(Bytes& b, uint16_t v);
+// A true-colour BMP file of width x height whose pixel (x, y) has the
+// colour 0xRRGGBB rgb(x, y): 24 bits bottom row first, or 32 bits (top
+// row first, with the usual bit fields).
+Bytes TrueColourBmp(int width, int height, int bits, const std::function<uint32_t(int, int)>& rgb);
 
 }  // namespace test
 

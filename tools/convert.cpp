@@ -8,20 +8,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "colour_quantiser.h"
 #include "dib_exchange.h"
 #include "host.h"
+#include "messages.h"
 #include "image_error.h"
 #include "image_loader.h"
 #include "large_buffer.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "pi_encoder.h"
 #include "png_file.h"
+#include "true_colour_bmp.h"
 
 namespace {
 
@@ -125,7 +130,8 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
              std::string* reason) {
   char idText[kIdTextBytes + 1] = {};
   std::snprintf(idText, sizeof idText, "%s",
-                picture.kind == FileKind::kMag ? picture.idText : kKovaMagIdText);
+                picture.kind == FileKind::kMag || picture.kind == FileKind::kMki ? picture.idText
+                                                                                 : kKovaMagIdText);
   if (texts.author) {
     if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
     // The user name keeps the leading blank the default name has.
@@ -206,7 +212,7 @@ int WritePngFile(const char* path, const Picture& picture, std::string* reason) 
       if (row[x] >= entries) entries = row[x] + 1;
   }
   std::vector<BYTE> bytes;
-  if (!EncodePng(image, entries, bytes, reason)) return 0;
+  if (!EncodePng(image, entries, bytes, reason, picture.aspectN, picture.aspectM)) return 0;
   if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
   return 1;
 }
@@ -218,7 +224,7 @@ void AppendLine(std::string& text, const char* line) {
 
 // Four entries "%3i:%02x,%02x,%02x" to a line, from the image's colour table.
 void AppendPalette(std::string& text, const DibImage& image, int entries) {
-  AppendLine(text, "●パレット(R,G,B)");
+  AppendLine(text, Tr("●パレット(R,G,B)"));
   char entry[32];
   for (int i = 0; i < entries && i < 256; ++i) {
     const RGBQUAD& c = image.colors[i];
@@ -237,12 +243,12 @@ void DescribeMag(const char* path, const Picture& picture, std::string& text) {
   // Machine code and user name, without the blanks that pad the field.
   std::string author = idText + 8;
   author.erase(author.find_last_not_of(' ') + 1);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author.c_str());
-  text += "●メモ   ";
+  text += Tr("●メモ   ");
   AppendLine(text, comment);
   char line[128];
-  AppendLine(text, "●ＭＡＧヘッダー");
+  AppendLine(text, Tr("●ＭＡＧヘッダー"));
   std::snprintf(line, sizeof line, "machine      Code:%02x, Flag:%02x", h.machineCode,
                 h.machineFlag);
   AppendLine(text, line);
@@ -270,12 +276,12 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   char author[kAuthorBytes] = {};
   char memo[kInfoCommentMax + 1] = {};
   ReadPiComment(path, author, memo, kInfoCommentMax);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author[0] == ' ' ? author + 1 : author);
-  text += "●メモ   ";
+  text += Tr("●メモ   ");
   AppendLine(text, memo);
   char line[128];
-  AppendLine(text, "●Ｐｉヘッダー");
+  AppendLine(text, Tr("●Ｐｉヘッダー"));
   std::snprintf(line, sizeof line, "mode    %02x", h.mode);
   AppendLine(text, line);
   std::snprintf(line, sizeof line, "n/m     %i/%i", h.n, h.m);
@@ -288,6 +294,30 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   std::snprintf(line, sizeof line, "Width   %i", h.Width);
   AppendLine(text, line);
   std::snprintf(line, sizeof line, "Height  %i", h.Height);
+  AppendLine(text, line);
+  AppendPalette(text, picture.image, picture.colorCount);
+}
+
+void DescribeMki(const char* path, const Picture& picture, std::string& text) {
+  MkiHeader h{};
+  char idText[kMkiIdBytes + 1] = {};
+  if (!ReadMkiHeader(path, &h, idText)) return;
+  std::string author = idText + kMkiSignatureBytes;
+  author.erase(author.find_last_not_of(' ') + 1);
+  text += "●作者   ";
+  AppendLine(text, author.c_str());
+  char line[128];
+  AppendLine(text, "●ＭＫＩヘッダー");
+  std::snprintf(line, sizeof line, "type         %s", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "extension    %04x", h.extension);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "Display      %03u,%03u - %03u,%03u", h.left, h.top, h.right - 1u,
+                h.bottom - 1u);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "flag B       Size:%x", h.flagBSize);
+  AppendLine(text, line);
+  std::snprintf(line, sizeof line, "pixel A/B    Size:%x/%x", h.pixelASize, h.pixelBSize);
   AppendLine(text, line);
   AppendPalette(text, picture.image, picture.colorCount);
 }
@@ -332,10 +362,41 @@ FileKind KindOfPath(const char* path) {
   } kExtensions[] = {{".mag", FileKind::kMag},
                      {".pi", FileKind::kPi},
                      {".bmp", FileKind::kBmp},
-                     {".png", FileKind::kPng}};
+                     {".png", FileKind::kPng},
+                     {".mki", FileKind::kMki}};
   for (const auto& e : kExtensions)
     if (lstrcmpi(dot, e.ext) == 0) return e.kind;
   return FileKind::kUnknown;
+}
+
+int ReduceColours(Picture* picture, int colours, bool dither, std::string* reason) {
+  DibImage& image = picture->image;
+  const size_t width = static_cast<size_t>(image.width), height = static_cast<size_t>(image.height);
+  bool fits = true;
+  for (size_t y = 0; y < height && fits; ++y) {
+    const BYTE* row = image.bits + y * image.stride;
+    fits = std::all_of(row, row + width, [&](BYTE index) { return index < colours; });
+  }
+  if (fits) return 1;
+  std::vector<uint8_t> rgb(width * height * 3);
+  for (size_t y = 0; y < height; ++y)
+    for (size_t x = 0; x < width; ++x) {
+      const RGBQUAD& c = image.colors[image.bits[y * image.stride + x]];
+      uint8_t* out = &rgb[(y * width + x) * 3];
+      out[0] = c.rgbRed;
+      out[1] = c.rgbGreen;
+      out[2] = c.rgbBlue;
+    }
+  uint8_t palette[256][3] = {};
+  const TrueColourPicture truePicture{rgb.data(), static_cast<ptrdiff_t>(width * 3), image.width, image.height};
+  // The indexes go straight into the image's rows; its colour table follows.
+  const int entries = QuantiseColours(truePicture, colours, dither, palette, image.bits, image.stride);
+  if (!entries) return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
+  std::memset(image.colors, 0, sizeof image.colors);
+  for (int i = 0; i < entries; ++i) image.colors[i] = RGBQUAD{palette[i][2], palette[i][1], palette[i][0], 0};
+  picture->colorCount = entries > 16 ? 256 : 16;
+  image.header.biClrImportant = static_cast<DWORD>(picture->colorCount);
+  return 1;
 }
 
 int MaxColoursOf(FileKind kind) { return kind == FileKind::kPi ? 16 : 256; }
@@ -346,15 +407,28 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   DibImage& image = picture->image;
   if (picture->kind == FileKind::kUnknown)
     return Refuse(reason, ImageErrorText(ImageError::kUnknownExtension));
-  if (picture->kind == FileKind::kPng) {
+  if (picture->kind == FileKind::kPng || picture->kind == FileKind::kBmp) {
     std::vector<BYTE> bytes;
     ImageError error = ImageError::kNone;
     if (!ReadWholeFile(path, bytes, &error))
       return error == ImageError::kCannotOpen ? RefuseUnopened(path, reason)
                                               : Refuse(reason, ImageErrorText(error));
-    if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
-    picture->colorCount = static_cast<int>(image.header.biClrImportant);
-    return 1;
+    if (picture->kind == FileKind::kPng) {
+      if (!DecodePng(bytes.data(), bytes.size(), hdc, &image, reason, reduction)) return 0;
+      picture->colorCount = static_cast<int>(image.header.biClrImportant);
+      return 1;
+    }
+    // A true-colour BMP file is taken as a true-colour PNG is; others are
+    // read by the viewer's loader below.
+    std::vector<BYTE> rgb;
+    LONG width = 0, height = 0;
+    bool reduced = false;
+    if (ReadTrueColourBmp(bytes.data(), bytes.size(), &rgb, &width, &height)) {
+      if (!TrueColourImage(rgb, width, height, reduction.colours, reduction.dither, hdc, &image, &reduced, &error))
+        return Refuse(reason, ImageErrorText(error));
+      picture->colorCount = static_cast<int>(image.header.biClrImportant);
+      return 1;
+    }
   }
   ImageError error = ImageError::kNone;
   if (!LoadImageByExtension(path, hdc, &image, &error)) {
@@ -381,9 +455,15 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
       std::snprintf(picture->idText, sizeof picture->idText, "%s", kKovaMagIdText);
       picture->comment[0] = 0;
     }
+  } else if (picture->kind == FileKind::kMki) {
+    MkiHeader h{};
+    picture->colorCount = 16;
+    if (ReadMkiHeader(path, &h, picture->idText)) TrimIdText(picture->idText);
   } else if (picture->kind == FileKind::kPi) {
     PiHeader h{};
     int plane = ReadPiHeader(path, &h) ? h.Plane : 4;
+    picture->aspectN = h.n;
+    picture->aspectM = h.m;
     picture->colorCount = 1 << (plane < kPiMaxPlane ? plane : kPiMaxPlane);
     ReadPiComment(path, picture->author, picture->memo, kCommentMax);
   } else {
@@ -403,6 +483,7 @@ int WritePicture(const char* path, HDC hdc, const Picture& picture, const TextOv
   char archive[MAX_PATH_BYTES];
   if (ArchiveOfPath(path, archive)) return Refuse(reason, "an archive cannot be written into");
   if (IsReadOnlyFile(path)) return Refuse(reason, "no permission to write the file");
+  if (kind == FileKind::kMki) return Refuse(reason, "MKI files are read only: write MAG instead");
   switch (kind) {
     case FileKind::kMag: return WriteMag(path, hdc, picture, texts, reason);
     case FileKind::kPi: return WritePi(path, picture, texts, reason);
@@ -424,12 +505,13 @@ int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* r
   char line[MAX_PATH_BYTES + 64];
   std::snprintf(line, sizeof line, "FileName : %s", name);
   AppendLine(*text, line);
-  std::snprintf(line, sizeof line, "●サイズ %li x %li  %i色",
+  std::snprintf(line, sizeof line, Tr("●サイズ %li x %li  %i色"),
                 static_cast<long>(picture.image.width), static_cast<long>(picture.image.height),
                 picture.colorCount);
   AppendLine(*text, line);
   if (picture.kind == FileKind::kMag) DescribeMag(path, picture, *text);
   if (picture.kind == FileKind::kPi) DescribePi(path, picture, *text);
+  if (picture.kind == FileKind::kMki) DescribeMki(path, picture, *text);
   ReleasePicture(&picture);
   return 1;
 }

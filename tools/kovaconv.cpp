@@ -1,9 +1,11 @@
-// kovaconv: converts pictures between MAG, Pi, BMP and PNG from the command
+// kovaconv: converts pictures between MAG, Pi, BMP and PNG (and from MKI) from the command
 // line, headless, with the system's own decoders and encoders.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
+#include "messages.h"
 #include "thumbnail.h"
 
 namespace {
@@ -24,17 +27,20 @@ constexpr char kHelp[] =
     "       kovaconv --thumbnail SIZE INPUT OUTPUT.png\n"
     "\n"
     "Converts pictures between MAG (.mag), Pi (.pi), BMP (.bmp) and PNG (.png),\n"
-    "chosen by the file extensions (any case). MAG, Pi and BMP files are read by\n"
-    "the viewer's own loaders, so the result is the picture the viewer shows (a\n"
-    "MAG picture at its rectangle's width, where the viewer shows its rows\n"
-    "widened to whole flag bytes); MAG and Pi files are written by its own\n"
-    "encoders: MAG of 16 or 256 colours at any width, Pi of 16 colours.\n"
-    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) are\n"
-    "kept exactly when they have at most as many colours as the output takes\n"
+    "and from MKI (.mki, the format before MAG, read only), chosen by the file\n"
+    "extensions (any case). MAG, Pi, MKI and BMP files are read by the\n"
+    "viewer's own loaders, so the result is the picture the viewer shows (a MAG\n"
+    "picture at its rectangle's width, where the viewer shows its rows widened\n"
+    "to whole flag bytes); MAG and Pi files are written by its own encoders:\n"
+    "MAG of 16 or 256 colours at any width, Pi of 16 colours.\n"
+    "True-colour PNG pictures (24 or 32 bits, grey with alpha, 16 bits) and BMP\n"
+    "pictures (24 or 32 bits) are\n"    "kept exactly when they have at most as many colours as the output takes\n"
     "(Pi 16, MAG, BMP and PNG 256), else reduced to that many or to --colours.\n"
-    "Other pictures are never reduced: one a format cannot hold is refused.\n"
+    "Palette pictures (MAG, Pi, BMP, palette PNG) are reduced only to --colours:\n"
+    "without it, one the output cannot hold is refused.\n"
     "\n"
-    "  -o DIR        convert every INPUT into the folder DIR, keeping its base name\n"
+    "  -o DIR        convert every INPUT into the folder DIR (made when missing),\n"
+    "                keeping its base name\n"
     "  -t EXT        the extension of the files -o writes: mag, pi, bmp or png\n"
     "                (default png)\n"
     "  --jobs N      with -o, convert N files at a time (default: one for each\n"
@@ -42,32 +48,40 @@ constexpr char kHelp[] =
     "  --author TEXT the author: MAG user name (at most 19 bytes in Shift-JIS,\n"
     "                stored after a blank), Pi author (at most 18 bytes)\n"
     "  --comment TEXT  the MAG comment or the Pi memo (at most 448 bytes)\n"
-    "  --colours N   reduce true-colour PNG pictures to at most N colours (16 or 256)\n"
+    "  --colours N   reduce pictures of more colours to at most N (16 or 256):\n"
+    "                true-colour PNG and BMP, and palette pictures with more entries in use\n"
     "  --dither      reduce with Floyd-Steinberg error diffusion\n"
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
-    "                MAG and Pi, its header fields and palette\n"
-    "  --thumbnail SIZE  write INPUT (MAG, Pi or BMP, known by its contents, any\n"
+    "                MAG, Pi and MKI, its header fields and palette; the headings\n"
+    "                follow the language (see --lang), the lines stay the same\n"
+    "  --lang LANG   the language of the headings, ja or en (--lang=ja also):\n"
+    "                ja prints them as every version did; the default follows\n"
+    "                KOVA_LANG, LC_ALL, LC_MESSAGES and LANG\n"
+    "  --thumbnail SIZE  write INPUT (MAG, Pi, MKI or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
-    "                aspect and never enlarged, as a true-colour PNG: the desktop's\n"
+    "                aspect and never enlarged, as a true-colour PNG written into\n"
+    "                OUTPUT.png itself (a failure leaves it empty): the desktop's\n"
     "                file managers call this for their thumbnails\n"
     "  --help        this text\n"
     "  --version     the version\n"
     "\n"
-    "MAG -> MAG keeps the identification text and comment, Pi -> Pi the author\n"
+    "MAG -> MAG keeps the identification text and comment (MKI -> MAG the machine\n"
+    "code and user name), Pi -> Pi the author\n"
     "and memo; other conversions write the default identification text and no\n"
     "comment. A Pi file without author and memo gets no comment. PNG files are\n"
     "written as 8-bit palette images with one entry per colour of the picture;\n"
     "PNG palette and grey images of up to 8 bits are read. Texts and file names\n"
-    "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
-    "Shift-JIS form is refused.\n"
+    "are taken as UTF-8 and stored as Shift-JIS (CP932); a text that has no\n"
+    "Shift-JIS form is refused (file names need none).\n"
     "\n"
-    "A picture inside an LZH (.lzh, .lha) or ZIP archive is named through the\n"
-    "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
-    "converts every picture in it. Nothing is ever written into an archive.\n"
+    "A picture inside an LZH (.lzh, .lha, .lzs, .pma; also a self-extracting\n"
+    ".exe or .com) or ZIP archive is named through the archive, as in\n"
+    "pics.lzh/sub/a.mag; with -o, an archive given as INPUT converts every\n"
+    "picture in it. Nothing is ever written into an archive.\n"
     "\n"
-    "An output file appears only when it is complete. On an error kovaconv prints\n"
+    "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
     "Exit status: 0 when every file converted, 1 otherwise.\n";
 
@@ -84,6 +98,7 @@ struct Options {
   const char* background = nullptr;
   ColourReduction reduction;      // colours 0: what the output takes
   const char* jobs = nullptr;     // as given
+  const char* language = nullptr;  // --lang, as given
   std::vector<const char*> files;
 };
 
@@ -125,6 +140,13 @@ int ThumbnailSize(const char* text) {
   return *text && !*end && size >= 1 && size <= 4096 ? static_cast<int>(size) : 0;
 }
 
+// A language as a catalogue is named: letters, then perhaps _ and a region.
+bool LanguageName(const char* text) {
+  size_t n = std::strlen(text);
+  return n >= 2 && n <= 16 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+         std::all_of(text, text + n, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
@@ -161,6 +183,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.outExt;
     else if (arg == "--jobs")
       value = &options.jobs;
+    else if (arg == "--lang")
+      value = &options.language;
+    else if (arg.rfind("--lang=", 0) == 0)
+      options.language = argv[i] + 7;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -199,6 +225,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     problem = "--jobs goes with -o";
   else if (options.jobs && JobCount(options.jobs) == 0)
     problem = "--jobs needs a number from 1 to 1024";
+  else if (options.language && !LanguageName(options.language))
+    problem = "--lang takes a language such as ja or en";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -217,12 +245,21 @@ bool IsControl(BYTE c) {
 
 // CP932 text for the terminal, character by character: control characters
 // of a file's texts as \xNN, CR LF as a line break, '?' for what has no
-// UTF-8 form.
+// UTF-8 form; a file name's stand-in as the real name.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     BYTE c = static_cast<BYTE>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '~' && (i == 0 || text[i - 1] == ' ')) {
+      size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
+      std::string real;
+      if (host::DisplayTextFromCp932(text.substr(i, end - i), real) && real != text.substr(i, end - i)) {
+        out += real;
+        i = end - 1;
+        continue;
+      }
+    }
     if (IsControl(c)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
@@ -243,6 +280,21 @@ bool ToCp932(const char* utf8, std::string& out, const char* what) {
   return false;
 }
 
+// A file name as the system's CP932 path. A name CP932 cannot hold goes by
+// its stand-in: an existing file's, or for an output a new one that its
+// creation turns into the real name.
+bool NameToCp932(const char* utf8, std::string& out, bool output) {
+  return host::Cp932FromUtf8(utf8, out) ||
+         (output ? host::Cp932PathForNewFile(utf8, out) : host::Cp932PathFromHost(utf8, out));
+}
+
+bool FileToCp932(const char* utf8, std::string& out, bool output) {
+  if (NameToCp932(utf8, out, output)) return true;
+  std::fprintf(stderr, "kovaconv: %s: %s\n", utf8,
+               output ? "no such folder" : "no such file or folder");
+  return false;
+}
+
 // The inputs of -o: each file as given, an archive as its picture members
 // ("pics.lzh/sub/a.mag"). An archive without pictures, or one that cannot
 // be read, is reported and left out; failures counts it.
@@ -257,9 +309,17 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
       continue;
     }
     size_t before = inputs.size();
-    for (; r == 0; r = findnext(&found))
+    int listed = 0;
+    for (; r == 0; r = findnext(&found), ++listed)
       if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
         inputs.push_back(std::string(file) + "/" + member);
+    // Members whose paths the file calls cannot hold are not left out unsaid.
+    int unlisted = ArchiveMemberCount(path.c_str()) - listed;
+    if (unlisted > 0) {
+      std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
+                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+      ++failures;
+    }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);
@@ -282,14 +342,41 @@ std::string OutputName(const std::string& dir, const std::string& input, const s
   return out + name + ext;
 }
 
+// The folder -o writes into, made with the folders above it when missing.
+// false after saying why.
+bool MakeFolder(const std::string& dir) {
+  struct stat st;
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string folder = dir.substr(0, end);
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "kovaconv: %s: cannot make the folder: %s\n", folder.c_str(), std::strerror(errno));
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  std::fprintf(stderr, "kovaconv: %s: not a folder\n", dir.c_str());
+  return false;
+}
+
 // Converts one file; on failure *failure names the file and the reason.
 bool Convert(const char* inputName, const std::string& input, const char* outputName,
              const std::string& output, HDC hdc, const TextOverrides& texts,
              ColourReduction reduction, std::string* failure) {
   Picture picture;
   std::string reason;
+  struct stat st;
+  if (stat(inputName, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *failure = std::string(inputName) + ": a folder, not a picture (-o DIR converts many)";
+    return false;
+  }
+  // --colours reduces palette pictures too; without it they are never
+  // reduced, only true-colour PNG to what the output holds.
+  const bool reduce = reduction.colours != 0;
   if (!reduction.colours) reduction.colours = MaxColoursOf(KindOfPath(output.c_str()));
-  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction)) {
+  if (!ReadPicture(input.c_str(), hdc, &picture, &reason, reduction) ||
+      (reduce && !ReduceColours(&picture, reduction.colours, reduction.dither, &reason))) {
+    ReleasePicture(&picture);
     *failure = std::string(inputName) + ": " + reason;
     return false;
   }
@@ -303,7 +390,7 @@ int RunInfo(const Options& options, HDC hdc) {
   bool allOk = true;
   for (size_t i = 0; i < options.files.size(); ++i) {
     std::string path, text, reason;
-    if (!ToCp932(options.files[i], path, "the name")) {
+    if (!FileToCp932(options.files[i], path, false)) {
       allOk = false;
       continue;
     }
@@ -330,8 +417,7 @@ int RunConvert(const Options& options, HDC hdc) {
   }
   if (!options.outDir) {
     std::string input, output, failure;
-    if (!ToCp932(options.files[0], input, "the name") ||
-        !ToCp932(options.files[1], output, "the name"))
+    if (!FileToCp932(options.files[0], input, false) || !FileToCp932(options.files[1], output, true))
       return 1;
     if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
                 &failure))
@@ -342,15 +428,12 @@ int RunConvert(const Options& options, HDC hdc) {
 
   std::string ext = options.outExt ? options.outExt : "png";
   if (ext.empty() || ext[0] != '.') ext = "." + ext;
-  if (KindOfPath(("x" + ext).c_str()) == FileKind::kUnknown) {
+  const FileKind outKind = KindOfPath(("x" + ext).c_str());
+  if (outKind == FileKind::kUnknown || outKind == FileKind::kMki) {
     std::fprintf(stderr, "kovaconv: -t %s: not mag, pi, bmp or png\n", options.outExt);
     return 1;
   }
-  struct stat st;
-  if (stat(options.outDir, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "kovaconv: %s: not a folder\n", options.outDir);
-    return 1;
-  }
+  if (!MakeFolder(options.outDir)) return 1;
   // Names and duplicates are settled here, in order; the conversions then
   // run in parallel. An archive stands for its picture members.
   int failures = 0;
@@ -365,10 +448,9 @@ int RunConvert(const Options& options, HDC hdc) {
     const char* name = inputs[i].c_str();
     Item& item = items[i];
     item.outputName = OutputName(options.outDir, name, ext);
-    // An input CP932 cannot name is read under its stand-in.
-    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
-        !host::Cp932FromUtf8(item.outputName, item.output)) {
-      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+    if (!NameToCp932(name, item.input, false) ||
+        !NameToCp932(item.outputName.c_str(), item.output, true)) {
+      item.failure = std::string(name) + ": no such file or folder";
       continue;
     }
     // Names that differ in case only are different files.
@@ -412,6 +494,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) return std::puts("kovaconv " KOVA_VERSION) < 0;
+  if (options.language) ChooseMessageLanguage(options.language);
   if (options.thumbnail) {
     std::string reason;
     if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))

@@ -11,6 +11,7 @@
 
 #include "colour_quantiser.h"
 #include "image_error.h"
+#include "pixel_aspect.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream
 // 107 KB -> 142 KB); writing was most of a conversion's time.
 constexpr int kPngCompressionLevel = 2;
 
-void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize) {
+void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize, int aspectN,
+              int aspectM) {
   png_set_compression_level(png, kPngCompressionLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
@@ -164,6 +166,10 @@ void WritePng(png_structp png, png_infop info, const DibImage& image, int palett
     palette[i] =
         png_color{image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue};
   png_set_PLTE(png, info, palette, paletteSize);
+  // Pixels n wide and m tall: m pixels a unit across, n down.
+  if (AspectStretches(aspectN, aspectM))
+    png_set_pHYs(png, info, static_cast<png_uint_32>(aspectM), static_cast<png_uint_32>(aspectN),
+                 PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (LONG y = 0; y < image.height; ++y)
     png_write_row(png, image.bits + static_cast<size_t>(y) * image.stride);
@@ -202,7 +208,8 @@ int DecodePng(const BYTE* data, size_t size, HDC hdc, DibImage* image, std::stri
   return ok;
 }
 
-int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason) {
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, std::string* reason, int aspectN,
+              int aspectM) {
   if (!image.bitmap || paletteSize < 1 || paletteSize > kMaxPaletteEntries)
     return Refuse(reason, "no picture to write");
   out.clear();
@@ -217,7 +224,7 @@ int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, st
   png_set_write_fn(png, &stream, WriteToMemory, Flush);
   int ok = 0;
   if (setjmp(png_jmpbuf(png)) == 0) {
-    WritePng(png, info, image, paletteSize);
+    WritePng(png, info, image, paletteSize, aspectN, aspectM);
     ok = 1;
   } else if (reason) {
     *reason = std::string("PNG: ") + stream.message;

@@ -9,8 +9,11 @@
 #include "dib_image.h"
 
 // The image's width x height pixels as an 8-bit palette PNG whose palette
-// is the first paletteSize (1-256) entries of its colour table.
-int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason);
+// is the first paletteSize (1-256) entries of its colour table; pixels of
+// the aspect aspectN:aspectM (width:height, not square) are recorded in a
+// pHYs chunk.
+int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason,
+              int aspectN = 0, int aspectM = 0);
 
 // How a true-colour PNG becomes a palette image.
 struct ColourReduction {

@@ -8,12 +8,11 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "kernel/file_replace.h"
+#include "pixel_aspect.h"
 
 namespace {
 
@@ -93,10 +92,14 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   KovaImage image{};
   KovaError error = KOVA_OK;
   if (!kova_decode(bytes.data(), bytes.size(), KOVA_FORMAT_UNKNOWN, &image, &error))
-    return Refuse(reason, error == KOVA_UNSUPPORTED ? "not a MAG, Pi or BMP picture"
+    return Refuse(reason, error == KOVA_UNSUPPORTED ? "not a MAG, Pi, MKI or BMP picture"
                                                     : kova_error_text(error));
+  // A Pi picture of pixels that are not square fits as it is shown.
+  int32_t shownWidth = image.width, shownHeight = image.height;
+  if (image.format == KOVA_FORMAT_PI)
+    AspectSize(image.width, image.height, image.pi_n, image.pi_m, &shownWidth, &shownHeight);
   int32_t width = 0, height = 0;
-  FitWithin(image.width, image.height, size, &width, &height);
+  FitWithin(shownWidth, shownHeight, size, &width, &height);
   RgbPicture picture = ScalePicture(image, width, height);
   kova_image_free(&image);
 
@@ -111,6 +114,9 @@ int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* r
   std::vector<uint8_t> encoded(pngSize);
   if (!png_image_write_to_memory(&png, encoded.data(), &pngSize, 0, picture.rgb.data(), 0, nullptr))
     return Refuse(reason, png.message);
-  if (!ReplaceFileContents(out, encoded.data(), pngSize, kThumbnailMode)) return Refuse(reason, "cannot write the thumbnail");
+  // In place, not replaced: a file manager may hold the output open and
+  // read the thumbnail through that handle.
+  if (!WriteInPlace(out, encoded.data(), pngSize, kThumbnailMode))
+    return Refuse(reason, "cannot write the thumbnail");
   return 1;
 }

@@ -26,6 +26,7 @@ void FitWithin(int32_t width, int32_t height, int32_t size, int32_t* fitWidth,
 RgbPicture ScalePicture(const KovaImage& image, int32_t width, int32_t height);
 
 // Reads the file at the host path in, scales it to fit within size x size
-// and writes it to the host path out as a PNG, which appears only when it is
-// complete. 1 on success; 0 with a short reason.
+// and writes it as a PNG into the file at the host path out itself (made
+// when missing), which a failed write leaves empty. 1 on success; 0 with a
+// short reason.
 int WriteThumbnail(const char* in, const char* out, int32_t size, std::string* reason);

@@ -24,7 +24,8 @@ namespace {
 
 constexpr char kOpenTitle[] = "オープン";
 constexpr char kOpenFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0";
+    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0BMP(*.bmp)\0*.bmp\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0"
+    "MKI(*.mki)\0*.mki\0";
 constexpr char kFilerProgram[] = "kovafile";
 
 void Open(ViewerWindow& w, int) {
@@ -55,7 +56,7 @@ void StartFiler(ViewerWindow& w, int) {
 
 // The full-screen window releases itself when it closes.
 void FullScreen(ViewerWindow& w, int enlarge) {
-  (new FullScreenView(&w, 0, w.wingDC, &w.current, enlarge))->Create(SW_SHOW);
+  (new FullScreenView(&w, 0, w.wingDC, &w.Shown(), enlarge))->Create(SW_SHOW);
 }
 
 constexpr CommandBinding kCommands[] = {
@@ -76,6 +77,7 @@ constexpr CommandBinding kCommands[] = {
     {kCmdCopyWithoutMargins, CopyImage, 1, true},  // skip the blank margins
     {kCmdPaste, [](ViewerWindow& w, int) { PasteImage(w); }, 0, false},
     {kCmdInformation, [](ViewerWindow& w, int) { ShowImageInformation(w); }, 0, true},
+    {kCmdAspectCorrection, [](ViewerWindow& w, int) { w.ToggleAspectCorrection(); }, 0, false},
     {kCmdCombine, SpecialOpen, kSpecialCombine, false},
     {kCmdLoadPalette, SpecialOpen, kSpecialLoadPalette, false},
     {kCmdConnectTop, SpecialOpen, kSpecialAttach, false},

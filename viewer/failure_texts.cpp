@@ -1,6 +1,10 @@
 #include "failure_texts.h"
 
-const char* ImageErrorReason(ImageError error) {
+#include "messages.h"
+
+namespace {
+
+const char* JapaneseReason(ImageError error) {
   switch (error) {
     case ImageError::kNone: return "原因は不明です";
     case ImageError::kCannotOpen: return "ファイルを開けません";
@@ -15,8 +19,14 @@ const char* ImageErrorReason(ImageError error) {
     case ImageError::kWriteFailed: return "書き込みに失敗しました";
     case ImageError::kTooManyColors: return "この形式には色数が多すぎます";
     case ImageError::kBadWidth: return "この形式では保存出来ない幅です";
-    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .bmp のどれでもありません";
+    case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .mki, .bmp のどれでもありません";
+    case ImageError::kNotMki: return "MKI ファイルではありません";
     case ImageError::kBadArgument: return "引数が正しくありません";
   }
   return "原因は不明です";
 }
+
+}  // namespace
+
+// The reason in the user's language.
+const char* ImageErrorReason(ImageError error) { return Tr(JapaneseReason(error)); }

@@ -64,6 +64,8 @@ constexpr MenuItemResource kView[] = {
     MenuItem(kCmdZoom1 + 6, "&7/7倍"),
     MenuItem(kCmdZoom8, "&8/8倍"),
     MenuItem(kCmdZoomFit, "&F/画面に合わせる"),
+    MenuSeparator(),
+    MenuItem(kCmdAspectCorrection, "&A/ドット比を補正して表示"),
 };
 constexpr MenuItemResource kHelp[] = {
     MenuItem(kCmdHelp, "&I/目次\tF1"),

@@ -17,8 +17,12 @@
 #include "host.h"
 #include "image_view.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
+#include "pixel_aspect.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_decoder.h"
+#include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
 #include "status_line.h"
@@ -50,6 +54,7 @@ constexpr char kStatusFormat[] = "%-20s%s  (%lix%li %i色)";
 static_assert(kStatusLabelBytes == 20, "kStatusFormat pads the label to the label pane");
 constexpr int kStatusTextBytes = 512;
 constexpr char kTitleFormat[] = "Kova - %s";
+constexpr char kReducedTitleFormat[] = "Kova - %s (256色に減色)";
 constexpr char kNoFileComment[] = "no file !";
 // A file skipped by a sequence: why in the label pane, then its name and
 // the decoder's reason.
@@ -109,6 +114,8 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
   viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.allTypes = static_cast<int16_t>(ReadSetting(kSettingViewerAllTypes, IniPath()));
+  viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -155,6 +162,7 @@ BOOL ViewerWindow::OnDestroy() {
     *child = nullptr;
   }
   EmptySlots();
+  ReleaseDibImage(&aspectShown);
   ClearImageList(list);
   images.names = nullptr;
   images.nameCount = 0;
@@ -177,8 +185,9 @@ void ViewerWindow::SaveSettings() {
   WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
+// A fixed text is shown in the user's language.
 void ViewerWindow::Message(const char* text) {
-  MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
+  MessageBox(hwnd, Tr(text), kViewerTitle, MB_ICONINFORMATION);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -254,6 +263,8 @@ void ViewerWindow::InitMenu(HMENU menu) {
     if (command.needsPicture) EnableMenuItem(menu, command.id, MF_BYCOMMAND | pictureState);
   EnableMenuItem(GetSubMenu(menu, kEditMenu), kSpecialOpenPosition, MF_BYPOSITION | pictureState);
   CheckZoomItems(*this, menu);
+  CheckMenuItem(menu, kCmdAspectCorrection,
+                MF_BYCOMMAND | (TheViewerState().aspectCorrection ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT ViewerWindow::RealizeViewerPalette() {
@@ -332,15 +343,20 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
-  // An archive opens as the folder of its first picture.
+  // An archive opens as the folder of its first picture (one that cannot
+  // is a file that does not decode, and says why).
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    ReportFailure(wanted, kIsFolder, report);
+    ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
+  // The folder's files with the file's extension, or all its pictures.
   char pattern[MAX_PATH_BYTES];
-  MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
+  if (TheViewerState().allTypes && PictureTypeOf(wanted) >= 0)
+    TypePattern(pattern, wanted, kAllPictureTypes);
+  else
+    MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
   if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);
@@ -351,7 +367,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
   if (i < 0) {
-    ReportFailure(wanted, kNoSuchFile, report);
+    ReportFailure(wanted, Tr(kNoSuchFile), report);
     ClearImageList(scanned);
     return 0;
   }
@@ -429,7 +445,9 @@ void ViewerWindow::EntryPath(int i, char* out) const {
 int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  ReportFailure(file, ImageErrorReason(why), report);
+  // A member of an archive that cannot be read says what the archive says.
+  char trouble[kArchiveTroubleBytes];
+  ReportFailure(file, ArchiveTrouble(file, trouble) ? trouble : ImageErrorReason(why), report);
   return 0;
 }
 
@@ -450,14 +468,14 @@ void ViewerWindow::ReportFailure(const char* file, const char* reason, Report re
     char name[MAX_PATH_BYTES];
     MYMAKEPATH(name, file, "", "", nullptr, nullptr);
     char status[kStatusTextBytes];
-    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    wsprintf(status, kSkippedFormat, Tr(kNotShown), name, reason);
     SetWindowText(statusLine->hwnd, status);
     InvalidateRect(statusLine->hwnd, nullptr, FALSE);
     UpdateWindow(statusLine->hwnd);
     return;
   }
   if (report != Report::kBox) return;
-  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  const std::string text = std::string(Tr(kNotShown)) + "\n" + reason + "\n\n" + file;
   if (!answeringHandOver) {
     Message(text.c_str());
     return;
@@ -483,7 +501,7 @@ void ViewerWindow::AfterLoad() {
   const int32_t pictureWidth = HasImage() ? current.width : 0;
   const int32_t pictureHeight = HasImage() ? current.height : 0;
   TrimIdText(idText);
-  FitLayoutTo(pictureWidth, pictureHeight);
+  ShowAspect();
   ShowStatus(pictureWidth, pictureHeight, colors);
   TheViewerState().documentPresent = static_cast<WORD>(DocumentCheck(path));
   toolbar->RedrawInfoButton();
@@ -515,6 +533,13 @@ int ViewerWindow::ReadFileTexts() {
     lstrcpy(comment, text);
     return (header.screenMode & kScreenMode256) ? 256 : 16;
   }
+  if (lstrcmpi(ext, ".mki") == 0) {
+    MkiHeader header;
+    char id[kMkiIdBytes + 1];
+    if (!ReadMkiHeader(path, &header, id)) return OwnColors(16);
+    lstrcpyn(idText, id, kIdTextBytes);  // saved as MAG with the MAG signature
+    return 16;
+  }
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
     if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
@@ -534,6 +559,22 @@ void ViewerWindow::MakePalette() {
   ToggleLogPalette(&current, 0);
 }
 
+void ViewerWindow::ToggleAspectCorrection() {
+  ViewerState& viewer = TheViewerState();
+  viewer.aspectCorrection = viewer.aspectCorrection ? 0 : 1;
+  WriteSetting(kSettingViewerAspectCorrection, viewer.aspectCorrection, IniPath());
+  ShowAspect();
+}
+
+void ViewerWindow::ShowAspect() {
+  ReleaseDibImage(&aspectShown);
+  const KovaImage& facts = ShownFacts().image;
+  if (HasImage() && TheViewerState().aspectCorrection && facts.format == KOVA_FORMAT_PI)
+    StretchToAspect(wingDC, current, facts.pi_n, facts.pi_m, &aspectShown);
+  view->image = &Shown();
+  FitLayoutTo(HasImage() ? Shown().width : 0, HasImage() ? Shown().height : 0);
+}
+
 // A picture of the laid-out size is only painted again; another size lays
 // the window out anew first.
 void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
@@ -551,13 +592,21 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
 
 void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
   // The whole text when it fits the label pane, else from the machine code
-  // on, else the user name alone.
+  // on, else the user name alone. A Pi file has no identification text,
+  // only its author (kept in the user name's place, after a blank): that
+  // is its label, without the viewer's own MAG signature before it.
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, path, "", "", "", nullptr);
   const char* label = idText;
-  if (lstrlen(label) > kStatusLabelBytes)
+  if (HasImage() && lstrcmpi(ext, ".pi") == 0) {
+    label = idText + kMagUserNameStart;
+    if (*label == ' ') ++label;
+  } else if (lstrlen(label) > kStatusLabelBytes) {
     label = lstrlen(idText + kMagMachineStart) <= kStatusLabelBytes ? idText + kMagMachineStart
                                                                    : idText + kMagUserNameStart;
+  }
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+  wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
   // One line: a comment's line breaks (any run of control bytes, which are
   // never part of a double-byte character) are shown as one blank.
@@ -585,8 +634,8 @@ void ViewerWindow::ShowCurrentStatus() {
 }
 
 void ViewerWindow::ShowTitle() {
-  char caption[MAX_PATH_BYTES + 16];
-  wsprintf(caption, kTitleFormat, path);
+  char caption[MAX_PATH_BYTES + 32];
+  wsprintf(caption, ShownFacts().reduced ? Tr(kReducedTitleFormat) : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 

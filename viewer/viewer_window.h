@@ -59,7 +59,8 @@ class ViewerWindow : public KWindow {
   // or in the status line (a sequence, which goes on).
   enum class Report { kNone, kBox, kStatusLine };
   // Shows the file at p, scanning its directory when the directory or the
-  // extension changed, or once more when the file is not in the list; the
+  // extension changed (or, with "AllTypes", the directory's pictures when
+  // the directory changed), or once more when the file is not in the list; the
   // path is kept as the disk spells it. A file that cannot be shown leaves
   // the shown picture; when it is there but does not decode, the list is its
   // folder's, at its position. 1 when it is shown.
@@ -90,6 +91,13 @@ class ViewerWindow : public KWindow {
   // What the shown picture's file said about itself (zero for a picture
   // that came from no MAG or Pi file); saving writes it back.
   PictureFacts& ShownFacts() { return images.slot[1].facts; }
+  // The picture as the window shows it: the current picture, or its copy
+  // stretched to square pixels when its file says they are not and the
+  // correction is on. Saving and copying take the current picture.
+  const DibImage& Shown() const { return aspectShown.bitmap ? aspectShown : current; }
+  // Turns the correction off or on, keeps the setting and shows the picture
+  // anew.
+  void ToggleAspectCorrection();
 
   ImageView* view = nullptr;
   Toolbar* toolbar = nullptr;
@@ -108,6 +116,7 @@ class ViewerWindow : public KWindow {
 
  private:
   // The window to the picture's drawn size, then Arrange (window_layout.cpp).
+  DibImage aspectShown{};  // the stretched copy, owned here; empty when none
   void Layout();
   // The children to the window's client area.
   void Arrange();
@@ -127,6 +136,9 @@ class ViewerWindow : public KWindow {
   // The steps of AfterLoad.
   int ReadFileTexts();
   void MakePalette();
+  // Makes the stretched copy anew (or drops it) for the current picture and
+  // the setting, and lays the window out for the picture shown.
+  void ShowAspect();
   void FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight);
   void ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors);
   void ShowCurrentStatus();
@@ -134,7 +146,7 @@ class ViewerWindow : public KWindow {
 
   int16_t layoutWidth = 0;  // the picture size the window is laid out for
   int16_t layoutHeight = 0;
-  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension of the list
+  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension (or all pictures) of the list
   int16_t useMenu = 1;
   bool startFromLastView = false;  // no start file was given
   // Hand-overs and drops that arrived while a modal dialog was open, shown

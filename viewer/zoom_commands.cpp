@@ -26,8 +26,8 @@ void ZoomTo(ViewerWindow& w, int16_t zoom) {
                 static_cast<int>(middleY * view.DrawnHeight() - client.bottom / 2.0));
 }
 
-int32_t ShownWidth(const ViewerWindow& w) { return w.HasImage() ? w.current.width : 0; }
-int32_t ShownHeight(const ViewerWindow& w) { return w.HasImage() ? w.current.height : 0; }
+int32_t ShownWidth(const ViewerWindow& w) { return w.HasImage() ? w.Shown().width : 0; }
+int32_t ShownHeight(const ViewerWindow& w) { return w.HasImage() ? w.Shown().height : 0; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void SetZoom(ViewerWindow& w, int zoom) {
 void CheckZoomItems(ViewerWindow& w, HMENU menu) {
   const int16_t zoom = w.view->zoom;
   const int16_t highest =
-      w.HasImage() ? HighestZoom(w.current.width, w.current.height) : kZoomMax;
+      w.HasImage() ? HighestZoom(w.Shown().width, w.Shown().height) : kZoomMax;
   CheckMenuItem(menu, kCmdZoomFit, MF_BYCOMMAND | (zoom == kZoomFit ? MF_CHECKED : MF_UNCHECKED));
   for (int n = kZoomMin; n <= kZoomMax; ++n) {
     const UINT id = kCmdZoom1 + n - 1;

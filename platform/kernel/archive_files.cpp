@@ -1,29 +1,12 @@
-// Archives as read-only folders, read with libarchive. The listing of an
-// archive is made once and kept for the last archive asked about; opening a
-// member starts at its own header (LZH) or goes through the central
-// directory (ZIP) and reads its data into memory.
-//
-// libarchive converts names from the archive's character set to the
-// current locale's. Its calls run under a C.UTF-8 locale of their own, so
-// that the names come out as UTF-8 whatever locale the program runs in.
-// LZH headers are read first as CP932; when a name is not valid CP932 the
-// archive is read once more with the names' bytes as they stand. ZIP names
-// are read as they stand (libarchive turns a name flagged UTF-8, or one
-// from a Unicode path field, into UTF-8) and taken as UTF-8 when they are,
-// else as CP932.
-//
-// libarchive and the libraries it needs (libxml2, ICU, the compressors)
-// cost every program milliseconds of relocations at start, and archives
-// are rare: it is loaded the first time a file with an archive's extension
-// and signature turns up. Without it such a file is a plain file.
+// Archives as read-only folders. The listing of an archive is made once and
+// kept for the last archive asked about; opening a member reads its data
+// into memory. The readers of the two kinds (archive_formats.h) give the
+// entries with their names; the rules here are the same for both: names
+// made safe and unique, the member limits, the cache, no writing.
 #include "archive_files.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,132 +15,49 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <set>
 
+#include "archive_formats.h"
 #include "file_replace.h"
 #include "host.h"
 
 namespace archives {
 namespace {
 
-enum class Kind { kNone, kLzh, kZip };
+enum class Kind { kNone, kLzh, kSelfExtracting, kZip };
 
-constexpr size_t kReadBlockBytes = 64 * 1024;
 constexpr char kStandIn = '_';
-constexpr char kNotInstalled[] = "libarchive (libarchive13) is not installed";
 
-// The libarchive calls used here, each X(name) standing for archive_name.
-#define KOVA_ARCHIVE_CALLS(X)                                                        \
-  X(read_new) X(read_free) X(read_support_format_lha) X(read_support_format_zip)     \
-  X(read_set_options) X(read_open_filename) X(read_open_fd) X(read_next_header)      \
-  X(read_data) X(read_header_position) X(entry_pathname) X(entry_pathname_utf8)      \
-  X(entry_size) X(entry_size_is_set) X(entry_filetype)
-
-// The calls, found in the library loaded on first need.
-struct Library {
-#define KOVA_ARCHIVE_POINTER(name) decltype(&archive_##name) name;
-  KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_POINTER)
-#undef KOVA_ARCHIVE_POINTER
-};
-
-// Loads libarchive and finds every call; null, said once on stderr, when
-// the library or one of the calls is missing.
-const Library* Load() {
-  static Library calls;
-  void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-  bool found = handle != nullptr;
-#define KOVA_ARCHIVE_FIND(name)                                                      \
-  calls.name = found ? reinterpret_cast<decltype(calls.name)>(dlsym(handle, "archive_" #name)) \
-                     : nullptr;                                                      \
-  found = found && calls.name;
-  KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_FIND)
-#undef KOVA_ARCHIVE_FIND
-  if (found) return &calls;
-  if (handle) dlclose(handle);
-  std::fprintf(stderr, "%s: %s; archives open as plain files\n", program_invocation_short_name,
-               kNotInstalled);
-  return nullptr;
-}
-
-// The library, loaded the first time it is asked for.
-const Library* TheLibrary() {
-  static const Library* library = Load();
-  return library;
-}
-
-// The kind an extension names (any case): ".lzh" and ".lha" are LZH.
+// The kind an extension names (any case): ".lzh", ".lha", ".lzs" (LArc) and
+// ".pma" (PMarc) are LZH, ".exe" and ".com" may be a self-extracting LZH.
 Kind KindOfName(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || name.size() - dot != 4) return Kind::kNone;
   std::string ext = name.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (ext == "lzh" || ext == "lha") return Kind::kLzh;
+  if (ext == "lzh" || ext == "lha" || ext == "lzs" || ext == "pma") return Kind::kLzh;
+  if (ext == "exe" || ext == "com") return Kind::kSelfExtracting;
   return ext == "zip" ? Kind::kZip : Kind::kNone;
 }
 
-// LZH: a header size and checksum, then a method such as "-lh5-" or "-lz4-".
+bool IsLzh(Kind kind) { return kind == Kind::kLzh || kind == Kind::kSelfExtracting; }
+
+// LZH: a header within the first 64 KB (after a text line or a program).
 // ZIP: a local header "PK\3\4", or the end record alone of an empty archive.
 bool HasSignature(const std::string& hostPath, Kind kind) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  unsigned char head[7] = {};
-  ssize_t n = read(fd, head, sizeof head);
+  unsigned char head[4] = {};
+  bool found = IsLzh(kind) ? lzh::HasHeader(fd)
+                           : read(fd, head, sizeof head) == 4 && head[0] == 'P' && head[1] == 'K' &&
+                                 ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
   close(fd);
-  if (kind == Kind::kLzh)
-    return n == 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
-  return n >= 4 && head[0] == 'P' && head[1] == 'K' &&
-         ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
+  return found;
 }
 
-// Runs libarchive under its own C.UTF-8 locale for as long as it lives.
-class Utf8Locale {
- public:
-  Utf8Locale() {
-    static locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-    if (utf8) previous_ = uselocale(utf8);
-  }
-  ~Utf8Locale() {
-    if (previous_) uselocale(previous_);
-  }
-  Utf8Locale(const Utf8Locale&) = delete;
-  Utf8Locale& operator=(const Utf8Locale&) = delete;
-
- private:
-  locale_t previous_ = nullptr;
-};
-
-// How names are taken: CP932 headers, or the bytes as they stand (LZH names
-// go through a one-byte character set, which every byte survives).
-enum class Names { kCp932, kAsStored };
-
-// A libarchive reader, and the file it reads when it was handed one.
-struct Reader {
-  const Library* la = TheLibrary();
-  struct archive* a = nullptr;
-  int fd = -1;
-  Utf8Locale locale;
-  ~Reader() {
-    if (a) la->read_free(a);
-    if (fd >= 0) close(fd);
-  }
-};
-
-bool Open(Reader& r, const std::string& hostPath, Names names) {
-  if (!r.la) return false;
-  Kind kind = KindOfName(hostPath);
-  r.a = r.la->read_new();
-  if (!r.a) return false;
-  const char* options = nullptr;
-  if (kind == Kind::kLzh) {
-    r.la->read_support_format_lha(r.a);
-    options = names == Names::kCp932 ? "lha:hdrcharset=CP932" : "lha:hdrcharset=ISO-8859-1";
-  } else {
-    r.la->read_support_format_zip(r.a);
-    if (names == Names::kCp932) options = "zip:hdrcharset=CP932";
-  }
-  if (options && r.la->read_set_options(r.a, options) != ARCHIVE_OK) return false;
-  return r.la->read_open_filename(r.a, hostPath.c_str(), kReadBlockBytes) == ARCHIVE_OK;
+// Whether the reader of kind's archives is there; else why not.
+bool Available(Kind kind, std::string* reason) {
+  return IsLzh(kind) ? lzh::Available(reason) : zip::Available(reason);
 }
 
 // One character of UTF-8 text as CP932, or the stand-in.
@@ -186,32 +86,11 @@ bool Cp932FromUtf8Text(const std::string& text, std::string& out) {
   return true;
 }
 
-// A name read as it is stored: LZH names come through ISO-8859-1, so each
-// character is one byte of the name again; ZIP names are the bytes.
-std::string StoredBytes(const char* name, Kind kind) {
-  std::string bytes = name;
-  if (kind != Kind::kLzh) return bytes;
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < bytes.size()) {
-      out += static_cast<char>(((c & 0x03) << 6) | (bytes[++i] & 0x3F));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+}  // namespace
 
-// Stored bytes as CP932: CP932 text as it is, UTF-8 text converted, anything
-// else with the stand-in for every byte that is not ASCII. ZIP names are
-// taken as UTF-8 first: today's packers store UTF-8 without saying so, and
-// a name valid in both (絵 is also two CP932 characters) is far more likely
-// UTF-8. libarchive has already put a name from a Unicode path field, or
-// one flagged UTF-8, into UTF-8.
-std::string Cp932FromStored(const std::string& bytes, Kind kind) {
+std::string Cp932FromStored(const std::string& bytes, bool utf8First) {
   std::string utf8, out;
-  if (kind == Kind::kZip && Cp932FromUtf8Text(bytes, out)) return out;
+  if (utf8First && Cp932FromUtf8Text(bytes, out)) return out;
   if (host::Utf8FromCp932(bytes, utf8)) return bytes;
   if (Cp932FromUtf8Text(bytes, out)) return out;
   out = bytes;
@@ -220,51 +99,7 @@ std::string Cp932FromStored(const std::string& bytes, Kind kind) {
   return out;
 }
 
-struct Entry {
-  std::optional<std::string> name;  // CP932; none when it could not be read this way
-  LONG size = 0;
-  bool file = false;
-  int64_t offset = 0;
-};
-
-// Reads every header; false when the archive ends in damage or has too many
-// entries, with what was read so far in entries.
-bool ReadHeaders(const std::string& hostPath, Names names, std::vector<Entry>& entries,
-                 std::string* reason) {
-  Reader r;
-  if (!Open(r, hostPath, names)) {
-    if (reason) *reason = r.la ? "not a readable archive" : kNotInstalled;
-    return false;
-  }
-  Kind kind = KindOfName(hostPath);
-  archive_entry* e = nullptr;
-  for (;;) {
-    int status = r.la->read_next_header(r.a, &e);
-    if (status == ARCHIVE_EOF) return true;
-    if (status < ARCHIVE_WARN) {
-      if (reason) *reason = "damaged archive";
-      return false;
-    }
-    if (entries.size() >= static_cast<size_t>(kMaxMembers)) {
-      if (reason) *reason = "more than 5000 members";
-      return false;
-    }
-    Entry entry;
-    const char* utf8 = r.la->entry_pathname_utf8(e);
-    const char* stored = r.la->entry_pathname(e);
-    if (names == Names::kCp932 && status == ARCHIVE_OK && utf8) {
-      std::string name;
-      if (Cp932FromUtf8Text(utf8, name)) entry.name = name;
-    } else if (names == Names::kAsStored && stored) {
-      entry.name = Cp932FromStored(StoredBytes(stored, kind), kind);
-    }
-    la_int64_t size = r.la->entry_size_is_set(e) ? r.la->entry_size(e) : 0;
-    entry.size = static_cast<LONG>(size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size);
-    entry.file = r.la->entry_filetype(e) == AE_IFREG;
-    entry.offset = r.la->read_header_position(r.a);
-    entries.push_back(std::move(entry));
-  }
-}
+namespace {
 
 bool IsSeparatorAt(const std::string& s, size_t i) { return s[i] == '/' || s[i] == '\\'; }
 
@@ -329,22 +164,9 @@ std::string Unique(const std::string& path, std::set<std::string>& taken) {
 std::shared_ptr<const std::vector<Member>> MakeListing(const std::string& hostPath,
                                                        std::string* reason) {
   std::vector<Entry> entries;
-  // ZIP names are read as stored and judged one by one; LZH names are CP932
-  // first (libarchive's conversion), as stored where that fails.
-  Names first = KindOfName(hostPath) == Kind::kZip ? Names::kAsStored : Names::kCp932;
-  bool complete = ReadHeaders(hostPath, first, entries, reason);
-  bool named = complete;
-  for (const Entry& e : entries) named &= e.name.has_value();
-  if (!named) {
-    // A name that is not CP932 stops or spoils the first reading: read the
-    // names once more as they are stored, and use them where the first
-    // reading had none.
-    std::vector<Entry> stored;
-    if (!ReadHeaders(hostPath, Names::kAsStored, stored, reason)) return nullptr;
-    for (size_t i = 0; i < stored.size(); ++i)
-      if (i < entries.size() && entries[i].name) stored[i].name = entries[i].name;
-    entries = std::move(stored);
-  }
+  bool listed = IsLzh(KindOfName(hostPath)) ? lzh::List(hostPath, entries, reason)
+                                            : zip::List(hostPath, entries, reason);
+  if (!listed) return nullptr;
   auto members = std::make_shared<std::vector<Member>>();
   std::set<std::string> taken;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -387,28 +209,6 @@ const Member* FindMember(const std::vector<Member>& members, const std::string& 
   return folded;
 }
 
-// Opens the archive at member's header: an LZH member's header and data
-// stand on their own, so the reader starts right there; a ZIP reader walks
-// its central directory, which costs no reading of the data before it.
-bool OpenAtMember(Reader& r, const std::string& hostPath, const Member& member) {
-  if (KindOfName(hostPath) != Kind::kLzh) {
-    if (!Open(r, hostPath, Names::kAsStored)) return false;
-    archive_entry* e = nullptr;
-    for (int i = 0; i <= member.index; ++i)
-      if (r.la->read_next_header(r.a, &e) < ARCHIVE_WARN) return false;
-    return true;
-  }
-  if (!r.la) return false;
-  r.fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  r.a = r.la->read_new();
-  if (r.fd < 0 || !r.a || lseek(r.fd, member.offset, SEEK_SET) != member.offset) return false;
-  r.la->read_support_format_lha(r.a);
-  archive_entry* e = nullptr;
-  return r.la->read_set_options(r.a, "lha:hdrcharset=ISO-8859-1") == ARCHIVE_OK &&
-         r.la->read_open_fd(r.a, r.fd, kReadBlockBytes) == ARCHIVE_OK &&
-         r.la->read_next_header(r.a, &e) >= ARCHIVE_WARN && r.la->entry_size(e) == member.size;
-}
-
 // The data of the member, at most kMaxMemberBytes of it.
 bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYTE>& bytes,
               std::string* reason) {
@@ -416,27 +216,8 @@ bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYT
     if (reason) *reason = "member larger than 64 MB";
     return false;
   }
-  Reader r;
-  if (!OpenAtMember(r, hostPath, member)) {
-    if (reason) *reason = r.la ? "damaged archive" : kNotInstalled;
-    return false;
-  }
-  bytes.clear();
-  bytes.reserve(static_cast<size_t>(member.size));
-  BYTE chunk[kReadBlockBytes];
-  for (;;) {
-    la_ssize_t n = r.la->read_data(r.a, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (reason) *reason = "damaged member";
-      return false;
-    }
-    if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxMemberBytes)) {
-      if (reason) *reason = "member larger than 64 MB";
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
+  return IsLzh(KindOfName(hostPath)) ? lzh::Read(hostPath, member, bytes, reason)
+                                     : zip::Read(hostPath, member, bytes, reason);
 }
 
 // The user's cache folder for dragged members.
@@ -454,7 +235,7 @@ bool DragFolder(std::string& folder) {
 }
 
 // Whether hostPath is a regular file with an archive's extension and
-// signature, whether or not libarchive is there to read it.
+// signature, whether or not the library is there to read it.
 bool LooksLikeArchive(const std::string& hostPath) {
   Kind kind = KindOfName(hostPath);
   struct stat st;
@@ -485,10 +266,12 @@ bool Split(const char* path, Location& where) {
 }  // namespace
 
 bool IsArchiveFile(const std::string& hostPath) {
-  return LooksLikeArchive(hostPath) && TheLibrary();
+  return LooksLikeArchive(hostPath) && Available(KindOfName(hostPath), nullptr);
 }
 
-bool Locate(const char* path, Location& where) { return Split(path, where) && TheLibrary(); }
+bool Locate(const char* path, Location& where) {
+  return Split(path, where) && Available(KindOfName(where.host), nullptr);
+}
 
 std::shared_ptr<const std::vector<Member>> ListMembers(const std::string& hostPath,
                                                        std::string* reason) {
@@ -557,17 +340,24 @@ int ArchiveOfPath(const char* path, char* out) {
   return static_cast<int>(where.archive.size());
 }
 
+// ArchiveMemberCount
+int ArchiveMemberCount(const char* path) {
+  archives::Location where;
+  if (!archives::Locate(path, where) || !where.member.empty()) return -1;
+  auto members = archives::ListMembers(where.host, nullptr);
+  return members ? static_cast<int>(members->size()) : -1;
+}
+
 // ArchiveProblem
 int ArchiveProblem(const char* path, char* out, int size) {
   archives::Location where;
   std::vector<BYTE> bytes;
   std::string reason;
   if (!archives::Split(path, where)) return 0;
-  if (!archives::TheLibrary())
-    reason = archives::kNotInstalled;
-  else if (where.member.empty() ? archives::ListMembers(where.host, &reason) != nullptr
-                                : archives::ReadMember(where, bytes, &reason))
-    return 0;
+  bool readable = archives::Available(archives::KindOfName(where.host), &reason) &&
+                  (where.member.empty() ? archives::ListMembers(where.host, &reason) != nullptr
+                                        : archives::ReadMember(where, bytes, &reason));
+  if (readable) return 0;
   if (out && size > 0) lstrcpyn(out, reason.c_str(), size);
   return 1;
 }

@@ -1,22 +1,28 @@
-// Archives read as folders. An LZH (.lzh, .lha) or ZIP (.zip) file that
-// starts with its format's signature is a read-only folder to the kernel's
-// file calls: "pics.lzh/sub/nako.mag" names a member, directory search lists
-// the members of a folder inside it, and opening a member reads it wholly
-// into memory. An archive inside an archive is a member like any other.
+// Archives read as folders. An LZH or ZIP file is a read-only folder to the
+// kernel's file calls: "pics.lzh/sub/nako.mag" names a member, directory
+// search lists the members of a folder inside it, and opening a member reads
+// it wholly into memory. An archive inside an archive is a member like any
+// other.
 //
-// Member names are CP932, as the system's paths are: LZH names and ZIP names
-// without the UTF-8 flag are taken as CP932, UTF-8 names are converted, and
-// a character CP932 cannot hold becomes '_'. A name with a ".." component or
-// an absolute one is listed under its last component, made unique with "~N"
-// before the extension, so no member resolves outside the archive.
+// What is an archive is told by the content: a ZIP (.zip) starts with its
+// signature; an LZH (.lzh, .lha, .lzs, .pma) holds a header whose checksum
+// holds within its first 64 KB (after a text line or padding, as some old
+// collections have them); a .exe or .com that holds one there is a
+// self-extracting LZH, any other is a plain file.
+//
+// Member names are CP932, as the system's paths are: LZH names are taken as
+// CP932, ZIP names as UTF-8 when they are, else as CP932, and a character
+// CP932 cannot hold becomes '_'. A name with a ".." component or an absolute
+// one is listed under its last component, made unique with "~N" before the
+// extension, so no member resolves outside the archive.
 //
 // Everything here is bounded: an archive of more than kMaxMembers entries is
 // refused, as is a member that claims or turns out to hold more than
-// kMaxMemberBytes.
+// kMaxMemberBytes. A member whose CRC does not match is not read.
 //
-// libarchive (libarchive13) is loaded the first time a file with an
-// archive's extension and signature turns up; when it is not installed,
-// such files are plain files and ArchiveProblem says why.
+// ZIP is read with libarchive (libarchive13), LZH with liblhasa (liblhasa0),
+// each loaded the first time an archive of its kind turns up; when it is not
+// installed, such files are plain files and ArchiveProblem says why.
 #pragma once
 
 #include <memory>
@@ -45,7 +51,7 @@ struct Location {
 };
 
 // Whether hostPath is a regular file with an archive's extension and
-// signature, and libarchive is there to read it.
+// signature, and the library of its kind is there to read it.
 bool IsArchiveFile(const std::string& hostPath);
 
 // Splits path at its leftmost component that is an archive file; false when

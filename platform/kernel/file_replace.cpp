@@ -134,6 +134,12 @@ int OpenTemporary(const std::string& target, mode_t mode, std::string* temporary
   return fd;
 }
 
+// Empties the file after a failed write. When even that fails nothing more
+// can be done: the write has failed either way.
+void CutToNothing(int fd) {
+  if (ftruncate(fd, 0) != 0) return;
+}
+
 }  // namespace
 
 bool ResolveWriteTarget(std::string& path) {
@@ -210,4 +216,37 @@ void AbandonReplacement(FileReplacement* replacement) {
   replacement->fd = -1;
   if (!replacement->temporary.empty()) unlink(replacement->temporary.c_str());
   replacement->temporary.clear();
+}
+
+bool WriteInPlace(const std::string& path, const void* bytes, size_t size, mode_t newMode) {
+  // Not opened for truncation: a special file (a FIFO, a device) is refused
+  // before anything is done to it, and O_NONBLOCK keeps a FIFO from waiting.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  const char* p = static_cast<const char*>(bytes);
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  bool ok = left == 0;
+  if (!ok) CutToNothing(fd);
+  // A write the file system reports only at close (NFS, a full quota).
+  if (close(fd) != 0 && ok) {
+    int again = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (again >= 0) {
+      CutToNothing(again);
+      close(again);
+    }
+    ok = false;
+  }
+  return ok;
 }

@@ -1,6 +1,9 @@
 // Replacing a file whole, for the created files of the file calls and for
-// the settings files. The new contents go to a temporary file in the
-// target's folder that takes the target's place (by rename) only when it is
+// the settings files; and writing a file in place, for a caller that holds
+// the file open and reads what was written through its own handle.
+//
+// A replacement's new contents go to a temporary file in the target's
+// folder that takes the target's place (by rename) only when it is
 // complete, so the target is at every moment the old file or the new one.
 //
 // The temporary file has no name while it is written (O_TMPFILE), so a
@@ -43,3 +46,11 @@ void AbandonReplacement(FileReplacement* replacement);
 // Replaces path (a host path) with size bytes of data as the three calls
 // above do it; false when any step failed, the target then unchanged.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, mode_t newMode);
+
+// Writes size bytes into the file at path itself (created with newMode less
+// the umask when missing), from its start, and cuts it to that size: a
+// reader that opened the file before keeps reading the same file and finds
+// the new contents. Only a regular file is written. When a write fails the
+// file is cut to nothing, so no partial contents are left that a reader
+// could take for whole. false on failure.
+bool WriteInPlace(const std::string& path, const void* bytes, size_t size, mode_t newMode);

@@ -97,6 +97,10 @@ TEST_F(QtImagePluginTest, QtOffersTheFormats) {
   EXPECT_TRUE(QImageWriter::supportedImageFormats().contains("mag"));
   EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-mag"));
   EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-pi"));
+  // MKI is read, never written.
+  EXPECT_TRUE(QImageReader::supportedImageFormats().contains("mki"));
+  EXPECT_FALSE(QImageWriter::supportedImageFormats().contains("mki"));
+  EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-mki"));
 }
 
 TEST_F(QtImagePluginTest, EveryPictureReadsAsTheSystemDecodesIt) {
@@ -109,7 +113,7 @@ TEST_F(QtImagePluginTest, EveryPictureReadsAsTheSystemDecodesIt) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const Pixels expected = desktoptest::DecodeFile(path);
-    EXPECT_EQ(reader.format(), path.ends_with(".mag") ? "mag" : "pi");
+    EXPECT_EQ(reader.format(), path.ends_with(".mag") ? "mag" : path.ends_with(".mki") ? "mki" : "pi");
     EXPECT_EQ(reader.size(), QSize(expected.width, expected.height));
     QImage image = reader.read();
     ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();

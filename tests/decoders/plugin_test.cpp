@@ -14,6 +14,7 @@
 #include "image_decode.h"
 #include "kernel/live_handles.h"
 #include "mag_decoder.h"
+#include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "shell_exec.h"
 #include "test_support.h"
@@ -29,6 +30,11 @@ struct Plugin {
 const Plugin kMag{DECKOVA_PATH, LoadMag};
 const Plugin kPi{DECKPI_PATH, LoadPi};
 const Plugin kBmp{DECKDIB_PATH, LoadBmpFile};
+int LoadMki(const char* path, HDC dc, DibImage* image, ImageError* error) {
+  PictureFacts facts;
+  return LoadMkiWithFacts(path, dc, image, &facts, error);
+}
+const Plugin kMagTakingMki{DECKOVA_PATH, LoadMki};
 
 std::string Sample(const std::string& name) { return std::string(KOVA_SOURCE_DIR "/samples/") + name; }
 
@@ -162,6 +168,7 @@ TEST_F(PluginTest, DeliversPicturesOfOtherProgramsInBands) {
   SKIP_WITHOUT_CORPUS();
   ExpectBandsLikeTheLoader(kMag, test::CorpusFile("title.mag"));
   ExpectBandsLikeTheLoader(kPi, test::CorpusFile("e004.pi"));
+  ExpectBandsLikeTheLoader(kMagTakingMki, test::CorpusFile("x68k.mki"));
 }
 
 TEST_F(PluginTest, PicturesOfOneRowAndBeyondTheSizeRecord) {

@@ -4,7 +4,10 @@
 // install into a prefix puts everything where the desktop looks.
 #include <gtest/gtest.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <filesystem>
+#include <set>
 
 #include "desktop_fixture.h"
 
@@ -32,7 +35,9 @@ TEST(DesktopFiles, MimeTypesClassifyThePicturesByNameAndByContents) {
   int index = 0;
   for (const std::string& path : desktoptest::Pictures()) {
     SCOPED_TRACE(path);
-    const std::string type = path.ends_with(".mag") ? "image/x-mag" : "image/x-pi";
+    const std::string type = path.ends_with(".mag")   ? "image/x-mag"
+                             : path.ends_with(".mki") ? "image/x-mki"
+                                                      : "image/x-pi";
     EXPECT_EQ(ContentType(gio, dataHome, path), type);
     // Without its extension the signature tells.
     const std::string bare = renamed + "/picture" + std::to_string(index++);
@@ -52,6 +57,19 @@ TEST(DesktopFiles, MenuEntriesAreValid) {
     RunResult r = desktoptest::Run(validate, {std::string(KOVA_SOURCE_DIR "/data/") + entry});
     EXPECT_EQ(r.status, 0) << entry << ": " << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << entry;
+  }
+}
+
+// The entries claim the formats Kova is for and nothing of the desktop's
+// own: no folders (the file manager keeps them), no BMP.
+TEST(DesktopFiles, EntriesClaimOnlyMagPiAndMki) {
+  for (const char* entry : {"kova.desktop", "kovafile.desktop", "kova.thumbnailer"}) {
+    SCOPED_TRACE(entry);
+    const test::Bytes bytes = test::ReadBytes(std::string(KOVA_SOURCE_DIR "/data/") + entry);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("\nMimeType=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + 1, text.find('\n', at + 1) - at - 1), "MimeType=image/x-mag;image/x-pi;image/x-mki;");
   }
 }
 
@@ -77,6 +95,44 @@ TEST(DesktopFiles, ProgramsAnswerHelpAndVersionWithoutADisplay) {
   }
 }
 
+// The icons: each size its own picture. 32 pixels is the programs' pixel
+// picture itself (a few opaque colours, no soft edges), 16 that picture
+// reduced; the larger sizes are rendered from the drawings, so their slanted
+// edges are smooth: many colours, where an enlarged picture keeps its few.
+TEST(DesktopFiles, IconsAreDrawnForTheirSizes) {
+  for (const char* program : {"kova", "kovafile"})
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+      const std::string path = std::string(KOVA_BUILD_DIR "/icons/hicolor/") + std::to_string(size) + "x" +
+                               std::to_string(size) + "/apps/" + program + ".png";
+      SCOPED_TRACE(path);
+      GError* error = nullptr;
+      GdkPixbuf* icon = gdk_pixbuf_new_from_file(path.c_str(), &error);
+      ASSERT_NE(icon, nullptr) << (error ? error->message : "");
+      EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
+      EXPECT_EQ(gdk_pixbuf_get_height(icon), size);
+      std::set<uint32_t> colours;
+      bool soft = false;
+      const int channels = gdk_pixbuf_get_n_channels(icon), stride = gdk_pixbuf_get_rowstride(icon);
+      const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const guchar* p = pixels + y * stride + x * channels;
+          const int alpha = channels == 4 ? p[3] : 255;
+          soft |= alpha != 0 && alpha != 255;
+          if (alpha == 255) colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+      g_object_unref(icon);
+      if (size == 32) {
+        EXPECT_FALSE(soft);
+        EXPECT_LE(colours.size(), 10u);
+      } else if (size > 32) {
+        EXPECT_GT(colours.size(), 20u);
+      }
+    }
+  for (const char* program : {"kova", "kovafile"})
+    EXPECT_TRUE(fs::exists(std::string(KOVA_BUILD_DIR "/icons/hicolor/scalable/apps/") + program + ".svg"));
+}
+
 TEST(DesktopFiles, InstallPutsEachPieceWhereTheDesktopLooks) {
   const std::string prefix = test::ScratchDir("install") + "/prefix";
   RunResult r = desktoptest::Run(KOVA_CMAKE, {"--install", KOVA_BUILD_DIR, "--prefix", prefix});
@@ -87,8 +143,9 @@ TEST(DesktopFiles, InstallPutsEachPieceWhereTheDesktopLooks) {
         prefix + "/share/applications/kovafile.desktop", prefix + "/share/thumbnailers/kova.thumbnailer",
         prefix + "/share/icons/hicolor/16x16/apps/kova.png",
         prefix + "/share/icons/hicolor/256x256/apps/kovafile.png",
-        prefix + "/share/man/man1/kova.1", prefix + "/share/man/man1/kovafile.1",
-        prefix + "/share/man/man1/kovaconv.1", prefix + "/share/man/man1/deckovas.1",
+        prefix + "/share/icons/hicolor/scalable/apps/kova.svg",
+        prefix + "/share/man/man1/kova.1.gz", prefix + "/share/man/man1/kovafile.1.gz",
+        prefix + "/share/man/man1/kovaconv.1.gz", prefix + "/share/man/man1/deckovas.1.gz",
         prefix + "/include/kova_codec.h", arch + "/libkovacodec.so.1",
         arch + "/qt6/plugins/imageformats/libkova.so",
         arch + "/gdk-pixbuf-2.0/" KOVA_PIXBUF_BINARY_VERSION "/loaders/libpixbufloader-kova.so",
@@ -114,6 +171,19 @@ TEST(DesktopFiles, InstallPutsEachPieceWhereTheDesktopLooks) {
     const std::string found = r.out.substr(at, r.out.find(' ', at) - at);
     EXPECT_EQ(fs::canonical(found), fs::canonical(arch + "/libkovacodec.so.1")) << plugin;
   }
+}
+
+// make run without a display: the viewer starts on a virtual display,
+// where nobody could end it, and the command says so and ends by itself.
+TEST(DesktopFiles, MakeRunWithoutADisplayEndsAfterTheViewerStarted) {
+  if (FindProgram("xvfb-run").empty()) GTEST_SKIP() << "no xvfb-run";
+  constexpr char kHangGuard[] = "120";  // seconds; a run still going then never ends
+  const std::string settings = test::ScratchDir("make-run") + "/kova.ini";
+  RunResult r = desktoptest::Run(
+      "timeout", {kHangGuard, KOVA_SOURCE_DIR "/scripts/run.sh"},
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "KOVA_BUILD_DIR=" KOVA_BUILD_DIR, "KOVA_INI=" + settings});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("the viewer started on the virtual display"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -56,14 +56,15 @@ inline Pixels DecodeFile(const std::string& path) {
   return pixels;
 }
 
-// The MAG and Pi pictures of the samples, and of the corpus when it is there.
+// The MAG, Pi and MKI pictures of the samples, and of the corpus when it is
+// there.
 inline std::vector<std::string> Pictures() {
   std::vector<std::string> files;
   for (const char* folder : {KOVA_SOURCE_DIR "/samples", KOVA_CORPUS_DIR}) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       std::string ext = entry.path().extension().string();
-      if (ext == ".mag" || ext == ".pi") files.push_back(entry.path().string());
+      if (ext == ".mag" || ext == ".pi" || ext == ".mki") files.push_back(entry.path().string());
     }
   }
   return files;

@@ -10,6 +10,7 @@
 
 #include "brisa.h"
 #include "desktop_section.h"
+#include "file_answer_host.h"
 #include "filer_resources.h"
 #include "filer_window.h"
 #include "settings.h"
@@ -54,6 +55,12 @@ inline const TextRasterizer kRecorder = {RecordDraw, Measure, Metrics};
 inline COLORREF FakeColor(int x, int y) {
   return RGB(static_cast<BYTE>(x ^ y), static_cast<BYTE>(x * y), static_cast<BYTE>(x * 5 + y * 3));
 }
+
+// The answering file dialog host, installed while it exists.
+struct DialogAnswer : test::FileAnswerHost {
+  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
+  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
+};
 
 class FilerTest : public ::testing::Test {
  protected:
@@ -151,6 +158,12 @@ class FilerTest : public ::testing::Test {
   FilerWindow* window = nullptr;
 };
 
+// The colour of pixel (x, y) of a decoded picture.
+inline COLORREF ColourOf(const DibImage& image, int x, int y) {
+  const RGBQUAD& q = image.colors[image.bits[static_cast<size_t>(y) * image.stride + x]];
+  return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
 // The thumbnail is the picture at path as the system's decoders read it,
 // scaled to the thumbnail's size by nearest neighbour: its size and every
 // pixel.
@@ -171,8 +184,7 @@ inline void ExpectThumbnailOf(HBITMAP thumbnail, const char* path) {
     for (int j = 0; j < tw; ++j) {
       const int sx = tw == 1 ? 0 : (picture.width - 1) * j / (tw - 1);
       const int sy = th == 1 ? 0 : (picture.height - 1) * i / (th - 1);
-      const RGBQUAD& q = picture.colors[picture.bits[static_cast<size_t>(sy) * picture.stride + sx]];
-      wrong += GetPixel(dc, j, i) != RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      wrong += GetPixel(dc, j, i) != ColourOf(picture, sx, sy);
     }
   EXPECT_EQ(wrong, 0) << path;
   SelectObject(dc, old);

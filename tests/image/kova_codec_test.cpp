@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "dib_exchange.h"
+#include "image_loader.h"
 #include "kova_codec.h"
 #include "mag_decoder.h"
 #include "pi_decoder.h"
@@ -61,7 +63,7 @@ std::vector<std::string> PictureFiles() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       std::string ext = entry.path().extension().string();
-      if (ext == ".mag" || ext == ".pi" || ext == ".bmp") files.push_back(entry.path().string());
+      if (ext == ".mag" || ext == ".pi" || ext == ".bmp" || ext == ".mki") files.push_back(entry.path().string());
     }
   }
   return files;
@@ -74,7 +76,10 @@ TEST(KovaCodec, DecodingFromMemoryGivesTheLoadersPixelsAndFacts) {
     SCOPED_TRACE(path);
     const Bytes bytes = test::ReadBytes(path);
     const std::string ext = std::filesystem::path(path).extension().string();
-    const KovaFormat format = ext == ".mag" ? KOVA_FORMAT_MAG : ext == ".pi" ? KOVA_FORMAT_PI : KOVA_FORMAT_BMP;
+    const KovaFormat format = ext == ".mag"   ? KOVA_FORMAT_MAG
+                              : ext == ".pi"  ? KOVA_FORMAT_PI
+                              : ext == ".mki" ? KOVA_FORMAT_MKI
+                                              : KOVA_FORMAT_BMP;
     EXPECT_EQ(kova_detect(bytes.data(), bytes.size()), format);
     Decoded d;
     KovaError error = KOVA_TOO_LARGE;
@@ -89,9 +94,8 @@ TEST(KovaCodec, DecodingFromMemoryGivesTheLoadersPixelsAndFacts) {
     EXPECT_EQ(colors, d.image.colors);
 
     DibImage loaded{};
-    int (*load)(const char*, HDC, DibImage*, ImageError*) =
-        format == KOVA_FORMAT_MAG ? LoadMag : format == KOVA_FORMAT_PI ? LoadPi : LoadBmpFile;
-    ASSERT_NE(load(path.c_str(), dc, &loaded, nullptr), 0);
+    PictureFacts facts;
+    ASSERT_NE(LoadImageByExtension(path.c_str(), dc, &loaded, nullptr, &facts), 0);
     // A Pi image's rows are rounded up to 4 pixels; the decoded rows are not.
     EXPECT_EQ(RoundRowBytes(static_cast<uint16_t>(d.image.width)), loaded.stride);
     ASSERT_EQ(d.image.height, loaded.height);

@@ -69,10 +69,15 @@ TEST_F(ArchiveTest, LzhOfEveryHeaderLevelListsAndReadsItsMembers) {
   fs::copy_file(KOVA_SAMPLES_DIR "/moon.txt", files + "/a.txt");
   fs::copy_file(KOVA_SAMPLES_DIR "/balloon.mag", files + "/sub/B.mag");
   fs::copy_file(KOVA_SAMPLES_DIR "/garden.pi", files + "/" + Host(u8"表.pi"));  // 95 5C
-  for (int level : {0, 1, 2}) {
-    SCOPED_TRACE(level);
-    std::string archive = File("pics" + std::to_string(level) + ".lzh");
-    test::PackLzh(archive, files, {"a.mag", "a.txt", "sub/B.mag", Host(u8"表.pi")}, level, true);
+  struct Packing {
+    int level, method;
+  } packings[] = {{0, 5}, {1, 5}, {2, 5}, {1, 6}, {2, 7}};
+  for (Packing p : packings) {
+    std::string what = std::to_string(p.level) + "-lh" + std::to_string(p.method);
+    SCOPED_TRACE(what);
+    std::string archive = File("pics" + what + ".lzh");
+    test::PackLzh(archive, files, {"a.mag", "a.txt", "sub/B.mag", Host(u8"表.pi")}, p.level, true,
+                  p.method);
     EXPECT_EQ(Names(archive + "/*.mag"), std::vector<std::string>{"a.mag"});
     EXPECT_EQ(Names(archive + "/*.*"), (std::vector<std::string>{"a.mag", "a.txt", "表.pi"}));
     EXPECT_EQ(Names(archive + "/sub/*.mag"), std::vector<std::string>{"B.mag"});
@@ -115,11 +120,23 @@ TEST_F(ArchiveTest, ZipNamesAreCp932WithAStandInForWhatItCannotHold) {
   }
 }
 
-TEST_F(ArchiveTest, AZipUnicodePathFieldNamesTheMember) {
-  std::string archive = File("unicode.zip");
-  test::WriteBytes(archive, test::StoredZipWithUnicodePath("E004.pi", Host(u8"絵004.pi"), Text("pi")));
-  EXPECT_EQ(Members(archive), (std::vector<std::string>{"絵004.pi"}));
+// Names as only some packers write them: a Unicode path field wins over the
+// header's bytes; a name flagged UTF-8 that is not UTF-8 is still listed,
+// as CP932 or with stand-ins.
+TEST_F(ArchiveTest, ZipNamesFromUnicodePathFieldsAndWrongFlagsAreListed) {
+  std::string archive = File("written.zip");
+  test::WriteBytes(archive, test::StoredZip({
+                                {"E004.pi", Text("pi"), false, Host(u8"絵004.pi")},
+                                {"\x95\x5c.mag", Text("a"), true, ""},
+                                {"ok.mag", Text("b"), true, ""},
+                                {"\xff\xfe.mag", Text("c"), true, ""},
+                                {Host(u8"画.mag"), Text("d"), true, ""},
+                            }));
+  EXPECT_EQ(Members(archive),
+            (std::vector<std::string>{"__.mag", "ok.mag", "画.mag", "絵004.pi", "表.mag"}));
   EXPECT_EQ(ReadAll(archive + "/絵004.pi"), Text("pi"));
+  EXPECT_EQ(ReadAll(archive + "/表.mag"), Text("a"));
+  EXPECT_EQ(ReadAll(archive + "/__.mag"), Text("c"));
 }
 
 TEST_F(ArchiveTest, HostileNamesAreListedInsideTheArchive) {
@@ -161,6 +178,11 @@ TEST_F(ArchiveTest, DamagedAndOversizedArchivesAreRefusedWithTheReason) {
   Bytes truncated(two.begin(), two.end() - 8);
   Bytes badCrc = two;
   badCrc[badCrc.size() - 3] ^= 0x55;  // a byte of the second member's data
+  Bytes badHeader = two;
+  // The second header starts after the first member: its size and checksum
+  // bytes, 20 bytes of fields, the 5-byte name, the CRC and 5 bytes of data.
+  badHeader[2 + 20 + 5 + 2 + 5 + 1] ^= 0x01;  // the second header's checksum
+  Bytes unknownMethod = test::StoredLzh({{"a.mag", Text("first"), -1, "-lh9-"}});
   Bytes bomb = test::StoredLzh({{"bomb.mag", Text("tiny"), 0x7FFFFFF0}});
   struct Case {
     const char* what;
@@ -169,12 +191,13 @@ TEST_F(ArchiveTest, DamagedAndOversizedArchivesAreRefusedWithTheReason) {
     const char* reason;
     size_t listed;       // members findmembers lists
   } cases[] = {
-      {"truncated", truncated, "a.mag", "damaged archive", 0},
-      {"bad data", badCrc, "b.mag", "damaged member", 2},
+      {"truncated", truncated, "a.mag", "truncated archive", 0},
+      {"bad data", badCrc, "b.mag", "CRC error in member", 2},
+      {"bad header", badHeader, "a.mag", "damaged header", 0},
+      {"unknown method", unknownMethod, "a.mag", "unsupported compression method -lh9-", 1},
       {"bomb", bomb, "bomb.mag", "member larger than 64 MB", 1},
       {"too many", tooMany, "p0.mag", "more than 5000 members", 0},
       {"just enough", enough, "p4999.mag", "", size_t(archives::kMaxMembers)},
-      {"no archive", Text("xx-lh5- garbage that only looks like one"), "a.mag", "not a readable archive", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,6 +272,19 @@ TEST_F(ArchiveTest, AnArchiveInsideAnArchiveIsAFile) {
 
 TEST_F(ArchiveTest, OnlyAFileWithTheSignatureIsAnArchive) {
   test::WriteBytes(File("fake.zip"), Text("just text"));
+  test::WriteBytes(File("fake.lzh"), Text("xx-lh5- garbage that only looks like one"));
+  // As found in old collections: an archive after a text line naming it and
+  // padding, and a self-extracting program with the archive after it.
+  Bytes lzh = test::StoredLzh({{"a.mag", Text("packed")}});
+  Bytes wrapped = Text("f:PICS.LZH 41 93-01-01 a\r\n");
+  wrapped.resize(wrapped.size() + 100, 0);
+  wrapped.insert(wrapped.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(File("WRAPPED.LZH"), wrapped);
+  Bytes program = Text("MZ");
+  for (int i = 0; i < 20000; ++i) program.push_back(static_cast<BYTE>(i * 7 + 1));
+  test::WriteBytes(File("program.exe"), program);
+  program.insert(program.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(File("PICS.EXE"), program);
   fs::create_directories(File("folder.lzh"));
   test::WriteBytes(File("folder.lzh/a.mag"), Text("in a folder"));
   test::WriteZip(File("real.zip"), {{"a.mag", Text("z")}});
@@ -257,8 +293,10 @@ TEST_F(ArchiveTest, OnlyAFileWithTheSignatureIsAnArchive) {
     const char* path;
     const char* archive;  // what ArchiveOfPath gives, "" for none
   } cases[] = {
-      {"fake.zip", ""}, {"folder.lzh/a.mag", ""}, {"real.bin", ""},
-      {"real.zip", "real.zip"}, {"real.zip/a.mag", "real.zip"}, {"real.zip/sub/", "real.zip"},
+      {"fake.zip", ""}, {"fake.lzh", ""}, {"folder.lzh/a.mag", ""}, {"real.bin", ""},
+      {"program.exe", ""}, {"real.zip", "real.zip"}, {"real.zip/a.mag", "real.zip"},
+      {"real.zip/sub/", "real.zip"}, {"WRAPPED.LZH/a.mag", "WRAPPED.LZH"},
+      {"PICS.EXE/a.mag", "PICS.EXE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -267,6 +305,9 @@ TEST_F(ArchiveTest, OnlyAFileWithTheSignatureIsAnArchive) {
     EXPECT_EQ(std::string(length ? out : ""), c.archive[0] ? File(c.archive) : "");
   }
   EXPECT_EQ(ReadAll(File("fake.zip")), Text("just text"));
+  EXPECT_EQ(ReadAll(File("program.exe")), test::ReadBytes(File("program.exe")));
+  EXPECT_EQ(ReadAll(File("WRAPPED.LZH/a.mag")), Text("packed"));
+  EXPECT_EQ(ReadAll(File("PICS.EXE/a.mag")), Text("packed"));
   EXPECT_EQ(ReadAll(File("folder.lzh/a.mag")), Text("in a folder"));
   EXPECT_EQ(Names(File("folder.lzh/*.mag")), std::vector<std::string>{"a.mag"});
   EXPECT_EQ(findmembers(File("fake.zip").c_str(), nullptr), -1);
@@ -343,36 +384,49 @@ std::string RunLoadHelper(const std::vector<std::string>& paths, const std::stri
   return report;
 }
 
-TEST_F(ArchiveTest, LibarchiveIsLoadedWhenTheFirstArchiveTurnsUp) {
-  std::string archive = File("pics.zip");
-  test::WriteZip(archive, {{"a.mag", Text("picture")}});
+// Each library is loaded when the first archive of its kind turns up, not
+// before and not for the other kind.
+TEST_F(ArchiveTest, EachArchiveLibraryIsLoadedWhenItsFirstArchiveTurnsUp) {
+  std::string zip = File("pics.zip"), lzh = File("pics.lzh");
+  test::WriteZip(zip, {{"a.mag", Text("picture")}});
+  test::WriteBytes(lzh, test::StoredLzh({{"a.mag", Text("lzh picture")}}));
   const std::string picture = KOVA_SAMPLES_DIR "/moon.mag";
   const std::string pictureSize = std::to_string(fs::file_size(picture));
-  const std::string archiveSize = std::to_string(fs::file_size(archive));
+  const std::string zipSize = std::to_string(fs::file_size(zip));
+  const std::string lzhSize = std::to_string(fs::file_size(lzh));
   struct Case {
     const char* what;
     std::string libraryPath;
+    bool archivesAsFiles;  // the archives themselves are opened too
     std::string report;
     std::string errors;
   } cases[] = {
-      {"installed", "",
-       "mapped no\n" + pictureSize + " bytes, archive 0; mapped no\n"
-       "7 bytes, archive 1; mapped yes\n" + archiveSize + " bytes, archive 1; mapped yes\n",
+      {"installed", "", false,
+       "mapped -\n" + pictureSize + " bytes, archive 0; mapped -\n"
+       "7 bytes, archive 1; mapped libarchive\n"
+       "11 bytes, archive 1; mapped libarchive liblhasa\n",
        ""},
-      // A library of that name without libarchive's calls: the archive is
-      // a plain file, said once.
-      {"missing", KOVA_NO_ARCHIVE_LIBRARY_DIR,
-       "mapped no\n" + pictureSize + " bytes, archive 0; mapped no\n"
-       "refused: libarchive (libarchive13) is not installed; mapped no\n" +
-           archiveSize + " bytes, archive 0; mapped no\n",
+      // Libraries of those names without their calls: the archives are
+      // plain files, said once for each.
+      {"missing", KOVA_NO_ARCHIVE_LIBRARY_DIR, true,
+       "mapped -\n" + pictureSize + " bytes, archive 0; mapped -\n"
+       "refused: libarchive (libarchive13) is not installed; mapped -\n" +
+           zipSize + " bytes, archive 0; mapped -\n"
+           "refused: liblhasa (liblhasa0) is not installed; mapped -\n" +
+           lzhSize + " bytes, archive 0; mapped -\n",
        "archive_load_helper: libarchive (libarchive13) is not installed; "
-       "archives open as plain files\n"},
+       "ZIP archives open as plain files\n"
+       "archive_load_helper: liblhasa (liblhasa0) is not installed; "
+       "LZH archives open as plain files\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string errors;
-    EXPECT_EQ(RunLoadHelper({picture, archive + "/a.mag", archive}, c.libraryPath,
-                            File(std::string(c.what) + ".err"), errors),
+    std::vector<std::string> paths = {picture, zip + "/a.mag"};
+    if (c.archivesAsFiles) paths.push_back(zip);
+    paths.push_back(lzh + "/a.mag");
+    if (c.archivesAsFiles) paths.push_back(lzh);
+    EXPECT_EQ(RunLoadHelper(paths, c.libraryPath, File(std::string(c.what) + ".err"), errors),
               c.report);
     EXPECT_EQ(errors, c.errors);
   }
@@ -391,6 +445,26 @@ TEST_F(ArchiveTest, CorpusPicturesReadBackFromAnLzhAsTheyWere) {
   EXPECT_EQ(Members(archive).size(), names.size());
   for (const std::string& name : names)
     EXPECT_EQ(ReadAll(archive + "/" + name), test::ReadBytes(test::CorpusFile(name))) << name;
+}
+
+// LHarc 1.x's -lh1- (1991, header level 0, DOS names in capitals): listed
+// as stored, read with the CRC checked; a byte changed in the data is a
+// CRC error.
+TEST_F(ArchiveTest, TheLh1ArchiveOfTheCorpusListsAndReads) {
+  SKIP_WITHOUT_CORPUS();
+  std::string archive = File("setkytbl.lzh");
+  fs::copy_file(test::CorpusFile("setkytbl.lzh"), archive);
+  EXPECT_EQ(Members(archive), (std::vector<std::string>{"SETKYTBL.CPP", "SETKYTBL.EXE"}));
+  EXPECT_EQ(ReadAll(archive + "/setkytbl.cpp").size(), 1824u);
+  EXPECT_EQ(ReadAll(archive + "/SETKYTBL.EXE").size(), 10448u);
+  EXPECT_EQ(Problem(archive + "/SETKYTBL.EXE"), "");
+  Bytes damaged = test::ReadBytes(archive);
+  damaged[damaged.size() - 100] ^= 0x20;  // inside the second member's data
+  std::string copy = File("damaged.lzh");
+  test::WriteBytes(copy, damaged);
+  EXPECT_EQ(ReadAll(copy + "/SETKYTBL.CPP").size(), 1824u);
+  EXPECT_NE(Problem(copy + "/SETKYTBL.EXE"), "");
+  EXPECT_EQ(_lopen((copy + "/SETKYTBL.EXE").c_str(), OF_READ), HFILE_ERROR);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // What a save may replace and what it leaves behind: the created files of
 // the file calls, written through a temporary file that takes the target's
-// place only when complete.
+// place only when complete; and a file written in place for a reader that
+// holds it open.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +86,9 @@ TEST_F(FileReplaceAsUser, AnExistingFileIsReplacedOnlyWhenItMayBeWritten) {
   std::string path = dir + "/pic.pi";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode));
+    // The last case's file may be read-only, and only root writes into
+    // that: each case starts from a new file.
+    fs::remove(path);
     Put(path, "old");
     GiveToWriter(path);
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
@@ -221,7 +227,89 @@ TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
   for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
 }
 
-// Whole buffers (a dragged-out member's copy, a thumbnail) are written the
+namespace {
+
+// Everything the file at fd holds, read through that handle from its start.
+std::string ReadThrough(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
+    text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+// A reader that opened the file first (as a file manager opens a
+// thumbnail's output before it starts the thumbnailer) reads the new
+// contents through its handle, whatever the file held before.
+TEST(WriteInPlace, AReaderHoldingTheFileOpenReadsTheNewContents) {
+  const std::string dir = test::ScratchDir("in-place");
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"an empty file", "", "new picture"},
+      {"a longer file is cut", std::string(10000, 'o'), "short"},
+      {"a shorter file grows", "ab", std::string(100000, 'n')},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/out.png";
+    Put(path, c.before);
+    int reader = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(WriteInPlace(path, c.after.data(), c.after.size(), 0600)) << c.what;
+    EXPECT_EQ(ReadThrough(reader), c.after) << c.what;
+    close(reader);
+  }
+  // A missing file is made, with the mode asked less the umask.
+  const std::string made = dir + "/made.png";
+  mode_t mask = umask(022);
+  EXPECT_TRUE(WriteInPlace(made, "x", 1, 0660));
+  umask(mask);
+  EXPECT_EQ(Text(made), "x");
+  EXPECT_EQ(fs::status(made).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A write that stops part-way (here at a file size limit) leaves the file
+// empty, never a part that a reader could take for the whole.
+TEST(WriteInPlace, AFailedWriteLeavesTheFileEmpty) {
+  const std::string path = test::ScratchDir("in-place-failed") + "/out.png";
+  Put(path, "the old contents");
+  int reader = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    std::string big(1 << 16, 'p');
+    _exit(WriteInPlace(path, big.data(), big.size(), 0600) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadThrough(reader), "");
+  close(reader);
+}
+
+// Only a regular file is written: a folder, a FIFO (which would wait for a
+// reader) and a path in a missing folder are refused and left as they were.
+TEST(WriteInPlace, WhatIsNoRegularFileIsRefused) {
+  const std::string dir = test::ScratchDir("in-place-special");
+  fs::create_directory(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir + "/folder", dir + "/fifo", dir + "/missing/out.png"})
+    EXPECT_FALSE(WriteInPlace(path, "x", 1, 0600)) << path;
+  EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
+  EXPECT_FALSE(fs::exists(dir + "/missing"));
+}
+
+// Whole buffers (a dragged-out member's copy) are written the
 // same way: a new file gets the mode asked for, an existing one keeps its
 // own, a target that is no file stays as it is, and nothing else is left.
 TEST(FileReplace, ABufferReplacesTheFileWholeOrLeavesItAlone) {

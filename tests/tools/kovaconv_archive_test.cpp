@@ -69,6 +69,9 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
   test::Bytes two = test::StoredLzh({{"a.mag", mag}, {"b.mag", mag}});
   test::WriteBytes(Path("cut.lzh"), test::Bytes(two.begin(), two.begin() + 3000));
   test::WriteBytes(Path("bomb.lzh"), test::StoredLzh({{"big.mag", {'x'}, 0x40000000}}));
+  test::Bytes badCrc = two;
+  badCrc[badCrc.size() - 100] ^= 0x55;  // inside b.mag's data
+  test::WriteBytes(Path("crc.lzh"), badCrc);
   fs::create_directories(Path("out"));
   struct Case {
     std::vector<std::string> args;
@@ -77,7 +80,8 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
       {{Path("pics.zip/none.mag"), Path("x.png")}, "none.mag: no such member in the archive"},
       {{Path("pics.zip/moon.mag"), Path("pics.zip/new.png")}, "an archive cannot be written into"},
       {{Path("bomb.lzh/big.mag"), Path("x.png")}, "member larger than 64 MB"},
-      {{"-o", Path("out"), Path("cut.lzh")}, "cut.lzh: damaged archive"},
+      {{"-o", Path("out"), Path("cut.lzh")}, "cut.lzh: truncated archive"},
+      {{Path("crc.lzh/b.mag"), Path("x.png")}, "b.mag: CRC error in member"},
       {{"-o", Path("out"), Path("text.zip")}, "text.zip: no pictures in the archive"},
   };
   for (const Case& c : cases) {
@@ -89,6 +93,47 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
     EXPECT_EQ(test::ReadBytes(Path("pics.zip")), before);
     EXPECT_TRUE(fs::is_empty(Path("out")));
   }
+}
+
+// As old collections hold them: a self-extracting program with the archive
+// after it, and an archive after a text line naming it.
+TEST_F(KovaconvArchiveTest, ConvertsTheArchiveInsideAProgramOrAfterATextLine) {
+  test::Bytes lzh = test::StoredLzh({{"MOON.MAG", test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag")},
+                                     {"GARDEN.PI", test::ReadBytes(KOVA_SOURCE_DIR "/samples/garden.pi")}});
+  test::Bytes program = {'M', 'Z'};
+  program.resize(30000, 0x90);
+  program.insert(program.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(Path("PICS.EXE"), program);
+  std::string line = "f:PICS.LZH 12345 93-01-01 a\r\n";
+  test::Bytes wrapped(line.begin(), line.end());
+  wrapped.resize(wrapped.size() + 64, 0);
+  wrapped.insert(wrapped.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(Path("WRAPPED.LZH"), wrapped);
+  for (const char* archive : {"PICS.EXE", "WRAPPED.LZH"}) {
+    SCOPED_TRACE(archive);
+    fs::remove_all(Path("out"));
+    tooltest::RunResult r = Kovaconv({"-o", Path("out"), Path(archive)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(Path("out/MOON.png")));
+    EXPECT_TRUE(fs::exists(Path("out/GARDEN.png")));
+  }
+}
+
+// Every member that is not converted is named, and the status says so:
+// here one whose path the file calls cannot hold.
+TEST_F(KovaconvArchiveTest, AMemberThatCannotBeReadIsNamedAndFailsTheBatch) {
+  test::Bytes mag = test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag");
+  std::string deep;
+  while (deep.size() < 1100) deep += "folder/";
+  test::WriteBytes(Path("long.zip"), test::StoredZip({{"moon.mag", mag, false, ""},
+                                                      {deep + "deep.mag", mag, false, ""}}));
+  fs::create_directories(Path("out"));
+  tooltest::RunResult r = Kovaconv({"-o", Path("out"), Path("long.zip")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("long.zip: 1 member with a path too long to be read (1024 bytes or more)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(Path("out/moon.png")));
 }
 
 TEST_F(KovaconvArchiveTest, CorpusPicturesConvertFromAnLzhAsFromTheDisk) {

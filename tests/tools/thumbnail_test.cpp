@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,23 +12,8 @@
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Png ReadRgbPng(const std::string& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return Png{};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
+using tooltest::Png;
+using tooltest::ReadRgbPng;
 
 TEST(Thumbnail, FitsWithinTheBoxKeepingTheAspectNeverEnlarged) {
   struct Case {
@@ -93,7 +79,7 @@ TEST_F(ThumbnailProgramTest, WritesThePictureScaledToFit) {
   } cases[] = {
       {"ship.mag", 128, 128, 80, 5}, {"moyo.mag", 128, 128, 128, 2},
       {"e004.pi", 128, 128, 77, 0},  {"smile.pi", 256, 256, 205, 0},
-      {"title.mag", 512, 384, 100, 1},
+      {"title.mag", 512, 384, 100, 1}, {"x68k.mki", 320, 320, 200, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -123,6 +109,34 @@ TEST_F(ThumbnailProgramTest, WritesThePictureScaledToFit) {
   }
 }
 
+// A Pi picture of pixels twice as tall as wide fits the box as shown: 64 x
+// 32 stored is a 64 x 64 thumbnail, each stored row twice.
+TEST_F(ThumbnailProgramTest, APiOfTallPixelsIsScaledAsShown) {
+  std::vector<uint8_t> pixels(64 * 32);
+  for (int i = 0; i < 64 * 32; ++i) pixels[i] = static_cast<uint8_t>(i / 64 % 16);
+  KovaImage image{};
+  image.width = 64;
+  image.height = 32;
+  image.colors = 16;
+  for (int i = 0; i < 16; ++i) image.palette[i][0] = image.palette[i][2] = static_cast<uint8_t>(i * 16);
+  image.pixels = pixels.data();
+  image.pi_n = 1;
+  image.pi_m = 2;
+  void* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(kova_encode(&image, KOVA_FORMAT_PI, &bytes, &size, nullptr), 1);
+  test::WriteBytes(dir + "/tall.pi", test::Bytes(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size));
+  kova_free(bytes);
+  tooltest::RunResult r = Kovaconv({"--thumbnail", "128", dir + "/tall.pi", dir + "/tall.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Png png = ReadRgbPng(dir + "/tall.png");
+  ASSERT_EQ(png.width, 64);
+  ASSERT_EQ(png.height, 64);
+  int wrong = 0;
+  for (int y = 0; y < 64; ++y) wrong += png.rgb[(y * 64 + 10) * 3] != y / 2 % 16 * 16;
+  EXPECT_EQ(wrong, 0);
+}
+
 // A file manager passes any name: no extension, or one that has no
 // Shift-JIS form.
 TEST_F(ThumbnailProgramTest, ReadsByContentsUnderAnyName) {
@@ -138,13 +152,50 @@ TEST_F(ThumbnailProgramTest, ReadsByContentsUnderAnyName) {
   }
 }
 
+// Xfce's tumbler makes the output file and holds it open, runs the
+// thumbnailer on its name and reads the picture through its own handle once
+// the thumbnailer has ended: the picture must be in that file, and a failed
+// thumbnail leaves it empty.
+TEST_F(ThumbnailProgramTest, TheOutputFileHeldOpenByTheCallerGetsThePicture) {
+  test::WriteBytes(dir + "/text.pi", test::Bytes{'P', 'i', 'e', 's'});
+  struct Case {
+    const char* input;
+    int status;
+  } cases[] = {{KOVA_SOURCE_DIR "/samples/garden.pi", 0}, {KOVA_SOURCE_DIR "/samples/landscape.mag", 0},
+               {"text.pi", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string out = dir + "/tumbler-XXXXXX";
+    std::string name = out;
+    int held = mkstemp(name.data());
+    ASSERT_GE(held, 0);
+    const std::string input = c.input[0] == '/' ? c.input : dir + "/" + c.input;
+    tooltest::RunResult r = Kovaconv({"--thumbnail", "128", input, name});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    ssize_t n;
+    while ((n = read(held, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    close(held);
+    if (c.status != 0) {
+      EXPECT_TRUE(bytes.empty());
+      continue;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) << bytes.size() << " bytes";
+    EXPECT_EQ(std::max(png.width, png.height), 128u);
+    png_image_free(&png);
+  }
+}
+
 TEST_F(ThumbnailProgramTest, FailuresLeaveNoFile) {
   test::WriteBytes(dir + "/text.mag", test::Bytes{'h', 'e', 'l', 'l', 'o'});
   struct Case {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--thumbnail", "64", dir + "/text.mag", dir + "/a.png"}, "not a MAG, Pi or BMP picture"},
+      {{"--thumbnail", "64", dir + "/text.mag", dir + "/a.png"}, "not a MAG, Pi, MKI or BMP picture"},
       {{"--thumbnail", "64", dir + "/none.mag", dir + "/b.png"}, "cannot open"},
       {{"--thumbnail", "0", dir + "/text.mag", dir + "/c.png"}, "SIZE of 1 to 4096"},
       {{"--thumbnail", "64", dir + "/text.mag"}, "needs SIZE, INPUT and OUTPUT"},

@@ -98,6 +98,25 @@ inline test::Bytes TrueColourPng(int w, int h, bool withAlpha, const RgbaPixel& 
   return out;
 }
 
+// A PNG file read as rows of red, green, blue (libpng's simplified reader);
+// empty when it cannot be read.
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+inline Png ReadRgbPng(const std::string& path) {
+  Png out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return Png{};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  return out;
+}
+
 // Runs program with args (no shell), stdout and stderr captured in files.
 inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
                      const std::string& scratch) {

@@ -206,6 +206,19 @@ TEST_F(InformationTextTest, PiFilesShowTheirAuthorMemoAndHeader) {
   EXPECT_NE(Build("h.pi", picture, 1).find("Saver   A CD\r\nPlane   4\r\n"), std::string::npos);
 }
 
+TEST_F(InformationTextTest, MkiFilesShowTheirAuthorAndHeader) {
+  SKIP_WITHOUT_CORPUS();
+  Write("x.mki", test::ReadBytes(test::CorpusFile("x68k.mki")));
+  EXPECT_EQ(Build("x.mki", picture, 0), "●サイズ 640 x 400  16色\r\n●作者   X68K MAKI.R v1.09      \r\n");
+  const std::string head =
+      "●ＭＫＩヘッダー\r\ntype         MAKI01A\r\nextension    0000\r\n"
+      "Display      000,000 - 639,399\r\nflag B       Size:ec8\r\npixel A/B    Size:e68/1d4f\r\n"
+      "●パレット(R,G,B)\r\n";
+  const std::string t = Build("x.mki", picture, 1);
+  ASSERT_EQ(t.substr(0, head.size()), head);
+  EXPECT_EQ(Lines(t.substr(head.size())).size(), 4u);
+}
+
 TEST_F(InformationTextTest, OtherFilesAndUnreadableHeadersGiveTheSizeLineAlone) {
   Write("tiles.bmp", "BM not read by the dialog");
   Write("tiles.doc", "documents need a MAG or Pi header");

@@ -61,7 +61,9 @@ TEST_F(OpeningTest, AFileThatCannotBeShownSaysWhyAndThePictureStays) {
       {"huge.mag", MagWith(8, 0xFFF8), "画像が大きすぎます"},
       {"junk.pi", {'X', 'X', 'X', 'X'}, "Pi ファイルではありません"},
       {"junk.bmp", {'X', 'X', 'X', 'X'}, "BMP ファイルではありません"},
-      {"notes.txt", {'h', 'i'}, "拡張子が .mag, .pi, .bmp のどれでもありません"},
+      {"junk.mki", {'M', 'A', 'K', 'I', '0', '2', ' ', ' '}, "MKI ファイルではありません"},
+      {"cut.mki", {'M', 'A', 'K', 'I', '0', '1', 'B', ' ', 0}, "データが途中で切れています"},
+      {"notes.txt", {'h', 'i'}, "拡張子が .mag, .pi, .mki, .bmp のどれでもありません"},
   };
   for (const Case& c : cases) WriteBytes(File(c.name), c.bytes);
   Open(File("a.mag"));
@@ -155,7 +157,7 @@ TEST_F(OpeningTest, WhenTheFirstFileFailsTheStepsReachTheOthers) {
 // A file that does not decode is passed with a word in the status line, no
 // box, and the display goes on to the end.
 TEST_F(OpeningTest, TheContinuousDisplayPassesAFileThatDoesNotDecode) {
-  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16 + 8 * i, 8);
+  for (int i = 0; i < 4; ++i) WriteMag(File(Numbered("p", i, ".mag")), 16 + 8 * i, 8);
   WriteBytes(File("p1.mag"), {'M', 'A', 'K', 'I'});
   WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
   Open(File("p0.mag"));
@@ -261,6 +263,24 @@ TEST_F(OpeningTest, OnlyAStartFileNamedOnTheCommandLineIsReported) {
   EXPECT_TRUE(TakeMessages().empty());
   Close();
   EXPECT_EQ(Ini("LastView"), File("gone.mag"));
+}
+
+// A true-colour BMP file opens as a palette picture: exactly when its
+// colours fit, else reduced to 256, which the title says; the next picture
+// has its own title again.
+TEST_F(OpeningTest, ATrueColourBmpOpensReducedToAPaletteAndSaysSo) {
+  WriteBytes(File("few.bmp"), TrueColourBmp(40, 30, 24, [](int x, int y) { return (x + y) % 2 ? 0xFF0000u : 0x0000FFu; }));
+  WriteBytes(File("photo.bmp"), TrueColourBmp(40, 30, 32, [](int x, int y) { return uint32_t(x * 0x060402 + y * 0x000813); }));
+  Open(File("photo.bmp"));
+  ASSERT_TRUE(window->HasImage());
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(window->current.width, 40);
+  EXPECT_EQ(Title(), "Kova - " + File("photo.bmp") + " (256色に減色)");
+  Command(kCmdPrevious);
+  EXPECT_EQ(Title(), "Kova - " + File("few.bmp"));
+  const RGBQUAD& first = window->current.colors[window->current.bits[0]];
+  EXPECT_EQ(first.rgbBlue, 0xFF);
+  EXPECT_EQ(first.rgbRed, 0);
 }
 
 }  // namespace

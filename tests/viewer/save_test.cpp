@@ -525,3 +525,45 @@ TEST_F(SaveCommandTest, WithoutAPictureOnlyTheMessageIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A MAKI01 picture opens with its size and author, steps to the next file
+// of its type, and saves as MAG and as Pi with the same pixels and colours.
+TEST_F(SaveCommandTest, AnMkiPictureOpensStepsAndSavesAsMagOrPiWithoutLoss) {
+  SKIP_WITHOUT_CORPUS();
+  const test::Bytes real = test::ReadBytes(test::CorpusFile("x68k.mki"));
+  test::WriteBytes(dir + "/a.mki", real);
+  test::WriteBytes(dir + "/b.mki", real);
+  Open(dir + "/a.mki");
+  ASSERT_TRUE(window->HasImage());
+  EXPECT_EQ(window->current.width, 640);
+  EXPECT_EQ(window->current.height, 400);
+  EXPECT_STREQ(window->idText, "MAKI01A X68K MAKI.R v1.09");
+  Command(kCmdNext);
+  EXPECT_EQ(std::filesystem::path(window->path).filename(), "b.mki");
+  EXPECT_TRUE(TakeMessages().empty());
+
+  const std::string mag = dir + "/x.mag", pi = dir + "/x.pi";
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               EXPECT_EQ(ItemText(dialog, kSaveAuthorEdit), "MAKI.R v1.09");
+               Type(dialog, kSaveFileNameEdit, mag.c_str());
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  Save(pi, nullptr, nullptr);
+  EXPECT_TRUE(TakeMessages().empty());
+  char id[kIdTextBytes + 1];
+  MagHeader header;
+  ASSERT_NE(LoadMagHeader(mag.c_str(), &header, id, nullptr, 0), 0);
+  EXPECT_EQ(std::string(id), "MAKI02  X68K MAKI.R v1.09" + std::string(7, ' '));
+  for (const std::string& saved : {mag, pi}) {
+    SCOPED_TRACE(saved);
+    DibImage back{};
+    ASSERT_EQ(saved == mag ? LoadMag(saved.c_str(), dc, &back) : LoadPi(saved.c_str(), dc, &back), 1);
+    ExpectSamePicture(back, window->current);
+    ReleaseDibImage(&back);
+  }
+}
+
+}  // namespace

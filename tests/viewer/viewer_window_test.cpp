@@ -2,14 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "desktop_section.h"
 #include "dib_exchange.h"
 #include "gdi/gdi_objects.h"
 #include "host.h"
 #include "image_view.h"
+#include "pi_encoder.h"
 #include "status_line.h"
 #include "toolbar.h"
 #include "user/driver.h"
@@ -132,6 +135,41 @@ TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeIsKept) {
   EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 200 - (154 - 17));
 }
 
+// The 640 x 480 primary screen and a 1024 x 768 one on its right.
+class TwoScreenDriver : public MetricsDriver {
+ public:
+  using MetricsDriver::MetricsDriver;
+  std::vector<RECT> Screens() override { return {{0, 0, 640, 480}, {640, 0, 1664, 768}}; }
+};
+
+// A window saved on the second screen opens there at the picture's size,
+// cut by that screen's edges, not the primary's; one saved below every
+// screen comes up onto the nearest, laid out for the picture.
+TEST_F(ViewerLayoutTest, AWindowOpensOnTheScreenItWasSavedOn) {
+  TwoScreenDriver two{640, 480, driver.Metrics()};
+  test::ReplaceSection(&user::DesktopHost::windows, &two);
+  struct Case {
+    int x, y;
+    int left, top, width, height;  // the frame
+  } cases[] = {
+      {900, 100, 900, 100, 328, 296},               // on the second screen, whole
+      {1500, 100, 1664 - 232 - 8 - 17, 100, 240, 313},  // too far right there: moves left
+      {900, 2000, 900, 768 - 17 - 296, 328, 296},   // below it: comes up (room for a bar kept)
+      {100, 900, 100, 480 - 17 - 296, 328, 296},    // below the primary, nearer to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    OpenAt(c.x, c.y, 320, 200);
+    RECT frame = WindowRect(window->hwnd);
+    EXPECT_EQ(frame.left, c.left);
+    EXPECT_EQ(frame.top, c.top);
+    EXPECT_EQ(frame.right - frame.left, c.width);
+    EXPECT_EQ(frame.bottom - frame.top, c.height);
+    Close();
+  }
+  test::ReplaceSection(&user::DesktopHost::windows, &driver);
+}
+
 TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
   // Too far right for 232 pixels: the window moves left.
   OpenAt(600, 10, 104, 100);
@@ -185,6 +223,40 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_FALSE(IsLiveBitmap(shown));
   EXPECT_EQ(window->SlotIndex(0), -1);
   EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+// With "AllTypes" the list holds every picture of the folder, whatever its
+// kind, by name; other files stay out.
+TEST_F(ViewerTest, WithAllTypesTheStepsGoThroughEveryPictureOfTheFolderByName) {
+  WritePrivateProfileString("Config", "AllTypes", "1", TheViewerState().iniPath);
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBmp(File("b.bmp"), 16, 8, [](int x, int y) { return x ^ y; });
+  WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  WriteMag(File("D.MAG"), 24, 8);
+  WriteBytes(File("notes.txt"), {'x'});
+  WriteBytes(File("b.png"), {'x'});
+  // By name, then byte order: c.mki (a real MKI picture, where the corpus
+  // has one) before c.pi.
+  std::vector<std::string> order = {"a.mag", "b.bmp", "c.pi", "D.MAG"};
+  if (CorpusPresent()) {
+    WriteBytes(File("c.mki"), ReadBytes(CorpusFile("x68k.mki")));
+    order.insert(order.begin() + 2, "c.mki");
+  }
+  Open(File("b.bmp"));
+  ASSERT_EQ(window->list.count, static_cast<int>(order.size()));
+  EXPECT_EQ(window->currentIndex, 1);
+  for (size_t i = 2; i <= order.size(); ++i) {  // past the last one it stays
+    Command(kCmdNext);
+    EXPECT_EQ(Title(), "Kova - " + File(order[std::min(i, order.size() - 1)]));
+  }
+  Command(kCmdFirst);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  Command(kCmdPrevious);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  // A file that is no picture lists its own extension.
+  WriteBytes(File("c.txt"), {'x'});
+  window->OpenPath(File("notes.txt").c_str(), ViewerWindow::Report::kNone);
+  EXPECT_EQ(window->list.count, 2);
 }
 
 TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {
@@ -399,6 +471,18 @@ TEST_F(ViewerTest, StatusLineShowsLabelCommentSizeAndColours) {
   EXPECT_EQ(std::string(text), "MAKI02  PC98 TARO   湖の絵 二枚目  (640x400 16色)");
 }
 
+// A Pi file is labelled with its author alone: it carries no MAG
+// identification text, and the viewer's own is not shown for it.
+TEST_F(ViewerTest, APiFileIsLabelledWithItsAuthor) {
+  std::string pi = File("garden.pi");
+  WriteBytes(pi, ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  Open(pi);
+  ASSERT_TRUE(window->HasImage());
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_EQ(std::string(text), "花子                庭の花。Pi 形式の見本です。  (400x300 16色)");
+}
+
 TEST_F(ViewerTest, ABmpFileIsLabelledWithTheViewersOwnText) {
   std::string bmp = File("tiles.bmp");
   std::string sample = std::string(KOVA_SOURCE_DIR) + "/samples/tiles4.bmp";
@@ -484,6 +568,78 @@ TEST_F(ViewerTest, TheMenuGraysWhatNeedsAPictureAndPasteWithoutOne) {
   ASSERT_TRUE(OpenClipboard(window->hwnd));
   EmptyClipboard();
   CloseClipboard();
+}
+
+// A Pi file whose pixels are n wide and m tall is shown with them square
+// (nearest neighbour: each stored row or column repeated), while the
+// picture itself, what saving and copying take, stays as stored. The View
+// menu's item turns the correction off and on, and the setting is kept.
+TEST_F(ViewerTest, NonSquarePiPixelsAreShownStretched) {
+  const struct Case {
+    BYTE n, m;
+    int shownWidth, shownHeight;
+  } cases[] = {{1, 2, 64, 32}, {2, 1, 128, 16}, {0, 0, 64, 16}, {3, 3, 64, 16}, {0, 2, 64, 16}};
+  HDC dc = WinGCreateDC();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + ":" + std::to_string(c.m));
+    DibImage image = MakePicture(dc, 64, 16, [](int x, int y) { return x / 3 + y; });
+    PiWriteFields fields;
+    fields.n = c.n;
+    fields.m = c.m;
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(EncodePiBytes(image.bits, 64, 16, 64, image.colors, nullptr, fields, &bytes), 1);
+    WriteBytes(File("tall.pi"), Bytes(bytes.begin(), bytes.end()));
+    Open(File("tall.pi"));
+    ASSERT_TRUE(window->HasImage());
+    const DibImage& shown = *window->view->image;
+    ASSERT_EQ(shown.width, c.shownWidth);
+    ASSERT_EQ(shown.height, c.shownHeight);
+    EXPECT_EQ(window->current.width, 64);
+    EXPECT_EQ(window->current.height, 16);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x)
+        wrong += shown.bits[y * shown.stride + x] !=
+                 image.bits[y * 16 / shown.height * image.stride + x * 64 / shown.width];
+    EXPECT_EQ(wrong, 0);
+    RECT view;
+    GetClientRect(window->view->hwnd, &view);
+    EXPECT_EQ(view.bottom, c.shownHeight) << "the window takes the shown size";
+    char status[512];
+    GetWindowText(window->statusLine->hwnd, status, sizeof status);
+    EXPECT_NE(std::string(status).find("(64x16 16色)"), std::string::npos) << status;
+    Close();
+    ReleaseDibImage(&image);
+  }
+
+  DibImage image = MakePicture(dc, 64, 16, [](int x, int y) { return x / 3 + y; });
+  PiWriteFields fields;
+  fields.n = 1;
+  fields.m = 2;
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(EncodePiBytes(image.bits, 64, 16, 64, image.colors, nullptr, fields, &bytes), 1);
+  ReleaseDibImage(&image);
+  WriteBytes(File("tall.pi"), Bytes(bytes.begin(), bytes.end()));
+  Open(File("tall.pi"));
+  HMENU menu = GetMenu(window->hwnd);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  EXPECT_TRUE(GetMenuState(menu, kCmdAspectCorrection, MF_BYCOMMAND) & MF_CHECKED);
+  Command(kCmdAspectCorrection);
+  EXPECT_EQ(window->view->image->height, 16);
+  SendMessage(window->hwnd, WM_INITMENU, menu, 0);
+  EXPECT_FALSE(GetMenuState(menu, kCmdAspectCorrection, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(Ini("AspectCorrection"), "0");
+  Close();
+  Open(File("tall.pi"));
+  EXPECT_EQ(window->view->image->height, 16) << "the setting is read at start";
+  Command(kCmdAspectCorrection);
+  EXPECT_EQ(window->view->image->height, 32);
+  EXPECT_EQ(Ini("AspectCorrection"), "1");
+  // Zoom multiplies the shown shape.
+  Command(kCmdZoom1 + 1);
+  EXPECT_EQ(window->view->DrawnWidth(), 128);
+  EXPECT_EQ(window->view->DrawnHeight(), 64);
+  DeleteDC(dc);
 }
 
 TEST_F(ViewerTest, APaletteDeviceGetsTheShownPicturesPalette) {

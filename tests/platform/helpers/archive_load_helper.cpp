@@ -1,7 +1,7 @@
 // Started by the archive tests in a process of its own, linked with the
-// kernel but not with libarchive: says whether libarchive is mapped before
-// any file is touched, then for each path given what it reads as and
-// whether libarchive is mapped after it.
+// kernel but not with the archive libraries: says which of them are mapped
+// before any file is touched, then for each path given what it reads as
+// and which are mapped after it.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,17 +10,22 @@
 
 namespace {
 
-bool LibarchiveMapped() {
+// The archive libraries mapped into this process, "-" for none.
+std::string Mapped() {
   std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.find("/libarchive.so") != std::string::npos) return true;
-  return false;
+  bool libarchive = false, liblhasa = false;
+  for (std::string line; std::getline(maps, line);) {
+    libarchive |= line.find("/libarchive.so") != std::string::npos;
+    liblhasa |= line.find("/liblhasa.so") != std::string::npos;
+  }
+  std::string names = std::string(libarchive ? " libarchive" : "") + (liblhasa ? " liblhasa" : "");
+  return names.empty() ? "-" : names.substr(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("mapped %s\n", LibarchiveMapped() ? "yes" : "no");
+  std::printf("mapped %s\n", Mapped().c_str());
   for (int i = 1; i < argc; ++i) {
     char problem[128] = "";
     HFILE f = _lopen(argv[i], OF_READ);
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
       ArchiveProblem(argv[i], problem, sizeof problem);
       std::printf("refused: %s", problem);
     }
-    std::printf("; mapped %s\n", LibarchiveMapped() ? "yes" : "no");
+    std::printf("; mapped %s\n", Mapped().c_str());
   }
   return 0;
 }
