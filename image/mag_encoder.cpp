@@ -140,8 +140,7 @@ void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD width, DWOR
     std::memset(id, ' ', kMagIdBytes);
     std::memcpy(id, kKovaMagIdText, sizeof kKovaMagIdText - 1);
   }
-  file->clear();
-  PutBytes(file, id, kMagIdBytes);
+  file->assign(id, id + kMagIdBytes);
   for (DWORD n = 0; fields.comment && n < kMagCommentMax && fields.comment[n]; ++n)
     file->push_back(static_cast<BYTE>(fields.comment[n]));
   file->push_back(kCommentEnd);
