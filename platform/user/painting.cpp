@@ -152,8 +152,10 @@ HDC GetDC(HWND hwnd) {
 
 // ReleaseDC
 int ReleaseDC(HWND hwnd, HDC dc) {
-  if (!DeleteSurfaceDc(dc)) return 0;
-  if (Window* w = GetWindow(hwnd)) Present(*w, ClientRect(*w));
+  RECT drawn = {};
+  if (!DeleteSurfaceDc(dc, &drawn)) return 0;
+  // Only what the DC drew is shown anew.
+  if (Window* w = GetWindow(hwnd)) Present(*w, drawn);
   FreeRetired();
   return 1;
 }
