@@ -14,7 +14,8 @@ filer:  kovafile on a folder of 300 MAG pictures (copies of the corpus's
 viewer: kova on a folder holding one picture (samples/landscape.mag), so
         nothing is decoded in advance after it is shown; with --bare also
         PROGRAM (kova_bare_qt_picture: a bare Qt 6 window showing the same
-        picture as PNG) on the PNG copy.
+        picture as PNG) on the PNG copy, once bare and once with the text
+        the viewer's window shows (--text: a menu bar and a status line).
 
 --other-bin adds the same program from another build (a build of the
 code before a change, say), shown with a ' after its name.
@@ -178,6 +179,7 @@ def viewer_programs(args, work, env):
                              dict(env, KOVA_INI=ini), None)
     if args.bare:
         programs["bare Qt"] = ([args.bare, png], env, None)
+        programs["bare+text"] = ([args.bare, "--text", png], env, None)
     return programs
 
 
