@@ -171,6 +171,50 @@ TEST_F(Painting, ReleaseDcPresentsOnlyWhatWasDrawn) {
   DeleteObject(red);
 }
 
+// A resized window keeps the pixels drawn into it, whichever DC drew them
+// (a surface nothing drew into is made anew, as zeroed as before).
+TEST_F(Painting, PixelsDrawnSurviveAResize) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> draw;
+    uint32_t pixel;  // at (3, 4) after the resize
+  };
+  const Case cases[] = {
+      {"nothing", [](HWND) {}, 0},
+      {"a DC that draws nothing", [](HWND h) { ReleaseDC(h, GetDC(h)); }, 0},
+      {"GetDC", [&](HWND h) {
+         HDC dc = GetDC(h);
+         RECT r = {2, 3, 5, 6};
+         FillRect(dc, &r, red);
+         ReleaseDC(h, dc);
+       }, 0xFFFF0000u},
+      {"BeginPaint", [&](HWND h) {
+         InvalidateRect(h, nullptr, FALSE);
+         CurrentHandler() = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+           if (m != WM_PAINT) return false;
+           PAINTSTRUCT ps;
+           HDC dc = BeginPaint(w, &ps);
+           RECT r = {2, 3, 5, 6};
+           FillRect(dc, &r, red);
+           EndPaint(w, &ps);
+           return true;
+         };
+         UpdateWindow(h);
+         CurrentHandler() = nullptr;
+       }, 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Popup(30, 20);
+    c.draw(h);
+    MoveWindow(h, 0, 0, 60, 40, FALSE);
+    EXPECT_EQ(Pixel(h, 3, 4), c.pixel);
+    DestroyWindow(h);
+  }
+  DeleteObject(red);
+}
+
 TEST_F(Painting, ScrollWindowMovesPixelsAndInvalidatesOnlyTheStrip) {
   HWND h = Popup(40, 30);
   UpdateWindow(h);
