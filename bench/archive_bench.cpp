@@ -1,10 +1,11 @@
 // kova_archive_bench: pictures inside an LZH archive of 1,000 members (the
 // MAG pictures of the corpus beside the checkout, or the bundled samples
-// without it, copied under 1,000 names and packed by jlha at header level 1):
+// without it, copied under 1,000 names and packed by jlha at header level 1),
+// and in a ZIP of the same (packed by Info-ZIP's zip when it is installed):
 //   List/anew     findfirst and findnext over "pics.lzh/*.mag" when the
 //                 archive's listing must be read (two archives taken in turn);
 //   List/kept     the same on the listing kept from the last search;
-//   Open/first, Open/last
+//   Open/first, Open/last, Open/zip_first, Open/zip_last
 //                 _lopen, reading and closing member 1 and the last member
 //                 that holds the same picture (near member 1,000);
 //   Next/prefetched, Next/decoded
@@ -42,9 +43,9 @@ std::string MemberName(int i) {
   return name;
 }
 
-// Runs jlha in folder with the given words; false when it fails.
-bool Jlha(const std::string& folder, std::vector<std::string> words) {
-  words.insert(words.begin(), "jlha");
+// Runs program in folder with the given words; false when it fails.
+bool Run(const char* program, const std::string& folder, std::vector<std::string> words) {
+  words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -53,7 +54,7 @@ bool Jlha(const std::string& folder, std::vector<std::string> words) {
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, "jlha", &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -85,8 +86,11 @@ const std::string& Folder() {
       words.push_back(MemberName(i));
     }
     PictureCount() = static_cast<int>(pictures.size());
-    if (pictures.empty() || !Jlha(files, words)) return std::string();
+    if (pictures.empty() || !Run("jlha", files, words)) return std::string();
     fs::copy_file(dir + "/pics.lzh", dir + "/other.lzh");
+    words[0] = "-q";
+    words[1] = dir + "/pics.zip";
+    Run("zip", files, words);  // the ZIP rows are skipped without it
     fs::remove_all(files);
     return dir;
   }();
@@ -115,15 +119,15 @@ void List(benchmark::State& state, bool anew) {
   }
 }
 
-void Open(benchmark::State& state, bool last) {
+void Open(benchmark::State& state, const char* archive, bool last) {
   if (!Ready(state)) return;
   int member = last ? (kMembers - 1) / PictureCount() * PictureCount() : 0;
-  std::string path = Folder() + "/pics.lzh/" + MemberName(member);
+  std::string path = Folder() + "/" + archive + "/" + MemberName(member);
   std::vector<BYTE> bytes(1 << 20);
   for (auto _ : state) {
     HFILE f = _lopen(path.c_str(), OF_READ);
     if (f == HFILE_ERROR) {
-      state.SkipWithError("cannot open the member");
+      state.SkipWithError("cannot open the member (for the ZIP rows: is zip installed?)");
       break;
     }
     benchmark::DoNotOptimize(_hread(f, bytes.data(), static_cast<LONG>(bytes.size())));
@@ -160,8 +164,10 @@ void Next(benchmark::State& state, bool prefetched) {
 
 BENCHMARK_CAPTURE(List, anew, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(List, kept, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, first, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Open, last, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, first, "pics.lzh", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, last, "pics.lzh", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, zip_first, "pics.zip", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Open, zip_last, "pics.zip", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Next, prefetched, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Next, decoded, false)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include "brisa.h"
 #include "dialogs.h"
+#include "messages.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ int RunFileDialog(FileDialog dialog, const char* errorFormat, HWND owner, const 
   DWORD error = CommDlgExtendedError();
   if (error == 0) return 0;
   char text[kFormatBufferBytes];
-  wsprintf(text, errorFormat, static_cast<int32_t>(error));
-  MessageBox(owner, text, "警告", MB_ICONHAND);
+  wsprintf(text, Tr(errorFormat), static_cast<int32_t>(error));
+  MessageBox(owner, text, Tr("警告"), MB_ICONHAND);
   return 0;
 }
 

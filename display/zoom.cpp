@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "messages.h"
 #include "platform.h"
 
 int16_t HighestZoom(int32_t w, int32_t h) {
@@ -52,7 +53,7 @@ void ZoomText(char (&text)[16], int32_t w, int32_t h, DrawnSize drawn) {
   if (w <= 0 || h <= 0 || (drawn.width == w && drawn.height == h)) return;
   const int32_t factor = drawn.width / w;
   if (factor >= 1 && drawn.width == w * factor && drawn.height == h * factor) {
-    wsprintf(text, "  %li倍", static_cast<LONG>(factor));
+    wsprintf(text, Tr("  %li倍"), static_cast<LONG>(factor));
     return;
   }
   wsprintf(text, "  %li%%", static_cast<LONG>(int64_t{drawn.width} * 100 / w));

@@ -11,6 +11,7 @@
 #include "file_drag.h"
 #include "grid_keys.h"
 #include "filer_resources.h"
+#include "messages.h"
 #include "program_link.h"
 #include "settings.h"
 
@@ -147,8 +148,8 @@ void FilerWindow::OnCreate() {
   ShowTitle();
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(menu, MF_STRING, kSysChangeDirectory, "ディレクトリーの変更...");
-  AppendMenu(menu, MF_STRING, kSysAbout, "KovaFilerについて...");
+  AppendMenu(menu, MF_STRING, kSysChangeDirectory, Tr("ディレクトリーの変更..."));
+  AppendMenu(menu, MF_STRING, kSysAbout, Tr("KovaFilerについて..."));
   // The WM_SIZE of the window's creation came before the object was bound.
   RECT client;
   GetClientRect(hwnd, &client);
@@ -178,15 +179,23 @@ void FilerWindow::SetDirectory(const char* path) {
   // Nothing to show yet (no path given, none remembered): an empty grid,
   // not the working directory.
   if (path[0] == 0) return;
-  // An archive shows as the folder of its first picture.
+  // An archive shows as the folder of its first picture; one that cannot
+  // be listed, or holds none, as an empty folder whose title says why.
   char first[MAX_PATH_BYTES];
-  if (FirstPictureInArchive(path, first)) path = first;
+  archiveTrouble[0] = 0;
+  if (FirstPictureInArchive(path, first))
+    path = first;
+  else
+    ArchiveTrouble(path, archiveTrouble);
   char p[MAX_PATH_BYTES];
-  if (MYISFOLDER(path))
+  if (MYISFOLDER(path) || archiveTrouble[0])
     FolderPattern(p, path, pattern);
   else
     MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(p, pattern) == 0) return;
+  if (lstrcmp(p, pattern) == 0) {
+    if (hwnd) ShowTitle();
+    return;
+  }
   scrollRow = 0;
   // The highlight and the selection named a file of the old list.
   if (hotCell != -1 && GetCapture() == hwnd && hwnd != 0) ReleaseCapture();
@@ -206,9 +215,12 @@ void FilerWindow::SetDirectory(const char* path) {
 
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
+  char trouble[kArchiveTroubleBytes + 4];
+  wsprintf(trouble, " (%s)", Tr(archiveTrouble));
   wsprintf(text, kTitleFormat, pattern,
-           listRefused                     ? kNoMemoryNote
-           : TheThumbnailDecoder().missing ? kNoDecoderNote
+           listRefused                     ? Tr(kNoMemoryNote)
+           : archiveTrouble[0]             ? trouble
+           : TheThumbnailDecoder().missing ? Tr(kNoDecoderNote)
                                            : "");
   SetWindowText(hwnd, text);
 }
@@ -459,7 +471,7 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (wParam == kSysAbout) {
-        MessageBox(hwnd, kAboutText, kFilerTitle, MB_ICONINFORMATION);
+        MessageBox(hwnd, Tr(kAboutText), kFilerTitle, MB_ICONINFORMATION);
         return 0;
       }
       break;

@@ -11,6 +11,7 @@
 // functions below.
 #pragma once
 
+#include "archive_start.h"
 #include "filer_state.h"
 #include "framework.h"
 #include "thumbnail_decoder.h"
@@ -142,6 +143,7 @@ class FilerWindow : public KWindow {
   int16_t dragArmed = 0;
   ThumbnailList list;
   bool listRefused = false;  // the last scan ran out of memory
+  char archiveTrouble[kArchiveTroubleBytes] = "";  // why the archive shown cannot be
   BackgroundLoad background;
   int wheelRest = 0;  // wheel rotation not yet scrolled
   // The last file path the filer composed or was handed; the

@@ -47,8 +47,17 @@ std::vector<FolderEntry> ListFolder(const std::string& hostDir);
 // the result does not fit MAX_PATH_BYTES.
 bool Cp932PathFromHost(const std::string& hostPath, std::string& cp932Path);
 
-// CP932 text (a window title) as UTF-8 for the host, with every stand-in of
-// a path in it shown as the real name; false when text is not valid CP932.
+// The CP932 path to create the host path under: as Cp932PathFromHost for
+// an existing path; for a new name that CP932 cannot hold, its folder's
+// CP932 path and a new stand-in, which a file call creating it resolves
+// to the real name for the rest of the process. false when the folder does
+// not exist or the result does not fit MAX_PATH_BYTES.
+bool Cp932PathForNewFile(const std::string& hostPath, std::string& cp932Path);
+
+// CP932 text (a window title, a caption, a dialog line) as UTF-8 for the
+// host, with every stand-in in it shown as the real name (also a stand-in
+// written in capitals, as the real name in capitals); false when text is
+// not valid CP932.
 bool DisplayTextFromCp932(const std::string& text, std::string& utf8);
 
 // The user's own settings file called name (CP932) as a host path: the file

@@ -165,6 +165,10 @@ int findmembers(const char* path, ffblk* block);
 // own path (as path spells it) into out (MAX_PATH_BYTES, or null) and its
 // length; else 0.
 int ArchiveOfPath(const char* path, char* out);
+// ArchiveMemberCount: how many member files the archive at path holds,
+// those whose paths are too long for findmembers to list included; -1 when
+// path is no archive or cannot be listed.
+int ArchiveMemberCount(const char* path);
 // ArchiveProblem: why the archive or the member path names cannot be read,
 // a short English reason into out (size bytes): 1 when there is a problem,
 // 0 when it reads or path lies in no archive.

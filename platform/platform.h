@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "gdi.h"
 #include "kernel.h"
+#include "messages.h"
 #include "shell.h"
 #include "shell_exec.h"
 #include "user.h"

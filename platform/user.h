@@ -505,7 +505,11 @@ HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 
 // ---- Metrics, colours, time -----------------------------------------------------
+// SM_CXSCREEN and SM_CYSCREEN are the primary screen's.
 int GetSystemMetrics(int index);
+// The rectangle of the screen that holds point (screen coordinates), else
+// of the screen nearest to it, on a desktop of one or more screens.
+RECT GetScreenRectAt(POINT point);
 // The classic scheme, fixed, for every index 0..20; 0 for others.
 COLORREF GetSysColor(int index);
 // Milliseconds since an arbitrary start, from the driver's clock.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test of the project, on a machine prepared by setup.sh: the unit
 # tests of the normal build, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a while.
+# UndefinedBehaviorSanitizer, a Release build, and each fuzz target for a
+# while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -21,6 +22,12 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# GCC's optimiser warns (-Wrestrict, -Wstringop-*) where the other builds do
+# not: the Release build, tests included, must compile clean too.
+echo "== Release build, warnings as errors"
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_WERROR=ON >/dev/null
+cmake --build build-rel -j"$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing"

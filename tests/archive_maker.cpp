@@ -105,54 +105,57 @@ void WriteZip(const std::string& path, const std::vector<ZipMember>& members, bo
   archive_write_free(a);
 }
 
-// Local header, data, one central directory entry and the end record; the
-// extra field is the same in both headers: version 1, the CRC-32 of the
-// header's name, the UTF-8 name.
-Bytes StoredZipWithUnicodePath(const std::string& name, const std::string& unicodePath,
-                               const Bytes& data) {
-  Bytes extra;
-  PutLE16(extra, 0x7075);
-  PutLE16(extra, static_cast<uint16_t>(5 + unicodePath.size()));
-  extra.push_back(1);
-  PutLE32(extra, Crc32(Bytes(name.begin(), name.end())));
-  extra.insert(extra.end(), unicodePath.begin(), unicodePath.end());
-  auto common = [&](Bytes& out) {  // from the method to the extra field's length
-    PutLE16(out, 0);               // stored
-    PutLE32(out, 0);               // DOS time and date
-    PutLE32(out, Crc32(data));
-    PutLE32(out, static_cast<uint32_t>(data.size()));
-    PutLE32(out, static_cast<uint32_t>(data.size()));
-    PutLE16(out, static_cast<uint16_t>(name.size()));
-    PutLE16(out, static_cast<uint16_t>(extra.size()));
-  };
-  Bytes out;
-  PutLE32(out, 0x04034B50);
-  PutLE16(out, 20);  // version needed
-  PutLE16(out, 0);   // flags: no UTF-8 flag
-  common(out);
-  out.insert(out.end(), name.begin(), name.end());
-  out.insert(out.end(), extra.begin(), extra.end());
-  out.insert(out.end(), data.begin(), data.end());
-  size_t directory = out.size();
-  PutLE32(out, 0x02014B50);
-  PutLE16(out, 20);  // made by
-  PutLE16(out, 20);  // needed
-  PutLE16(out, 0);
-  common(out);
-  PutLE16(out, 0);  // comment length
-  PutLE16(out, 0);  // disk
-  PutLE16(out, 0);  // internal attributes
-  PutLE32(out, 0);  // external attributes
-  PutLE32(out, 0);  // the local header's offset
-  out.insert(out.end(), name.begin(), name.end());
-  out.insert(out.end(), extra.begin(), extra.end());
-  size_t end = out.size();
+// Local headers with their data, the central directory and the end record.
+// A Unicode path field is the same in both headers: version 1, the CRC-32
+// of the header's name, the UTF-8 name.
+Bytes StoredZip(const std::vector<RawZipMember>& members) {
+  Bytes out, directory;
+  for (const RawZipMember& m : members) {
+    Bytes extra;
+    if (!m.unicodePath.empty()) {
+      PutLE16(extra, 0x7075);
+      PutLE16(extra, static_cast<uint16_t>(5 + m.unicodePath.size()));
+      extra.push_back(1);
+      PutLE32(extra, Crc32(Bytes(m.name.begin(), m.name.end())));
+      extra.insert(extra.end(), m.unicodePath.begin(), m.unicodePath.end());
+    }
+    auto common = [&](Bytes& b) {  // from the flags to the extra field's length
+      PutLE16(b, m.utf8Flag ? 0x0800 : 0);
+      PutLE16(b, 0);  // stored
+      PutLE32(b, 0);  // DOS time and date
+      PutLE32(b, Crc32(m.data));
+      PutLE32(b, static_cast<uint32_t>(m.data.size()));
+      PutLE32(b, static_cast<uint32_t>(m.data.size()));
+      PutLE16(b, static_cast<uint16_t>(m.name.size()));
+      PutLE16(b, static_cast<uint16_t>(extra.size()));
+    };
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    PutLE32(out, 0x04034B50);
+    PutLE16(out, 20);  // version needed
+    common(out);
+    out.insert(out.end(), m.name.begin(), m.name.end());
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), m.data.begin(), m.data.end());
+    PutLE32(directory, 0x02014B50);
+    PutLE16(directory, 20);  // made by
+    PutLE16(directory, 20);  // needed
+    common(directory);
+    PutLE16(directory, 0);  // comment length
+    PutLE16(directory, 0);  // disk
+    PutLE16(directory, 0);  // internal attributes
+    PutLE32(directory, 0);  // external attributes
+    PutLE32(directory, offset);
+    directory.insert(directory.end(), m.name.begin(), m.name.end());
+    directory.insert(directory.end(), extra.begin(), extra.end());
+  }
+  uint32_t directoryAt = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), directory.begin(), directory.end());
   PutLE32(out, 0x06054B50);
   PutLE32(out, 0);  // disks
-  PutLE16(out, 1);
-  PutLE16(out, 1);
-  PutLE32(out, static_cast<uint32_t>(end - directory));
-  PutLE32(out, static_cast<uint32_t>(directory));
+  PutLE16(out, static_cast<uint16_t>(members.size()));
+  PutLE16(out, static_cast<uint16_t>(members.size()));
+  PutLE32(out, static_cast<uint32_t>(directory.size()));
+  PutLE32(out, directoryAt);
   PutLE16(out, 0);
   return out;
 }

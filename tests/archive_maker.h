@@ -37,10 +37,15 @@ struct ZipMember {
 // or with utf8Names false the bytes as they are, without the flag.
 void WriteZip(const std::string& path, const std::vector<ZipMember>& members,
               bool utf8Names = true);
-// A ZIP archive of one stored member whose header holds name (no UTF-8
-// flag) and an Info-ZIP Unicode path field (0x7075) holding unicodePath.
-Bytes StoredZipWithUnicodePath(const std::string& name, const std::string& unicodePath,
-                               const Bytes& data);
+struct RawZipMember {
+  std::string name;         // the bytes the headers hold
+  Bytes data;
+  bool utf8Flag = false;    // flag bit 11: the name is UTF-8
+  std::string unicodePath;  // when not empty, an Info-ZIP Unicode path field (0x7075)
+};
+// A ZIP archive of stored members written byte by byte, for names no packer
+// writes.
+Bytes StoredZip(const std::vector<RawZipMember>& members);
 
 }  // namespace test
 

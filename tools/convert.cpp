@@ -16,6 +16,7 @@
 #include "colour_quantiser.h"
 #include "dib_exchange.h"
 #include "host.h"
+#include "messages.h"
 #include "image_error.h"
 #include "image_loader.h"
 #include "large_buffer.h"
@@ -228,7 +229,7 @@ void AppendLine(std::string& text, const char* line) {
 
 // Four entries "%3i:%02x,%02x,%02x" to a line, from the image's colour table.
 void AppendPalette(std::string& text, const DibImage& image, int entries) {
-  AppendLine(text, "●パレット(R,G,B)");
+  AppendLine(text, Tr("●パレット(R,G,B)"));
   char entry[32];
   for (int i = 0; i < entries && i < 256; ++i) {
     const RGBQUAD& c = image.colors[i];
@@ -247,12 +248,12 @@ void DescribeMag(const char* path, const Picture& picture, std::string& text) {
   // Machine code and user name, without the blanks that pad the field.
   std::string author = idText + 8;
   author.erase(author.find_last_not_of(' ') + 1);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author.c_str());
-  text += "●メモ   ";
+  text += Tr("●メモ   ");
   AppendLine(text, comment);
   char line[128];
-  AppendLine(text, "●ＭＡＧヘッダー");
+  AppendLine(text, Tr("●ＭＡＧヘッダー"));
   std::snprintf(line, sizeof line, "machine      Code:%02x, Flag:%02x", h.machineCode,
                 h.machineFlag);
   AppendLine(text, line);
@@ -280,12 +281,12 @@ void DescribePi(const char* path, const Picture& picture, std::string& text) {
   char author[kAuthorBytes] = {};
   char memo[kInfoCommentMax + 1] = {};
   ReadPiComment(path, author, memo, kInfoCommentMax);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author[0] == ' ' ? author + 1 : author);
-  text += "●メモ   ";
+  text += Tr("●メモ   ");
   AppendLine(text, memo);
   char line[128];
-  AppendLine(text, "●Ｐｉヘッダー");
+  AppendLine(text, Tr("●Ｐｉヘッダー"));
   std::snprintf(line, sizeof line, "mode    %02x", h.mode);
   AppendLine(text, line);
   std::snprintf(line, sizeof line, "n/m     %i/%i", h.n, h.m);
@@ -484,7 +485,7 @@ int DescribePicture(const char* path, HDC hdc, std::string* text, std::string* r
   char line[MAX_PATH_BYTES + 64];
   std::snprintf(line, sizeof line, "FileName : %s", name);
   AppendLine(*text, line);
-  std::snprintf(line, sizeof line, "●サイズ %li x %li  %i色",
+  std::snprintf(line, sizeof line, Tr("●サイズ %li x %li  %i色"),
                 static_cast<long>(picture.image.width), static_cast<long>(picture.image.height),
                 picture.colorCount);
   AppendLine(*text, line);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "batch_jobs.h"
 #include "convert.h"
 #include "host.h"
+#include "messages.h"
 #include "thumbnail.h"
 
 namespace {
@@ -52,7 +54,11 @@ constexpr char kHelp[] =
     "  --background RRGGBB  the colour transparent PNG pixels are laid on\n"
     "                (hexadecimal, default ffffff: white)\n"
     "  --info        print each FILE's size, colour count, author, memo and, for\n"
-    "                MAG, Pi and MKI, its header fields and palette\n"
+    "                MAG, Pi and MKI, its header fields and palette; the headings\n"
+    "                follow the language (see --lang), the lines stay the same\n"
+    "  --lang LANG   the language of the headings, ja or en (--lang=ja also):\n"
+    "                ja prints them as every version did; the default follows\n"
+    "                KOVA_LANG, LC_ALL, LC_MESSAGES and LANG\n"
     "  --thumbnail SIZE  write INPUT (MAG, Pi, MKI or BMP, known by its contents, any\n"
     "                name) scaled to fit within SIZE x SIZE pixels, keeping its\n"
     "                aspect and never enlarged, as a true-colour PNG written into\n"
@@ -67,12 +73,13 @@ constexpr char kHelp[] =
     "comment. A Pi file without author and memo gets no comment. PNG files are\n"
     "written as 8-bit palette images with one entry per colour of the picture;\n"
     "PNG palette and grey images of up to 8 bits are read. Texts and file names\n"
-    "are taken as UTF-8 and stored as Shift-JIS (CP932); one that has no\n"
-    "Shift-JIS form is refused.\n"
+    "are taken as UTF-8 and stored as Shift-JIS (CP932); a text that has no\n"
+    "Shift-JIS form is refused (file names need none).\n"
     "\n"
-    "A picture inside an LZH (.lzh, .lha) or ZIP archive is named through the\n"
-    "archive, as in pics.lzh/sub/a.mag; with -o, an archive given as INPUT\n"
-    "converts every picture in it. Nothing is ever written into an archive.\n"
+    "A picture inside an LZH (.lzh, .lha, .lzs, .pma; also a self-extracting\n"
+    ".exe or .com) or ZIP archive is named through the archive, as in\n"
+    "pics.lzh/sub/a.mag; with -o, an archive given as INPUT converts every\n"
+    "picture in it. Nothing is ever written into an archive.\n"
     "\n"
     "A converted file appears only when it is complete. On an error kovaconv prints\n"
     "one line naming the file and the reason and goes on with the next INPUT.\n"
@@ -91,6 +98,7 @@ struct Options {
   const char* background = nullptr;
   ColourReduction reduction;      // colours 0: what the output takes
   const char* jobs = nullptr;     // as given
+  const char* language = nullptr;  // --lang, as given
   std::vector<const char*> files;
 };
 
@@ -132,6 +140,13 @@ int ThumbnailSize(const char* text) {
   return *text && !*end && size >= 1 && size <= 4096 ? static_cast<int>(size) : 0;
 }
 
+// A language as a catalogue is named: letters, then perhaps _ and a region.
+bool LanguageName(const char* text) {
+  size_t n = std::strlen(text);
+  return n >= 2 && n <= 16 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+         std::all_of(text, text + n, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 // Reads the command line; false after a usage message.
 bool ParseArguments(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
@@ -168,6 +183,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
       value = &options.outExt;
     else if (arg == "--jobs")
       value = &options.jobs;
+    else if (arg == "--lang")
+      value = &options.language;
+    else if (arg.rfind("--lang=", 0) == 0)
+      options.language = argv[i] + 7;
     else {
       std::fprintf(stderr, "kovaconv: unknown option %s (see --help)\n", argv[i]);
       return false;
@@ -206,6 +225,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     problem = "--jobs goes with -o";
   else if (options.jobs && JobCount(options.jobs) == 0)
     problem = "--jobs needs a number from 1 to 1024";
+  else if (options.language && !LanguageName(options.language))
+    problem = "--lang takes a language such as ja or en";
   else if (!options.info && !options.outDir && options.files.size() != 2)
     problem = "give INPUT and OUTPUT, or -o DIR";
   if (problem) {
@@ -224,12 +245,21 @@ bool IsControl(BYTE c) {
 
 // CP932 text for the terminal, character by character: control characters
 // of a file's texts as \xNN, CR LF as a line break, '?' for what has no
-// UTF-8 form.
+// UTF-8 form; a file name's stand-in as the real name.
 std::string Utf8ForDisplay(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     BYTE c = static_cast<BYTE>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '~' && (i == 0 || text[i - 1] == ' ')) {
+      size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
+      std::string real;
+      if (host::DisplayTextFromCp932(text.substr(i, end - i), real) && real != text.substr(i, end - i)) {
+        out += real;
+        i = end - 1;
+        continue;
+      }
+    }
     if (IsControl(c)) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
@@ -250,6 +280,21 @@ bool ToCp932(const char* utf8, std::string& out, const char* what) {
   return false;
 }
 
+// A file name as the system's CP932 path. A name CP932 cannot hold goes by
+// its stand-in: an existing file's, or for an output a new one that its
+// creation turns into the real name.
+bool NameToCp932(const char* utf8, std::string& out, bool output) {
+  return host::Cp932FromUtf8(utf8, out) ||
+         (output ? host::Cp932PathForNewFile(utf8, out) : host::Cp932PathFromHost(utf8, out));
+}
+
+bool FileToCp932(const char* utf8, std::string& out, bool output) {
+  if (NameToCp932(utf8, out, output)) return true;
+  std::fprintf(stderr, "kovaconv: %s: %s\n", utf8,
+               output ? "no such folder" : "no such file or folder");
+  return false;
+}
+
 // The inputs of -o: each file as given, an archive as its picture members
 // ("pics.lzh/sub/a.mag"). An archive without pictures, or one that cannot
 // be read, is reported and left out; failures counts it.
@@ -264,9 +309,17 @@ std::vector<std::string> ExpandArchives(const std::vector<const char*>& files, i
       continue;
     }
     size_t before = inputs.size();
-    for (; r == 0; r = findnext(&found))
+    int listed = 0;
+    for (; r == 0; r = findnext(&found), ++listed)
       if (KindOfPath(found.ff_name) != FileKind::kUnknown && host::Utf8FromCp932(found.ff_name, member))
         inputs.push_back(std::string(file) + "/" + member);
+    // Members whose paths the file calls cannot hold are not left out unsaid.
+    int unlisted = ArchiveMemberCount(path.c_str()) - listed;
+    if (unlisted > 0) {
+      std::fprintf(stderr, "kovaconv: %s: %d member%s with a path too long to be read (%d bytes or more)\n",
+                   file, unlisted, unlisted == 1 ? "" : "s", MAX_PATH_BYTES);
+      ++failures;
+    }
     if (inputs.size() == before) {
       char problem[128] = "no pictures in the archive";
       ArchiveProblem(path.c_str(), problem, sizeof problem);
@@ -337,7 +390,7 @@ int RunInfo(const Options& options, HDC hdc) {
   bool allOk = true;
   for (size_t i = 0; i < options.files.size(); ++i) {
     std::string path, text, reason;
-    if (!ToCp932(options.files[i], path, "the name")) {
+    if (!FileToCp932(options.files[i], path, false)) {
       allOk = false;
       continue;
     }
@@ -364,8 +417,7 @@ int RunConvert(const Options& options, HDC hdc) {
   }
   if (!options.outDir) {
     std::string input, output, failure;
-    if (!ToCp932(options.files[0], input, "the name") ||
-        !ToCp932(options.files[1], output, "the name"))
+    if (!FileToCp932(options.files[0], input, false) || !FileToCp932(options.files[1], output, true))
       return 1;
     if (Convert(options.files[0], input, options.files[1], output, hdc, texts, options.reduction,
                 &failure))
@@ -396,10 +448,9 @@ int RunConvert(const Options& options, HDC hdc) {
     const char* name = inputs[i].c_str();
     Item& item = items[i];
     item.outputName = OutputName(options.outDir, name, ext);
-    // An input CP932 cannot name is read under its stand-in.
-    if ((!host::Cp932FromUtf8(name, item.input) && !host::Cp932PathFromHost(name, item.input)) ||
-        !host::Cp932FromUtf8(item.outputName, item.output)) {
-      item.failure = std::string(name) + ": the name has no Shift-JIS (CP932) form";
+    if (!NameToCp932(name, item.input, false) ||
+        !NameToCp932(item.outputName.c_str(), item.output, true)) {
+      item.failure = std::string(name) + ": no such file or folder";
       continue;
     }
     // Names that differ in case only are different files.
@@ -443,6 +494,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) return std::puts("kovaconv " KOVA_VERSION) < 0;
+  if (options.language) ChooseMessageLanguage(options.language);
   if (options.thumbnail) {
     std::string reason;
     if (WriteThumbnail(options.files[0], options.files[1], ThumbnailSize(options.thumbnail), &reason))

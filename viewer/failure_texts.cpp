@@ -1,6 +1,10 @@
 #include "failure_texts.h"
 
-const char* ImageErrorReason(ImageError error) {
+#include "messages.h"
+
+namespace {
+
+const char* JapaneseReason(ImageError error) {
   switch (error) {
     case ImageError::kNone: return "原因は不明です";
     case ImageError::kCannotOpen: return "ファイルを開けません";
@@ -20,3 +24,8 @@ const char* ImageErrorReason(ImageError error) {
   }
   return "原因は不明です";
 }
+
+}  // namespace
+
+// The reason in the user's language.
+const char* ImageErrorReason(ImageError error) { return Tr(JapaneseReason(error)); }

@@ -4,5 +4,5 @@
 
 #include "image_error.h"
 
-// A short Japanese reason for error ("データが途中で切れています").
+// A short reason for error in the user's language ("データが途中で切れています").
 const char* ImageErrorReason(ImageError error);

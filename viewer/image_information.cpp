@@ -6,6 +6,7 @@
 #include "brisa.h"
 #include "kernel.h"
 #include "mag_decoder.h"
+#include "messages.h"
 #include "mki_decoder.h"
 #include "pi_decoder.h"
 #include "viewer_window.h"
@@ -56,8 +57,9 @@ void AppendFormat(char* text, const char* format, ...) {
 
 void SizeLine(char* text, const DibImage& image, int colors) {
   text[0] = 0;
-  AppendFormat(text, "●サイズ %li x %li  %i色\r\n", static_cast<LONG>(image.width),
+  AppendFormat(text, Tr("●サイズ %li x %li  %i色"), static_cast<LONG>(image.width),
                static_cast<LONG>(image.height), colors);
+  AppendText(text, "\r\n");
 }
 
 // The upper-cased file name with its extension.
@@ -81,16 +83,18 @@ void MagText(const char* filePath, const DibImage& image, int detail, char* text
   int n = (h.screenMode & kScreenMode256) ? 256 : 16;
   if (detail == 0) {
     SizeLine(text, image, n);
-    AppendText(text, "●作者   ");
+    AppendText(text, Tr("●作者   "));
     AppendText(text, idText + 8);  // machine code and user name, as stored
-    AppendText(text, "\r\n●メモ   ");
+    AppendText(text, "\r\n");
+    AppendText(text, Tr("●メモ   "));
     AppendText(text, comment);
     AppendText(text, "\r\n");
     AppendDocuments(filePath, text);
     return;
   }
   text[0] = 0;
-  AppendText(text, "●ＭＡＧヘッダー\r\n");
+  AppendText(text, Tr("●ＭＡＧヘッダー"));
+  AppendText(text, "\r\n");
   AppendFormat(text, "machine      Code:%02x, Flag:%02x\r\n", h.machineCode, h.machineFlag);
   AppendFormat(text, "screenMode   %02x\r\n", h.screenMode);
   AppendFormat(text, "Display      %03i,%03i - %03i,%03i\r\n", h.displayLeft, h.displayTop,
@@ -98,7 +102,8 @@ void MagText(const char* filePath, const DibImage& image, int detail, char* text
   AppendFormat(text, "aFlgOff      %05lx(Size:%lx)\r\n", h.aFlgOff, h.bFlgOff - h.aFlgOff);
   AppendFormat(text, "bFlgOff      %05lx(Size:%lx)\r\n", h.bFlgOff, h.bFlgSize);
   AppendFormat(text, "pixelOff     %05lx(Size:%lx)\r\n", h.pixelOff, h.pixelSize);
-  AppendText(text, "●パレット(R,G,B)\r\n");
+  AppendText(text, Tr("●パレット(R,G,B)"));
+  AppendText(text, "\r\n");
   AppendPaletteList(image.colors, n, text);
 }
 
@@ -115,13 +120,15 @@ void MkiText(const char* filePath, const DibImage& image, int detail, char* text
     return;
   }
   text[0] = 0;
-  AppendText(text, "●ＭＫＩヘッダー\r\n");
+  AppendText(text, Tr("●ＭＫＩヘッダー"));
+  AppendText(text, "\r\n");
   AppendFormat(text, "type         %s\r\n", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
   AppendFormat(text, "extension    %04x\r\n", h.extension);
   AppendFormat(text, "Display      %03u,%03u - %03u,%03u\r\n", h.left, h.top, h.right - 1u, h.bottom - 1u);
   AppendFormat(text, "flag B       Size:%x\r\n", h.flagBSize);
   AppendFormat(text, "pixel A/B    Size:%x/%x\r\n", h.pixelASize, h.pixelBSize);
-  AppendText(text, "●パレット(R,G,B)\r\n");
+  AppendText(text, Tr("●パレット(R,G,B)"));
+  AppendText(text, "\r\n");
   AppendPaletteList(image.colors, 16, text);
 }
 
@@ -134,9 +141,10 @@ void PiText(const char* filePath, const DibImage& image, int detail, char* text)
     char author[kPiAuthorBytes];
     char memo[kCommentBufferBytes];
     ReadPiComment(filePath, author, memo, kCommentMax);
-    AppendText(text, "●作者   ");
+    AppendText(text, Tr("●作者   "));
     AppendText(text, author[0] == ' ' ? author + 1 : author);
-    AppendText(text, "\r\n●メモ   ");
+    AppendText(text, "\r\n");
+    AppendText(text, Tr("●メモ   "));
     AppendText(text, memo);
     AppendText(text, "\r\n");
     AppendDocuments(filePath, text);
@@ -148,7 +156,8 @@ void PiText(const char* filePath, const DibImage& image, int detail, char* text)
   for (int i = 0; i < 4; ++i)
     saver[i] = static_cast<BYTE>(h.Saver[i]) < 0x20 ? ' ' : h.Saver[i];
   text[0] = 0;
-  AppendText(text, "●Ｐｉヘッダー\r\n");
+  AppendText(text, Tr("●Ｐｉヘッダー"));
+  AppendText(text, "\r\n");
   AppendFormat(text, "mode    %02x\r\n", h.mode);
   AppendFormat(text, "n/m     %i/%i\r\n", h.n, h.m);
   AppendFormat(text, "Saver   %c%c%c%c\r\n", saver[0], saver[1], saver[2], saver[3]);
@@ -156,7 +165,8 @@ void PiText(const char* filePath, const DibImage& image, int detail, char* text)
   // Width and height are unsigned 16-bit numbers.
   AppendFormat(text, "Width   %u\r\n", h.Width);
   AppendFormat(text, "Height  %u\r\n", h.Height);
-  AppendText(text, "●パレット(R,G,B)\r\n");
+  AppendText(text, Tr("●パレット(R,G,B)"));
+  AppendText(text, "\r\n");
   AppendPaletteList(image.colors, n, text);
 }
 
@@ -171,7 +181,10 @@ int AppendDocument(const char* documentPath, char* text) {
   char name[MAX_PATH_BYTES];
   UpperFileName(name, documentPath);
   char heading[MAX_PATH_BYTES + 32];
-  wsprintf(heading, "\r\n●ドキュメント【%s】\r\n", name);
+  // The heading between line ends: "●ドキュメント【NAME】".
+  lstrcpy(heading, "\r\n");
+  wsprintf(heading + 2, Tr("●ドキュメント【%s】"), name);
+  lstrcat(heading, "\r\n");
   // A long host file name must still leave room for some text and the end
   // marks after its heading.
   if (kInfoTextBytes - lstrlen(text) - lstrlen(heading) <= kDocumentEndRoom) return 0;

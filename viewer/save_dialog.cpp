@@ -12,6 +12,7 @@
 #include "failure_texts.h"
 #include "host.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_encoder.h"
 #include "viewer_window.h"
 
@@ -73,7 +74,7 @@ bool MayReplace(HWND owner, const char* fileName) {
   const SaveFormat format = FormatOf(fileName);
   if (format == kNoFormat) return true;  // nothing is written
   if (!fileName[0] || !WouldReplace(fileName)) return true;
-  const std::string question = std::string(kReplaceQuestion) + "\n\n" + fileName;
+  const std::string question = std::string(Tr(kReplaceQuestion)) + "\n\n" + fileName;
   return MessageBox(owner, question.c_str(), kViewerTitle, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
          IDYES;
 }
@@ -180,8 +181,8 @@ void SaveDialog::Browse() {
   }
   if (DWORD error = CommDlgExtendedError()) {
     char text[kFormatBufferBytes];
-    wsprintf(text, "GetSaveFileName でエラー #%ld が発生しました", static_cast<int32_t>(error));
-    MessageBox(hwnd, text, "警告", MB_ICONHAND);
+    wsprintf(text, Tr("GetSaveFileName でエラー #%ld が発生しました"), static_cast<int32_t>(error));
+    MessageBox(hwnd, text, Tr("警告"), MB_ICONHAND);
   }
 }
 
@@ -208,8 +209,8 @@ void SaveImage(ViewerWindow& w) {
   const int saved = WritePicture(w, fileName, &why);
   SetCursor(cursor);
   if (saved) return;
-  const char* reason = FormatOf(fileName) == kNoFormat      ? kFormatHint
-                       : why == ImageError::kCannotOpen ? kCannotCreate
+  const char* reason = FormatOf(fileName) == kNoFormat      ? Tr(kFormatHint)
+                       : why == ImageError::kCannotOpen ? Tr(kCannotCreate)
                                                         : ImageErrorReason(why);
-  w.Message((std::string(kSaveFailed) + "\n" + reason).c_str());
+  w.Message((std::string(Tr(kSaveFailed)) + "\n" + reason).c_str());
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "brisa.h"
+#include "messages.h"
 #include "settings.h"
 #include "shell_exec.h"
 
@@ -107,9 +108,21 @@ extern const DialogResource kAboutDialogTemplate = {
     "DLG_ABOUT", "バージョン情報", kDialogStyle | DS_SETFONT, "ＭＳ ゴシック", 10, 0, 0, 204, 94,
     kAboutItems};
 
+// The help file beside the program: kova.hlp in Japanese, kova.LANG.hlp
+// (kova.en.hlp) in another language when there is one.
 void ViewerHelp(HWND hwnd, UINT command, DWORD data) {
   char help[MAX_PATH_BYTES];
   MYMAKEPRIVATEPATH(GetProgramInstance(), help, nullptr, nullptr, nullptr, ".hlp");
+  if (!SpeaksJapanese()) {
+    char translated[MAX_PATH_BYTES], ext[32];
+    wsprintf(ext, ".%s.hlp", MessageLanguage());
+    MYMAKEPRIVATEPATH(GetProgramInstance(), translated, nullptr, nullptr, nullptr, ext);
+    HFILE found = _lopen(translated, OF_READ);
+    if (found != HFILE_ERROR) {
+      _lclose(found);
+      lstrcpy(help, translated);
+    }
+  }
   WinHelp(hwnd, help, command, data);
 }
 
@@ -148,7 +161,7 @@ void EnvDialog::OnOK(WORD, LONG) {
   int16_t interval = 0;
   if (!ReadNumber(hwnd, kEnvSlideInterval, kSettingViewerSlideInterval, &interval)) {
     char text[kFormatBufferBytes];
-    wsprintf(text, kBadIntervalFormat, Setting(kSettingViewerSlideInterval).low,
+    wsprintf(text, Tr(kBadIntervalFormat), Setting(kSettingViewerSlideInterval).low,
              Setting(kSettingViewerSlideInterval).high);
     MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
     SetFocus(GetItem(kEnvSlideInterval));
@@ -250,7 +263,7 @@ void FilerEnvDialog::OnOK(WORD, LONG) {
 
 BOOL AboutDialog::OnInitDialog() {
   SetDlgItemText(hwnd, kAboutTitle, kViewerTitle);
-  SetDlgItemText(hwnd, kAboutSecondLine, kAboutLine);
+  SetDlgItemText(hwnd, kAboutSecondLine, Tr(kAboutLine));
   CenterOnScreen();
   PointAtControl(IDOK);
   return FALSE;

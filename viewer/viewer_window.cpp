@@ -20,6 +20,7 @@
 #include "mki_decoder.h"
 #include "pixel_aspect.h"
 #include "mag_encoder.h"
+#include "messages.h"
 #include "pi_decoder.h"
 #include "program_link.h"
 #include "settings.h"
@@ -182,8 +183,9 @@ void ViewerWindow::SaveSettings() {
   WriteSettingText(kSettingViewerLastView, path, IniPath());
 }
 
+// A fixed text is shown in the user's language.
 void ViewerWindow::Message(const char* text) {
-  MessageBox(hwnd, text, kViewerTitle, MB_ICONINFORMATION);
+  MessageBox(hwnd, Tr(text), kViewerTitle, MB_ICONINFORMATION);
 }
 
 // ---- Messages -------------------------------------------------------------------------
@@ -339,11 +341,12 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   lstrcpyn(wanted, p, MAX_PATH_BYTES);
   MYDROPDOTPARTS(wanted);
   if (!wanted[0]) return 0;
-  // An archive opens as the folder of its first picture.
+  // An archive opens as the folder of its first picture (one that cannot
+  // is a file that does not decode, and says why).
   FirstPictureInArchive(wanted, wanted);
   SpellAsOnDisk(wanted);
   if (MYISFOLDER(wanted)) {
-    ReportFailure(wanted, kIsFolder, report);
+    ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
   char pattern[MAX_PATH_BYTES];
@@ -358,7 +361,7 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
   ScanImageList(scanned, pattern);
   const int i = FindInImageList(scanned, wanted);
   if (i < 0) {
-    ReportFailure(wanted, kNoSuchFile, report);
+    ReportFailure(wanted, Tr(kNoSuchFile), report);
     ClearImageList(scanned);
     return 0;
   }
@@ -436,7 +439,9 @@ void ViewerWindow::EntryPath(int i, char* out) const {
 int ViewerWindow::Decode(const char* file, DibImage* image, PictureFacts* facts, Report report) {
   ImageError why = ImageError::kNone;
   if (LoadImageByExtension(file, wingDC, image, &why, facts)) return 1;
-  ReportFailure(file, ImageErrorReason(why), report);
+  // A member of an archive that cannot be read says what the archive says.
+  char trouble[kArchiveTroubleBytes];
+  ReportFailure(file, ArchiveTrouble(file, trouble) ? trouble : ImageErrorReason(why), report);
   return 0;
 }
 
@@ -457,14 +462,14 @@ void ViewerWindow::ReportFailure(const char* file, const char* reason, Report re
     char name[MAX_PATH_BYTES];
     MYMAKEPATH(name, file, "", "", nullptr, nullptr);
     char status[kStatusTextBytes];
-    wsprintf(status, kSkippedFormat, kNotShown, name, reason);
+    wsprintf(status, kSkippedFormat, Tr(kNotShown), name, reason);
     SetWindowText(statusLine->hwnd, status);
     InvalidateRect(statusLine->hwnd, nullptr, FALSE);
     UpdateWindow(statusLine->hwnd);
     return;
   }
   if (report != Report::kBox) return;
-  const std::string text = std::string(kNotShown) + "\n" + reason + "\n\n" + file;
+  const std::string text = std::string(Tr(kNotShown)) + "\n" + reason + "\n\n" + file;
   if (!answeringHandOver) {
     Message(text.c_str());
     return;
@@ -581,13 +586,21 @@ void ViewerWindow::FitLayoutTo(int32_t pictureWidth, int32_t pictureHeight) {
 
 void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int colors) {
   // The whole text when it fits the label pane, else from the machine code
-  // on, else the user name alone.
+  // on, else the user name alone. A Pi file has no identification text,
+  // only its author (kept in the user name's place, after a blank): that
+  // is its label, without the viewer's own MAG signature before it.
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, path, "", "", "", nullptr);
   const char* label = idText;
-  if (lstrlen(label) > kStatusLabelBytes)
+  if (HasImage() && lstrcmpi(ext, ".pi") == 0) {
+    label = idText + kIdUserNameField;
+    if (*label == ' ') ++label;
+  } else if (lstrlen(label) > kStatusLabelBytes) {
     label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
                                                                    : idText + kIdUserNameField;
+  }
   char status[kStatusTextBytes];
-  wsprintf(status, kStatusFormat, label, comment, static_cast<LONG>(pictureWidth),
+  wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
@@ -604,7 +617,7 @@ void ViewerWindow::ShowCurrentStatus() {
 
 void ViewerWindow::ShowTitle() {
   char caption[MAX_PATH_BYTES + 32];
-  wsprintf(caption, ShownFacts().reduced ? kReducedTitleFormat : kTitleFormat, path);
+  wsprintf(caption, ShownFacts().reduced ? Tr(kReducedTitleFormat) : kTitleFormat, path);
   SetWindowText(hwnd, caption);
 }
 

@@ -34,8 +34,11 @@ void ViewerWindow::Layout() {
   int16_t frameH = static_cast<int16_t>((frame.bottom - frame.top) - client.bottom);
   int16_t vScrollW = static_cast<int16_t>(GetSystemMetrics(SM_CXVSCROLL));
   int16_t hScrollH = static_cast<int16_t>(GetSystemMetrics(SM_CYHSCROLL));
-  int16_t screenW = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  int16_t screenH = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  // The screen the window is on (a desktop may have several side by side):
+  // its right and bottom edges cut the window.
+  const RECT screen = GetScreenRectAt(POINT{left, top});
+  int16_t screenW = screen.right;
+  int16_t screenH = screen.bottom;
   if (!HasImage()) {
     layoutWidth = kMinImageWidth;
     layoutHeight = kEmptyImageHeight;
@@ -45,8 +48,8 @@ void ViewerWindow::Layout() {
   // and the window moves to stay on it.
   int16_t drawnW = layoutWidth, drawnH = layoutHeight;
   if (HasImage()) {
-    const int32_t fullW = screenW - frameW - vScrollW;
-    const int32_t fullH = screenH - frameH - hScrollH - kBars;
+    const int32_t fullW = screen.right - screen.left - frameW - vScrollW;
+    const int32_t fullH = screen.bottom - screen.top - frameH - hScrollH - kBars;
     const bool keepOnScreen = view->zoom == kZoomFit || view->zoom == kZoomLargestWhole;
     if (view->zoom == kZoomLargestWhole)
       view->zoom = std::max<int16_t>(kZoomMin, LargestFittingZoom(Shown().width, Shown().height,
@@ -55,8 +58,8 @@ void ViewerWindow::Layout() {
     drawnW = static_cast<int16_t>(drawn.width);
     drawnH = static_cast<int16_t>(drawn.height);
     if (keepOnScreen) {
-      left = static_cast<int16_t>(std::max(0, std::min<int>(left, fullW - drawnW)));
-      top = static_cast<int16_t>(std::max(0, std::min<int>(top, fullH - drawnH)));
+      left = static_cast<int16_t>(std::max<int>(screen.left, std::min<int>(left, screen.left + fullW - drawnW)));
+      top = static_cast<int16_t>(std::max<int>(screen.top, std::min<int>(top, screen.top + fullH - drawnH)));
     }
   }
   int16_t w = drawnW, h = drawnH;
@@ -66,6 +69,10 @@ void ViewerWindow::Layout() {
     if (left + w + frameW + vScrollW > screenW)
       left = static_cast<int16_t>(screenW - w - frameW - vScrollW);
   }
+  // A window too low for even the empty layout (a saved position below
+  // the screen) comes up until the picture shows whole, or to the top.
+  if (top > screenH - frameH - hScrollH - kBars - kEmptyImageHeight)
+    top = static_cast<int16_t>(std::max<int>(screen.top, screenH - frameH - hScrollH - kBars - h));
   if (top + h + frameH + hScrollH + kBars > screenH)
     h = static_cast<int16_t>(screenH - top - frameH - hScrollH - kBars);
   int16_t viewW = w, viewH = h;

@@ -340,6 +340,14 @@ int ArchiveOfPath(const char* path, char* out) {
   return static_cast<int>(where.archive.size());
 }
 
+// ArchiveMemberCount
+int ArchiveMemberCount(const char* path) {
+  archives::Location where;
+  if (!archives::Locate(path, where) || !where.member.empty()) return -1;
+  auto members = archives::ListMembers(where.host, nullptr);
+  return members ? static_cast<int>(members->size()) : -1;
+}
+
 // ArchiveProblem
 int ArchiveProblem(const char* path, char* out, int size) {
   archives::Location where;

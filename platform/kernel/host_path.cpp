@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -110,6 +111,63 @@ bool IsStandIn(const std::string& name) {
 }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+// The stand-ins this process has handed out and the real names they stand
+// for, so that text showing one (a caption, a dialog line) can show the
+// real name without knowing its folder; also in capitals, as names are
+// shown in some places. A stand-in is a hash of its real name, so it means
+// the same name in every folder, except after a clash: one met with two
+// names is dropped from here, and only a folder can tell then.
+struct StandIns {
+  std::mutex lock;
+  std::map<std::string, std::string> names;
+  std::set<std::string> clashed;
+  // Stand-ins of names to be created, per host folder: a new name that
+  // CP932 cannot hold is reached through one (Cp932PathForNewFile).
+  std::map<std::pair<std::string, std::string>, std::string> pending;
+};
+StandIns& TheStandIns() {
+  static StandIns standIns;
+  return standIns;
+}
+
+void RememberStandIn(const std::string& standIn, const std::string& hostName) {
+  StandIns& s = TheStandIns();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (const auto& [word, real] : {std::pair(standIn, hostName),
+                                   std::pair(AsciiUpper(standIn), AsciiUpper(hostName))}) {
+    if (s.clashed.count(word)) continue;
+    auto [it, added] = s.names.emplace(word, real);
+    if (!added && it->second != real) {
+      s.names.erase(it);
+      s.clashed.insert(word);
+    }
+  }
+}
+
+bool RememberedName(const std::string& word, std::string& real) {
+  StandIns& s = TheStandIns();
+  std::lock_guard<std::mutex> hold(s.lock);
+  auto it = s.names.find(word);
+  if (it == s.names.end()) return false;
+  real = it->second;
+  return true;
+}
+
+bool PendingName(const std::string& dir, const std::string& standIn, std::string& real) {
+  StandIns& s = TheStandIns();
+  std::lock_guard<std::mutex> hold(s.lock);
+  auto it = s.pending.find({dir, standIn});
+  if (it == s.pending.end()) return false;
+  real = it->second;
+  return true;
+}
 
 // The names in the host folder dir ("" for the root) but "." and "..".
 std::vector<std::string> EntryNames(const std::string& dir) {
@@ -240,7 +298,9 @@ std::vector<std::string> Alternatives(const std::string& dir, const std::string&
                                       PathUse use) {
   std::vector<std::string> names;
   std::string real;
-  if (IsStandIn(component) && RealNameOf(dir, component, real)) names.push_back(real);
+  if (IsStandIn(component) &&
+      (RealNameOf(dir, component, real) || (use == PathUse::kCreate && PendingName(dir, component, real))))
+    names.push_back(real);
   if (use != PathUse::kRead) return names;
   std::vector<std::string> variants = CaseVariants(dir, component);
   names.insert(names.end(), variants.begin(), variants.end());
@@ -326,6 +386,7 @@ std::vector<FolderEntry> ListFolder(const std::string& hostDir) {
     for (uint32_t attempt = 0;; ++attempt) {
       std::string standIn = StandIn(name, attempt);
       if (taken.insert(standIn).second) {
+        RememberStandIn(standIn, name);
         entries.push_back({name, standIn});
         break;
       }
@@ -357,6 +418,37 @@ bool Cp932PathFromHost(const std::string& hostPath, std::string& cp932Path) {
   return true;
 }
 
+bool Cp932PathForNewFile(const std::string& hostPath, std::string& cp932Path) {
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) == 0) return Cp932PathFromHost(hostPath, cp932Path);
+  size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "" : hostPath.substr(0, slash);
+  std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  std::string cp932Dir, cp932Name;
+  if (name.empty() || (!dir.empty() && dir != "." && !Cp932PathFromHost(dir, cp932Dir)))
+    return false;
+  if (!Cp932Form(name, cp932Name)) {
+    std::set<std::string> taken;
+    for (const FolderEntry& e : ListFolder(dir)) taken.insert(e.cp932Name);
+    uint32_t attempt = 0;
+    while (taken.count(StandIn(name, attempt))) ++attempt;
+    cp932Name = StandIn(name, attempt);
+    RememberStandIn(cp932Name, name);
+    StandIns& s = TheStandIns();
+    std::lock_guard<std::mutex> hold(s.lock);
+    // Keyed by the folder as the resolution walks to it: "./" before a
+    // relative one.
+    const bool relative = !hostPath.empty() && hostPath[0] != '/';
+    s.pending[{relative && dir != "." ? "./" + dir : dir, cp932Name}] = name;
+  }
+  std::string result = slash == std::string::npos ? cp932Name
+                       : slash == 0                ? "/" + cp932Name
+                                                   : cp932Dir + "/" + cp932Name;
+  if (result.size() >= static_cast<size_t>(MAX_PATH_BYTES)) return false;
+  cp932Path = result;
+  return true;
+}
+
 bool DisplayTextFromCp932(const std::string& text, std::string& utf8) {
   std::string out;
   size_t done = 0;  // text before this is in out
@@ -374,7 +466,9 @@ bool DisplayTextFromCp932(const std::string& text, std::string& utf8) {
     if (i != 0 && text[i - 1] != ' ' && text[i - 1] != '/') continue;
     size_t end = std::min(text.find_first_of("/ ", i), text.size());
     std::string word = text.substr(i, end - i), real;
-    if (!IsStandIn(word) || !RealNameAt(text, i, word, real)) continue;
+    if (word.empty() || word[0] != kStandInMark) continue;
+    if (!RememberedName(word, real) && (!IsStandIn(word) || !RealNameAt(text, i, word, real)))
+      continue;
     if (!flush(i)) return false;
     out += real;
     done = end;

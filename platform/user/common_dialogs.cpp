@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs.h"
+#include "messages.h"
 #include "user/user_core.h"
 
 namespace user {
@@ -24,7 +25,7 @@ std::vector<FileFilter> ParseFilter(const char* filter) {
   while (filter && *filter) {
     const char* pattern = filter + std::strlen(filter) + 1;
     if (!*pattern) break;
-    pairs.push_back({filter, pattern});
+    pairs.push_back({Tr(filter), pattern});  // the description in the user's language
     filter = pattern + std::strlen(pattern) + 1;
   }
   return pairs;
@@ -78,7 +79,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   FileRequest request;
   request.owner = ofn->hwndOwner;
   request.save = save;
-  request.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+  request.title = ofn->lpstrTitle ? Tr(ofn->lpstrTitle) : "";
   request.filters = ParseFilter(ofn->lpstrFilter);
   request.filterIndex = ofn->nFilterIndex > 0 ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
   if (request.filterIndex >= static_cast<int>(request.filters.size())) request.filterIndex = 0;

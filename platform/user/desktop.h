@@ -117,6 +117,13 @@ class UserDriver {
 
   // ---- Screen and metrics ----
   virtual void ScreenSize(int* cx, int* cy) = 0;
+  // Every screen's rectangle on the desktop, the primary first; the primary
+  // alone unless the host has more.
+  virtual std::vector<RECT> Screens() {
+    int cx, cy;
+    ScreenSize(&cx, &cy);
+    return {{0, 0, static_cast<int16_t>(cx), static_cast<int16_t>(cy)}};
+  }
   virtual FrameMetrics Metrics() = 0;
   // Milliseconds since an arbitrary start; never goes back.
   virtual DWORD TickCount() = 0;

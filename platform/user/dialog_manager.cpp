@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "messages.h"
 #include "resources.h"
 #include "user/user_core.h"
 
@@ -365,7 +366,7 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
   Units u = UnitsOf(font);
   DWORD style = (t.style | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
   int clientCx = ToPixelsX(t.cx, u), clientCy = ToPixelsY(t.cy, u);
-  HWND hdlg = CreateWindowEx(WS_EX_DLGMODALFRAME, kDialogClass, t.caption, style, 0, 0, 1, 1,
+  HWND hdlg = CreateWindowEx(WS_EX_DLGMODALFRAME, kDialogClass, Tr(t.caption), style, 0, 0, 1, 1,
                              owner, 0, instance, nullptr);
   if (!hdlg) return 0;
   // The template gives the client size; the frame grows around it.
@@ -382,7 +383,9 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
                 (itemStyle & kStaticTypeMask) == SS_ICON;
     if (icon && itemCx == 0 && itemCy == 0)
       itemCx = GetSystemMetrics(SM_CXICON), itemCy = GetSystemMetrics(SM_CYICON);
-    HWND c = CreateWindowEx(0, item.className, item.text, itemStyle, ToPixelsX(item.x, u),
+    // Texts are shown in the user's language (messages.h); an icon's is its name.
+    const char* text = icon || !item.text ? item.text : Tr(item.text);
+    HWND c = CreateWindowEx(0, item.className, text, itemStyle, ToPixelsX(item.x, u),
                             ToPixelsY(item.y, u), itemCx, itemCy, hdlg,
                             static_cast<HMENU>(item.id), instance, nullptr);
     if (!c) {
@@ -391,7 +394,7 @@ HWND CreateDialogWindow(const DialogResource& t, HINSTANCE instance, HWND owner,
     }
     if (font) SendMessage(c, WM_SETFONT, static_cast<WPARAM>(font), 0);
     TheDialogHost().CreateControl(c, KindOf(item.className, itemStyle), itemStyle,
-                                  item.text ? item.text : "", font);
+                                  text ? text : "", font);
   }
   return hdlg;
 }

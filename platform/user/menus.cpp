@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/handle_table.h"
+#include "messages.h"
 #include "resources.h"
 #include "user/user_core.h"
 
@@ -41,7 +42,9 @@ HMENU Build(const MenuItemResource* items, size_t count, bool popup) {
       }
     }
     if (flags & MF_SEPARATOR) id = 0;
-    GetMenuRecord(menu)->items.push_back({flags, id, r.text && !(flags & MF_SEPARATOR) ? r.text : ""});
+    // Texts are shown in the user's language (messages.h).
+    GetMenuRecord(menu)->items.push_back(
+        {flags, id, r.text && !(flags & MF_SEPARATOR) ? Tr(r.text) : ""});
   }
   return menu;
 }
@@ -87,7 +90,7 @@ HMENU SystemMenuFor(Window& w) {
   if (!menu) return 0;
   for (const SystemItem& item : kSystemItems) {
     if (item.text)
-      AppendMenu(menu, MF_STRING, item.command, item.text);
+      AppendMenu(menu, MF_STRING, item.command, Tr(item.text));
     else
       AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   }

@@ -1,5 +1,8 @@
 // System metrics (from the windows section of the desktop) and the fixed
 // system colours.
+#include <algorithm>
+#include <vector>
+
 #include "user/user_core.h"
 
 namespace user {
@@ -41,9 +44,29 @@ FrameMetrics CurrentMetrics() { return Driver().Metrics(); }
 
 void ScreenSizeOf(int* cx, int* cy) { Driver().ScreenSize(cx, cy); }
 
+RECT ScreenAreaAt(POINT p) {
+  std::vector<RECT> screens = Driver().Screens();
+  if (screens.empty()) {
+    int cx, cy;
+    ScreenSizeOf(&cx, &cy);
+    return {0, 0, static_cast<int16_t>(cx), static_cast<int16_t>(cy)};
+  }
+  // How far p lies outside r (0 inside), squared.
+  auto distance = [&](const RECT& r) {
+    long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
+    long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
+    return dx * dx + dy * dy;
+  };
+  return *std::min_element(screens.begin(), screens.end(),
+                           [&](const RECT& a, const RECT& b) { return distance(a) < distance(b); });
+}
+
 }  // namespace user
 
 using namespace user;
+
+// GetScreenRectAt
+RECT GetScreenRectAt(POINT point) { return ScreenAreaAt(point); }
 
 // GetSystemMetrics
 int GetSystemMetrics(int index) {

@@ -128,6 +128,8 @@ HMENU SystemMenuFor(Window& w);
 // ---- Metrics ----
 FrameMetrics CurrentMetrics();
 void ScreenSizeOf(int* cx, int* cy);
+// The screen holding p, else the one nearest to it.
+RECT ScreenAreaAt(POINT p);
 
 // ---- Cursors and icons ----
 bool IconPicture(HICON icon, PictureView* view);

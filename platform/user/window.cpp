@@ -121,18 +121,18 @@ void Maximize(Window& w) {
 }
 
 // A captioned top-level window keeps its caption and menu bar on the
-// screen: its whole width when it fits, else its left edge at the screen's.
+// screen that holds its top-left corner (else the nearest one): its whole
+// width when it fits, else its left edge at the screen's.
 // Applied when the window shows (its program has sized it by then; a
 // saved position comes in this way) and on restore, whose rectangle may
 // have been computed while the window was minimised. true when it moved.
 bool KeepCaptionOnScreen(Window& w) {
   if (IsChildStyle(w) || (w.style & WS_CAPTION) != WS_CAPTION) return false;
-  int screenCx, screenCy;
-  ScreenSizeOf(&screenCx, &screenCy);
+  RECT screen = ScreenAreaAt({w.rect.left, w.rect.top});
   NonClient nc = NonClientOf(w);
   int cx = w.rect.right - w.rect.left, cy = w.rect.bottom - w.rect.top;
-  int x = std::clamp<int>(w.rect.left, 0, std::max(0, screenCx - cx));
-  int y = std::clamp<int>(w.rect.top, 0, std::max(0, screenCy - nc.top));
+  int x = std::clamp<int>(w.rect.left, screen.left, std::max<int>(screen.left, screen.right - cx));
+  int y = std::clamp<int>(w.rect.top, screen.top, std::max<int>(screen.top, screen.bottom - nc.top));
   if (x == w.rect.left && y == w.rect.top) return false;
   w.rect = Rect(x, y, x + cx, y + cy);
   return true;

@@ -173,4 +173,17 @@ TEST(DesktopFiles, InstallPutsEachPieceWhereTheDesktopLooks) {
   }
 }
 
+// make run without a display: the viewer starts on a virtual display,
+// where nobody could end it, and the command says so and ends by itself.
+TEST(DesktopFiles, MakeRunWithoutADisplayEndsAfterTheViewerStarted) {
+  if (FindProgram("xvfb-run").empty()) GTEST_SKIP() << "no xvfb-run";
+  constexpr char kHangGuard[] = "120";  // seconds; a run still going then never ends
+  const std::string settings = test::ScratchDir("make-run") + "/kova.ini";
+  RunResult r = desktoptest::Run(
+      "timeout", {kHangGuard, KOVA_SOURCE_DIR "/scripts/run.sh"},
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "KOVA_BUILD_DIR=" KOVA_BUILD_DIR, "KOVA_INI=" + settings});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("the viewer started on the virtual display"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -139,3 +139,35 @@ TEST_F(StatusLineTest, SplitCountsBytesEvenInsideADoubleByteCharacter) {
   EXPECT_EQ(drawn.back().x, 150);
   EXPECT_NE(drawn.back().text.find("XYZ"), std::string::npos);
 }
+
+// A picture too narrow for the comment keeps its size and colours whole at
+// the right of the second pane; the comment before them is cut, ending in
+// an ellipsis. (The recorder measures 6 pixels a byte: the pane holds 41.)
+TEST_F(StatusLineTest, TheSizeStaysWholeWhenTheCommentIsTooLong) {
+  const std::string label = "  花子              ";
+  struct Case {
+    std::string rest;
+    std::vector<std::string> drawn;  // after the label
+  } cases[] = {
+      {"庭の花。Pi 形式の見本です。  (400x300 16色)",
+       {"庭の花。Pi 形式の見本で…", "(400x300 16色)"}},
+      {"A comment of exactly twenty-five  (400x300 16色)",
+       {"A comment of exactly tw…", "(400x300 16色)"}},
+      {"fits  (400x300 16色)", {"fits  (400x300 16色)"}},
+      {"a comment with no size part at all, far too long for the pane",
+       {"a comment with no size part at all, far…"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest);
+    std::vector<Drawn> drawn = Show((label + c.rest).c_str());
+    ASSERT_EQ(drawn.size(), c.drawn.size() + 1);
+    EXPECT_EQ(drawn[1].x, 150);
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i + 1].text, c.drawn[i]);
+      EXPECT_LE(drawn[i + 1].x + 6 * static_cast<int>(drawn[i + 1].text.size()), kWidth - 4);
+    }
+    if (c.drawn.size() == 2) {
+      EXPECT_EQ(drawn[2].x + 6 * 14, kWidth - 4);  // at the right
+    }
+  }
+}

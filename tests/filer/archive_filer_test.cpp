@@ -73,6 +73,34 @@ TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
   EXPECT_EQ(w.List().count, 2);
 }
 
+// An archive that cannot be listed, or holds no picture, shows as an empty
+// folder whose title says why, not as the folder that holds it.
+TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
+  test::Bytes two = test::StoredLzh({{"a.mag", {'a'}}, {"b.mag", {'b', 'b'}}});
+  struct Case {
+    const char* name;
+    test::Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"cut.lzh", test::Bytes(two.begin(), two.end() - 3), "書庫が途中で切れています"},
+      {"notes.lzh", test::StoredLzh({{"a.txt", {'h', 'i'}}}), "書庫に画像がありません"},
+  };
+  std::string picture = dir + "/beside.mag";
+  test::WriteBytes(picture, {'x'});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string archive = dir + "/" + c.name;
+    test::WriteBytes(archive, c.bytes);
+    delete window;  // each case is a start of the filer on its archive
+    FilerWindow& w = Open(archive);
+    EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
+    EXPECT_EQ(w.List().count, 0);
+    char title[kFormatBufferBytes];
+    GetWindowText(w.hwnd, title, sizeof title);
+    EXPECT_EQ(std::string(title), "KovaFiler - " + archive + "/*.mag (" + c.reason + ")");
+  }
+}
+
 TEST_F(FilerTest, ADraggedMemberArrivesAsAFileInTheCacheFolder) {
   std::string cache = dir + "/cache";
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);

@@ -120,11 +120,23 @@ TEST_F(ArchiveTest, ZipNamesAreCp932WithAStandInForWhatItCannotHold) {
   }
 }
 
-TEST_F(ArchiveTest, AZipUnicodePathFieldNamesTheMember) {
-  std::string archive = File("unicode.zip");
-  test::WriteBytes(archive, test::StoredZipWithUnicodePath("E004.pi", Host(u8"絵004.pi"), Text("pi")));
-  EXPECT_EQ(Members(archive), (std::vector<std::string>{"絵004.pi"}));
+// Names as only some packers write them: a Unicode path field wins over the
+// header's bytes; a name flagged UTF-8 that is not UTF-8 is still listed,
+// as CP932 or with stand-ins.
+TEST_F(ArchiveTest, ZipNamesFromUnicodePathFieldsAndWrongFlagsAreListed) {
+  std::string archive = File("written.zip");
+  test::WriteBytes(archive, test::StoredZip({
+                                {"E004.pi", Text("pi"), false, Host(u8"絵004.pi")},
+                                {"\x95\x5c.mag", Text("a"), true, ""},
+                                {"ok.mag", Text("b"), true, ""},
+                                {"\xff\xfe.mag", Text("c"), true, ""},
+                                {Host(u8"画.mag"), Text("d"), true, ""},
+                            }));
+  EXPECT_EQ(Members(archive),
+            (std::vector<std::string>{"__.mag", "ok.mag", "画.mag", "絵004.pi", "表.mag"}));
   EXPECT_EQ(ReadAll(archive + "/絵004.pi"), Text("pi"));
+  EXPECT_EQ(ReadAll(archive + "/表.mag"), Text("a"));
+  EXPECT_EQ(ReadAll(archive + "/__.mag"), Text("c"));
 }
 
 TEST_F(ArchiveTest, HostileNamesAreListedInsideTheArchive) {

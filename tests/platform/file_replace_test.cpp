@@ -86,6 +86,9 @@ TEST_F(FileReplaceAsUser, AnExistingFileIsReplacedOnlyWhenItMayBeWritten) {
   std::string path = dir + "/pic.pi";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode));
+    // The last case's file may be read-only, and only root writes into
+    // that: each case starts from a new file.
+    fs::remove(path);
     Put(path, "old");
     GiveToWriter(path);
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);

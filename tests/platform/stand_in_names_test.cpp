@@ -160,3 +160,57 @@ TEST_F(StandInNames, HostPathsTitlesAndFoldersUseThem) {
   std::string shown;
   EXPECT_FALSE(host::DisplayTextFromCp932("\x81", shown));  // a lead byte alone
 }
+
+// A name shown without its folder (a thumbnail's caption, the information
+// dialog's name in capitals) shows the real name too, once the folder has
+// been listed; other words stay as they are.
+TEST_F(StandInNames, ANameWithoutItsFolderShowsTheRealName) {
+  const std::string cafe = StandInOf(hostNames[0]);
+  std::string upper = cafe;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {cafe, hostNames[0]},
+      {"FileName : " + upper, Host(u8"FileName : CAFé.MAG")},
+      {StandInOf(hostNames[2]) + " " + cafe, hostNames[2] + " " + hostNames[0]},
+      {"~0000000.mag", "~0000000.mag"},
+      {"x" + cafe, "x" + cafe},  // inside a word
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    ASSERT_TRUE(host::DisplayTextFromCp932(c.text, shown)) << c.text;
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// A new file CP932 cannot name is created under its real name through the
+// path Cp932PathForNewFile gives, in a folder CP932 cannot name either; an
+// existing one is reached as by Cp932PathFromHost.
+TEST_F(StandInNames, ANewFileIsCreatedUnderItsRealName) {
+  const std::string folder = dir + "/" + Host(u8"Ñu");
+  fs::create_directories(folder);
+  struct Case {
+    std::string hostPath;
+  } cases[] = {{folder + "/" + Host(u8"naïve.png")}, {dir + "/" + Host(u8"😀.pi")},
+               {folder + "/plain.mag"}, {dir + "/" + hostNames[0]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostPath);
+    std::string cp932;
+    ASSERT_TRUE(host::Cp932PathForNewFile(c.hostPath, cp932));
+    std::string shown;
+    ASSERT_TRUE(host::DisplayTextFromCp932(cp932, shown));
+    EXPECT_EQ(shown, c.hostPath);
+    HFILE f = _lcreat(cp932.c_str(), 0);
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(f, "new", 3), 3u);
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(test::ReadBytes(c.hostPath), (test::Bytes{'n', 'e', 'w'}));
+  }
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+  std::string none;
+  const std::string nowhere = dir + "/" + Host(u8"nowhere😀") + "/x.mag";  // no such folder
+  EXPECT_FALSE(host::Cp932PathForNewFile(nowhere, none));
+}

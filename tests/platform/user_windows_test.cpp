@@ -446,4 +446,52 @@ TEST_F(ManagedFrames, WindowsWithoutCaptionShowWhereTheyArePut) {
   DestroyWindow(h);
 }
 
+// Two screens side by side, the primary on the left, the second taller.
+class TwoScreenDriver : public NullDriver {
+ public:
+  std::vector<RECT> Screens() override { return {{0, 0, 1024, 768}, {1024, 0, 2304, 1024}}; }
+};
+
+class TwoScreens : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    test::ReplaceSection(&user::DesktopHost::windows, &driver_);
+  }
+  void TearDown() override {
+    UserTest::TearDown();
+    test::ReplaceSection(&user::DesktopHost::windows, nullptr);
+  }
+  TwoScreenDriver driver_;
+};
+
+// A window shown at a saved position keeps it on the screen that holds it
+// and is brought onto that screen (else the nearest) only as far as needed;
+// the primary screen's size is no limit on the other.
+TEST_F(TwoScreens, AShownWindowStaysOnTheScreenThatHoldsItsPosition) {
+  struct Case {
+    int x, y;
+    int expectedX, expectedY;
+  } cases[] = {
+      {1300, 100, 1300, 100},   // on the second screen, whole
+      {1100, 900, 1100, 900},   // below the primary's bottom, on the second
+      {2200, 100, 1984, 100},   // off the second screen's right: to its edge
+      {1300, 3000, 1300, 1024 - 24},  // below both: its frame top and caption at the bottom
+      {-500, 200, 0, 200},      // left of the primary
+  };
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    HWND h = CreateWindowEx(0, kClass, "test", WS_OVERLAPPEDWINDOW, c.x, c.y, 320, 240, 0, 0, 0,
+                            nullptr);
+    ShowWindow(h, SW_SHOW);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, c.expectedX);
+    EXPECT_EQ(r.top, c.expectedY);
+    EXPECT_EQ(r.right - r.left, 320);
+    DestroyWindow(h);
+  }
+}
+
 }  // namespace

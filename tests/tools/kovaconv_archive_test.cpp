@@ -95,6 +95,47 @@ TEST_F(KovaconvArchiveTest, SaysWhyAnArchiveOrMemberCannotBeUsed) {
   }
 }
 
+// As old collections hold them: a self-extracting program with the archive
+// after it, and an archive after a text line naming it.
+TEST_F(KovaconvArchiveTest, ConvertsTheArchiveInsideAProgramOrAfterATextLine) {
+  test::Bytes lzh = test::StoredLzh({{"MOON.MAG", test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag")},
+                                     {"GARDEN.PI", test::ReadBytes(KOVA_SOURCE_DIR "/samples/garden.pi")}});
+  test::Bytes program = {'M', 'Z'};
+  program.resize(30000, 0x90);
+  program.insert(program.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(Path("PICS.EXE"), program);
+  std::string line = "f:PICS.LZH 12345 93-01-01 a\r\n";
+  test::Bytes wrapped(line.begin(), line.end());
+  wrapped.resize(wrapped.size() + 64, 0);
+  wrapped.insert(wrapped.end(), lzh.begin(), lzh.end());
+  test::WriteBytes(Path("WRAPPED.LZH"), wrapped);
+  for (const char* archive : {"PICS.EXE", "WRAPPED.LZH"}) {
+    SCOPED_TRACE(archive);
+    fs::remove_all(Path("out"));
+    tooltest::RunResult r = Kovaconv({"-o", Path("out"), Path(archive)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(Path("out/MOON.png")));
+    EXPECT_TRUE(fs::exists(Path("out/GARDEN.png")));
+  }
+}
+
+// Every member that is not converted is named, and the status says so:
+// here one whose path the file calls cannot hold.
+TEST_F(KovaconvArchiveTest, AMemberThatCannotBeReadIsNamedAndFailsTheBatch) {
+  test::Bytes mag = test::ReadBytes(KOVA_SOURCE_DIR "/samples/moon.mag");
+  std::string deep;
+  while (deep.size() < 1100) deep += "folder/";
+  test::WriteBytes(Path("long.zip"), test::StoredZip({{"moon.mag", mag, false, ""},
+                                                      {deep + "deep.mag", mag, false, ""}}));
+  fs::create_directories(Path("out"));
+  tooltest::RunResult r = Kovaconv({"-o", Path("out"), Path("long.zip")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("long.zip: 1 member with a path too long to be read (1024 bytes or more)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(Path("out/moon.png")));
+}
+
 TEST_F(KovaconvArchiveTest, CorpusPicturesConvertFromAnLzhAsFromTheDisk) {
   SKIP_WITHOUT_CORPUS();
   SKIP_WITHOUT_JLHA();

@@ -68,7 +68,9 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
       {{Path("a.mag"), Path("no/such/dir/x.png")}, "write failed"},
       {{"--comment", "x", Path("a.mag"), Path("x.png")},
        "BMP and PNG files hold no author or comment"},
-      {{Path("a.mag"), Path("\xF0\x9F\x98\x80.png")}, "has no Shift-JIS (CP932) form"},
+      {{"--author", "\xF0\x9F\x98\x80", Path("a.mag"), Path("x.mag")},
+       "has no Shift-JIS (CP932) form"},
+      {{Path("none-\xC3\xA9.mag"), Path("x.png")}, "no such file or folder"},
       {{Path("a.mag")}, "give INPUT and OUTPUT"},
       {{"--bogus", Path("a.mag"), Path("x.png")}, "unknown option --bogus"},
       {{"--jobs", "2", Path("a.mag"), Path("x.png")}, "--jobs goes with -o"},
@@ -83,6 +85,41 @@ TEST_F(KovaconvTest, FailuresSayWhichFileAndWhy) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("x.png")));
+}
+
+// A file name needs no Shift-JIS form: inputs and outputs outside it, new
+// or existing, in folders outside it too, are the files of those names.
+TEST_F(KovaconvTest, NamesOutsideShiftJisAreTheFilesOfThoseNames) {
+  std::filesystem::create_directory(Path("\xC3\xB1"));  // "ñ"
+  WriteMag("cafe.mag", 48);  // (the test's own writer takes CP932 names)
+  std::filesystem::rename(Path("cafe.mag"), Path("caf\xC3\xA9.mag"));  // "café.mag"
+  WriteMag("nako.mag", 32);
+  struct Case {
+    std::string input, output;
+  } cases[] = {
+      {"caf\xC3\xA9.mag", "x.png"},
+      {"nako.mag", "na\xC3\xAFve.png"},                      // "naïve.png"
+      {"caf\xC3\xA9.mag", "\xF0\x9F\x98\x80.pi"},             // an emoji
+      {"caf\xC3\xA9.mag", "\xC3\xB1/caf\xC3\xA9.mag"},        // in a folder outside it
+      {"nako.mag", "na\xC3\xAFve.png"},                      // replacing the one made above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " -> " + c.output);
+    tooltest::RunResult r = Kovaconv({Path(c.input), Path(c.output)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(Path(c.output)));
+  }
+  EXPECT_EQ(test::ReadBytes(Path("\xC3\xB1/caf\xC3\xA9.mag")), test::ReadBytes(Path("caf\xC3\xA9.mag")));
+  tooltest::RunResult r = Kovaconv({"-o", Path("\xC3\xB1"), Path("caf\xC3\xA9.mag")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(Path("\xC3\xB1/caf\xC3\xA9.png")));
+  // No stand-in name is left anywhere.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+  // The information names the file by its own name, in capitals.
+  r = Kovaconv({"--info", Path("caf\xC3\xA9.mag")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("FileName : CAF\xC3\xA9.MAG\n", 0), 0u) << r.out;
 }
 
 TEST_F(KovaconvTest, AnOutputPathNamesExactlyOneFile) {

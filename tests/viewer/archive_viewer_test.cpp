@@ -87,6 +87,36 @@ TEST_F(ArchiveViewerTest, AFolderOfTheArchiveIsRefusedAsAFolder) {
   EXPECT_NE(messages[0].find("フォルダは表示出来ません"), std::string::npos) << messages[0];
 }
 
+// What cannot be read out of an archive says what the archive says, in
+// the viewer's words; the shown picture stays.
+TEST_F(ArchiveViewerTest, AnArchiveOrMemberThatCannotBeReadSaysWhy) {
+  Bytes good = test::ReadBytes(archive);
+  Bytes badCrc = good;
+  badCrc[2 + 20 + 5 + 2 + 40] ^= 0x55;  // in the data of the first member, a.mag
+  test::WriteBytes(File("crc.lzh"), badCrc);
+  test::WriteBytes(File("cut.lzh"), Bytes(good.begin(), good.end() - 40));
+  test::WriteBytes(File("notes.lzh"), test::StoredLzh({{"a.txt", Bytes{'h', 'i'}}}));
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {File("crc.lzh") + "/a.mag", "データが壊れています (CRC が合いません)"},
+      {File("cut.lzh"), "書庫が途中で切れています"},
+      {File("notes.lzh"), "書庫に画像がありません"},
+  };
+  Open();
+  const int width = Width();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TakeMessages();
+    EXPECT_EQ(window->OpenPath(c.path.c_str()), 0);
+    const std::vector<std::string> messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+    EXPECT_EQ(Width(), width);
+  }
+}
+
 TEST_F(ArchiveViewerTest, SavingProposesTheArchivesFolderAndRefusesTheArchive) {
   Open(archive + "/b.mag");
   const Bytes before = test::ReadBytes(archive);

@@ -157,7 +157,7 @@ TEST_F(OpeningTest, WhenTheFirstFileFailsTheStepsReachTheOthers) {
 // A file that does not decode is passed with a word in the status line, no
 // box, and the display goes on to the end.
 TEST_F(OpeningTest, TheContinuousDisplayPassesAFileThatDoesNotDecode) {
-  for (int i = 0; i < 4; ++i) WriteMag(File("p" + std::to_string(i) + ".mag"), 16 + 8 * i, 8);
+  for (int i = 0; i < 4; ++i) WriteMag(File(Numbered("p", i, ".mag")), 16 + 8 * i, 8);
   WriteBytes(File("p1.mag"), {'M', 'A', 'K', 'I'});
   WritePrivateProfileString("Config", "SlideInterval", "300", TheViewerState().iniPath);
   Open(File("p0.mag"));

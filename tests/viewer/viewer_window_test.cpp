@@ -133,6 +133,41 @@ TEST_F(ViewerLayoutTest, APictureThatFitsGetsNoScrollBarsAndAResizeIsKept) {
   EXPECT_EQ(Range(window->view->hwnd, SB_VERT), 200 - (154 - 17));
 }
 
+// The 640 x 480 primary screen and a 1024 x 768 one on its right.
+class TwoScreenDriver : public MetricsDriver {
+ public:
+  using MetricsDriver::MetricsDriver;
+  std::vector<RECT> Screens() override { return {{0, 0, 640, 480}, {640, 0, 1664, 768}}; }
+};
+
+// A window saved on the second screen opens there at the picture's size,
+// cut by that screen's edges, not the primary's; one saved below every
+// screen comes up onto the nearest, laid out for the picture.
+TEST_F(ViewerLayoutTest, AWindowOpensOnTheScreenItWasSavedOn) {
+  TwoScreenDriver two{640, 480, driver.Metrics()};
+  test::ReplaceSection(&user::DesktopHost::windows, &two);
+  struct Case {
+    int x, y;
+    int left, top, width, height;  // the frame
+  } cases[] = {
+      {900, 100, 900, 100, 328, 296},               // on the second screen, whole
+      {1500, 100, 1664 - 232 - 8 - 17, 100, 240, 313},  // too far right there: moves left
+      {900, 2000, 900, 768 - 17 - 296, 328, 296},   // below it: comes up (room for a bar kept)
+      {100, 900, 100, 480 - 17 - 296, 328, 296},    // below the primary, nearer to it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    OpenAt(c.x, c.y, 320, 200);
+    RECT frame = WindowRect(window->hwnd);
+    EXPECT_EQ(frame.left, c.left);
+    EXPECT_EQ(frame.top, c.top);
+    EXPECT_EQ(frame.right - frame.left, c.width);
+    EXPECT_EQ(frame.bottom - frame.top, c.height);
+    Close();
+  }
+  test::ReplaceSection(&user::DesktopHost::windows, &driver);
+}
+
 TEST_F(ViewerLayoutTest, NarrowPicturesAndEmptyWindowsGetTheNarrowestArea) {
   // Too far right for 232 pixels: the window moves left.
   OpenAt(600, 10, 104, 100);
@@ -392,6 +427,18 @@ TEST_F(ViewerTest, StatusLineShowsLabelCommentSizeAndColours) {
     EXPECT_EQ(std::string(text), std::string(c.label) + "湖の絵  (640x400 16色)") << c.idText;
     Close();
   }
+}
+
+// A Pi file is labelled with its author alone: it carries no MAG
+// identification text, and the viewer's own is not shown for it.
+TEST_F(ViewerTest, APiFileIsLabelledWithItsAuthor) {
+  std::string pi = File("garden.pi");
+  WriteBytes(pi, ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  Open(pi);
+  ASSERT_TRUE(window->HasImage());
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_EQ(std::string(text), "花子                庭の花。Pi 形式の見本です。  (400x300 16色)");
 }
 
 TEST_F(ViewerTest, ABmpFileIsLabelledWithTheViewersOwnText) {

@@ -32,7 +32,7 @@ class HostEnvironment : public ::testing::Environment {
   void SetUp() override {
     const char* host = std::getenv("KOVA_TEST_HOST");
     hosttest::HostName() = host != nullptr ? host : "offscreen";
-    if (const char* scale = std::getenv("QT_SCALE_FACTOR")) hosttest::HostName() += "-" + std::string(scale);
+    if (const char* scale = std::getenv("QT_SCALE_FACTOR")) hosttest::HostName().append("-").append(scale);
     if (std::string(host != nullptr ? host : "") == "openbox") {
       std::string failure;
       if (!wmtest::StartXvfbWithOpenbox(&hosttest::SkipReason(), &failure)) {

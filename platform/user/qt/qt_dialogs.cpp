@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QGridLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,15 +50,17 @@
 #include <string>
 
 #include "host.h"
+#include "messages.h"
 #include "qt_window.h"
 #include "user/user_core.h"
 
 namespace qtdriver {
 namespace {
 
+// A file name's stand-in shows as the real name.
 QString FromCp932(const std::string& text) {
   std::string utf8;
-  if (!host::Utf8FromCp932(text, utf8)) utf8 = text;
+  if (!host::DisplayTextFromCp932(text, utf8)) utf8 = text;
   return QString::fromStdString(utf8);
 }
 
@@ -70,12 +75,25 @@ COLORREF FromQColor(const QColor& c) {
 }
 
 constexpr int kFileDialogWidth = 720, kFileDialogHeight = 440;
+constexpr int kTitleButtonsRoom = 96;  // a title bar's icon and buttons beside its title
 
-// Shows a desktop dialog as the owner's: transient for the owner's window
+}  // namespace
+
+int TitleBarWidth(const QWidget& window) {
+  QFont bold = window.font();  // title bars draw in bold
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleButtonsRoom;
+}
+
+namespace {
+
+// Shows a desktop dialog as the owner's, framed as the program's own
+// dialogs are: transient for the owner's window
 // (not its Qt child, which the owner's disabling would disable too) and
 // centred on the owner's frame, or on the screen without an owner; kept on
 // the screen either way.
 void PlaceOnOwner(QDialog& dialog, HWND owner) {
+  MakeDialogWindow(&dialog);
   if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
   QScreen* screen = QGuiApplication::primaryScreen();
   QRect area = screen ? screen->availableGeometry() : QRect();
@@ -131,6 +149,23 @@ QString FilterText(const user::FileFilter& f) {
 std::string ToCp932(const QString& text) {
   std::string cp932;
   return host::Cp932FromUtf8(text.toStdString(), cp932) ? cp932 : std::string();
+}
+
+// Whether a line reads as a file name: a folder in it, or an extension.
+bool LooksLikeFileName(const QString& text) {
+  qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+  return text.contains(QLatin1Char('/')) ||
+         (dot > 0 && dot + 1 < text.size() && !text.mid(dot + 1).contains(QLatin1Char(' ')));
+}
+
+// A line of an edit: a file name CP932 cannot hold (shown as itself, or
+// typed) goes to the program under its stand-in.
+std::string LineCp932(const QString& text) {
+  std::string utf8 = text.toStdString(), cp932;
+  if (host::Cp932FromUtf8(utf8, cp932) ||
+      (LooksLikeFileName(text) && host::Cp932PathForNewFile(utf8, cp932)))
+    return cp932;
+  return std::string();
 }
 
 // Edits show line breaks as "\n"; the program's texts carry CR LF.
@@ -239,7 +274,7 @@ QWidget* MakeWidget(HWND control, user::ControlKind kind, DWORD style, const cha
       e->setReadOnly((style & ES_READONLY) != 0);
       QObject::connect(e, &QLineEdit::textEdited, e, [control](const QString& t) {
         CallbackScope scope;
-        user::OnControlTextEdited(control, ToCp932(t).c_str());
+        user::OnControlTextEdited(control, LineCp932(t).c_str());
       });
       return e;
     }
@@ -342,6 +377,13 @@ class QtDialogHost : public user::DialogHost {
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
     box.setObjectName(QStringLiteral("KovaMessageBox"));
+    // Wide enough for its title and the title bar's buttons: the window
+    // manager cuts a title longer than that. (A message box sizes itself
+    // from its text; a spacer across its layout is what widens it.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(TitleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if ((style & kMessageBoxButtonsMask) != MB_YESNO) {
       box.setStandardButtons(QMessageBox::Ok);
       PlaceOnOwner(box, owner);
@@ -387,9 +429,9 @@ class QtDialogHost : public user::DialogHost {
     RunModal(dialog);
     if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     std::string chosen = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
-    // An existing file CP932 cannot name comes with its stand-in; a new
-    // such name cannot reach the program and is taken as a cancel.
-    return host::Cp932PathFromHost(chosen, *path);
+    // A file CP932 cannot name comes with its stand-in, a new one with a
+    // stand-in that creating it resolves to the real name.
+    return host::Cp932PathForNewFile(chosen, *path);
   }
 
   bool ChooseColor(HWND owner, COLORREF* color, COLORREF* custom, bool) override {
@@ -424,18 +466,16 @@ class QtDialogHost : public user::DialogHost {
 
 }  // namespace
 
-// Qt's own texts in its dialogs (file dialog labels, standard buttons).
-// The programs speak Japanese whatever the locale, so Qt's dialogs do too;
-// only a locale that names another language than English (the C and
-// English locales are what a system says when nobody chose) gets Qt's
-// texts in that language, where Qt has them.
+// Qt's own texts in its dialogs (file dialog labels, standard buttons), in
+// the language the programs speak (messages.h): Japanese when they speak
+// it, else the catalogue's language where Qt has it (Qt's own texts are
+// English).
 void InstallQtTranslation() {
   static QTranslator* translator = new QTranslator;  // lives to process exit
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  QLocale system = QLocale::system();
-  bool chosen = system.language() != QLocale::C && system.language() != QLocale::English &&
-                translator->load(system, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
-  if (chosen || translator->load(QStringLiteral("qtbase_ja"), folder))
+  const QString language = QString::fromLatin1(MessageLanguage());
+  if (language != QStringLiteral("en") &&
+      translator->load(QStringLiteral("qtbase_") + language, folder))
     QCoreApplication::installTranslator(translator);
 }
 

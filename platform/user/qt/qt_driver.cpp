@@ -80,6 +80,18 @@ class QtDriver final : public user::UserDriver {
     *cx = size.width();
     *cy = size.height();
   }
+  std::vector<RECT> Screens() override {
+    std::vector<RECT> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    all.removeOne(QGuiApplication::primaryScreen());
+    all.prepend(QGuiApplication::primaryScreen());
+    for (QScreen* screen : all) {
+      QRect g = screen->geometry();
+      screens.push_back({static_cast<int16_t>(g.left()), static_cast<int16_t>(g.top()),
+                         static_cast<int16_t>(g.right() + 1), static_cast<int16_t>(g.bottom() + 1)});
+    }
+    return screens;
+  }
   user::FrameMetrics Metrics() override { return CurrentMetrics(); }
   DWORD TickCount() override { return static_cast<DWORD>(clock_.elapsed()); }
 
@@ -93,12 +105,9 @@ class QtDriver final : public user::UserDriver {
     // owner as its transient window instead.
     QWidget* parent = shape.kind == user::NativeKind::kChild ? related->client() : nullptr;
     auto* window = new HostWindow(hwnd, shape, parent);
-    // A dialog frame is the desktop's dialog: a title and a close box, no
-    // minimise or maximise buttons.
+    // A dialog frame is the desktop's dialog.
     if (shape.kind == user::NativeKind::kOverlapped && (shape.exStyle & WS_EX_DLGMODALFRAME))
-      window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowCloseButtonHint |
-                             (window->windowFlags() & Qt::WindowStaysOnTopHint));
+      MakeDialogWindow(window);
     if (related && !parent) {
       window->winId();
       related->winId();

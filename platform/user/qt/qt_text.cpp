@@ -113,13 +113,14 @@ const HostFont& FontFor(const LOGFONT& logFont) {
   return cache.back();
 }
 
-// The request's CP932 bytes as Qt text. Bytes that are not CP932 become
-// U+FFFD one character at a time instead of losing the whole string.
+// The request's CP932 bytes as Qt text, a file name's stand-in as the real
+// name. Bytes that are not CP932 become U+FFFD one character at a time
+// instead of losing the whole string.
 QString TextOf(const TextRequest& request) {
   if (request.text == nullptr || request.count <= 0) return {};
   std::string bytes(request.text, static_cast<size_t>(request.count));
   std::string utf8;
-  if (host::Utf8FromCp932(bytes, utf8)) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (host::DisplayTextFromCp932(bytes, utf8)) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   QString text;
   for (size_t i = 0; i < bytes.size();) {
     size_t length = IsDBCSLeadByte(static_cast<BYTE>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <bitset>
@@ -447,8 +448,11 @@ void HostWindow::UpdateSizeHints() {
     }
     return;
   }
+  // A window made smaller than its frame (a dialog starts at 1 x 1 before
+  // it is placed) has no content yet.
   const RECT& c = geometry_.content;
-  setFixedSize(c.right - c.left, c.bottom - c.top);
+  setFixedSize(std::max(0, static_cast<int>(c.right - c.left)),
+               std::max(0, static_cast<int>(c.bottom - c.top)));
 }
 
 void HostWindow::SetScrollBar(int bar, const user::ScrollBarState& state) {
@@ -587,6 +591,34 @@ void HostWindow::moveEvent(QMoveEvent* event) {
   user::OnMoved(hwnd_, frame.x(), frame.y());
 }
 
+namespace {
+
+constexpr char kDialogProperty[] = "kovaDialog";
+
+// Shows a minimised dialog again (after the state change is handled).
+class MinimiseRefusal : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && event->type() == QEvent::WindowStateChange && window->isMinimized())
+      QTimer::singleShot(0, window, [window] {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->activateWindow();
+      });
+    return false;
+  }
+};
+
+}  // namespace
+
+void MakeDialogWindow(QWidget* dialog) {
+  static MinimiseRefusal refusal;
+  dialog->setWindowFlags(DialogWindowFlags() | (dialog->windowFlags() & Qt::WindowStaysOnTopHint));
+  if (dialog->property(kDialogProperty).toBool()) return;
+  dialog->setProperty(kDialogProperty, true);
+  dialog->installEventFilter(&refusal);
+}
+
 void HostWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (!IsTopLevel()) return;
@@ -598,6 +630,7 @@ void HostWindow::changeEvent(QEvent* event) {
                             : isMaximized() ? user::ShowState::kMaximized
                                             : user::ShowState::kNormal;
     if (state == showState || isHidden()) return;
+    if (state == user::ShowState::kMinimized && property(kDialogProperty).toBool()) return;
     showState = state;
     user::OnShowStateChanged(hwnd_, state);
   }

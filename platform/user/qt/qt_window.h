@@ -156,6 +156,16 @@ void DeletePendingWindows();
 
 // The host window of hwnd, or null.
 HostWindow* FindHostWindow(HWND hwnd);
+// The flags of every dialog, the program's and the desktop's: a title and
+// a close box, no minimise or maximise buttons.
+inline Qt::WindowFlags DialogWindowFlags() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+// Makes dialog a dialog as DialogWindowFlags says, and one that the window
+// manager does not keep minimised: some (openbox) offer minimise on every
+// dialog whatever its hints say, and minimising a dialog takes its owner
+// with it; the dialog shows again at once, and its owner with it.
+void MakeDialogWindow(QWidget* dialog);
 // Every host window (for metrics and capture).
 const std::vector<HostWindow*>& HostWindows();
 

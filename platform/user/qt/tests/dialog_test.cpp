@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -25,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "host.h"
+#include "qt_dialogs.h"
 #include "qt_test_support.h"
 
 namespace {
@@ -282,6 +285,28 @@ TEST_F(DialogQtTest, ASaveDialogConfirmsReplacingOnlyWhenAskedTo) {
   }
 }
 
+// A new name CP932 cannot hold, chosen in a save dialog, reaches the
+// program as a path that creates the file under that name.
+TEST_F(DialogQtTest, ASaveDialogTakesANewNameOutsideCp932) {
+  const std::string chosen = (dir / "\xC3\xA9t\xC3\xA9.pi").string();  // "été.pi"
+  std::filesystem::remove(chosen);
+  char file[MAX_PATH_BYTES] = "";
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(chosen));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn));
+  ASSERT_EQ(std::string(file).rfind(std::filesystem::canonical(dir).string() + "/", 0), 0u) << file;
+  HFILE f = _lcreat(file, 0);
+  ASSERT_NE(f, HFILE_ERROR) << file;
+  _lclose(f);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+}
+
 TEST_F(DialogQtTest, ChooseColorStartsFromTheColourAndReturnsTheChoice) {
   COLORREF custom[16] = {};
   CHOOSECOLOR cc = {};
@@ -476,4 +501,100 @@ TEST_F(DialogQtTest, TheFileDialogSpeaksJapanese) {
   EXPECT_FALSE(lookIn.isEmpty());
   EXPECT_NE(lookIn, QStringLiteral("Look in:"));
   EXPECT_EQ(lookIn, QCoreApplication::translate("QFileDialog", "Look in:"));
+}
+
+// A dialog window starts at 1 x 1, smaller than its frame, before it is
+// placed: Qt is never asked for a negative size (it would warn for every
+// dialog, and the size limits would be lost).
+std::vector<QString> g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+void RecordWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("Negative sizes"))) g_warnings.push_back(text);
+  g_previousHandler(type, context, text);
+}
+
+TEST_F(DialogQtTest, ADialogSmallerThanItsFrameAsksQtForNoNegativeSize) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  g_warnings.clear();
+  g_previousHandler = qInstallMessageHandler(RecordWarning);
+  HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, qttest::kPlainClass, "dialog",
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1, 1, owner, 0, 0,
+                               nullptr);
+  windows_.push_back(dialog);
+  MoveWindow(dialog, 60, 60, 240, 160, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  qttest::Pump();
+  qInstallMessageHandler(g_previousHandler);
+  EXPECT_TRUE(g_warnings.empty()) << qPrintable(g_warnings.front());
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(Host(dialog)->minimumSize(), Host(dialog)->maximumSize());
+  EXPECT_EQ(Host(dialog)->minimumSize(), QSize(client.right, client.bottom));
+}
+
+// A file CP932 cannot name, shown in an edit: the edit shows its real name
+// while the program keeps the stand-in; a new such name typed there reaches
+// the program as a path that creates the file under that name. Text drawn
+// into a window (a thumbnail's caption) measures as the real name.
+TEST_F(DialogQtTest, AFileNameOutsideCp932ShowsAndTypesAsItself) {
+  const std::string existing = (dir / "caf\xC3\xA9.mag").string();  // "café.mag"
+  const std::string typed = (dir / "na\xC3\xAFve.mag").string();     // "naïve.mag"
+  std::filesystem::remove(typed);
+  std::ofstream(existing) << "MAKI02";
+  std::string standIn;
+  ASSERT_TRUE(host::Cp932PathFromHost(existing, standIn));
+  ASSERT_NE(standIn, existing);
+  QString shown;
+  g_onInit = [&](HWND hdlg) {
+    SetDlgItemText(hdlg, kEdit, standIn.c_str());
+    QTimer::singleShot(0, [&, hdlg] {
+      auto* edit = WidgetOf<QLineEdit>(hdlg, kEdit);
+      ASSERT_NE(edit, nullptr);
+      shown = edit->text();
+      char kept[MAX_PATH_BYTES];
+      GetDlgItemText(hdlg, kEdit, kept, sizeof kept);
+      EXPECT_EQ(std::string(kept), standIn);
+      edit->selectAll();
+      // Typed key by key (QTest's clicks take ASCII only).
+      for (QChar c : QString::fromStdString(typed)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+      }
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+  };
+  EXPECT_EQ(DialogBoxParam(0, "DLG_QT", 0, TypingProc, 0), IDOK);
+  EXPECT_EQ(shown, QString::fromStdString(existing));
+  ASSERT_EQ(g_text.rfind(dir.string() + "/", 0), 0u) << g_text;  // never a stray file
+  HFILE f = _lcreat(g_text.c_str(), 0);
+  ASSERT_NE(f, HFILE_ERROR) << g_text;
+  _lclose(f);
+  EXPECT_TRUE(std::filesystem::exists(typed));
+
+  HWND hwnd = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  HDC dc = GetDC(hwnd);
+  const std::string name = standIn.substr(standIn.rfind('/') + 1);
+  // (é may be a pixel wider than e; the 13 bytes of the stand-in are far wider.)
+  const int drawn = LOWORD(GetTextExtent(dc, name.c_str(), static_cast<int>(name.size())));
+  EXPECT_NEAR(drawn, LOWORD(GetTextExtent(dc, "cafe.mag", 8)), 2);
+  ReleaseDC(hwnd, dc);
+}
+
+// A message box with a short text and a long title is wide enough for the
+// whole title beside the title bar's buttons, which a window manager
+// would cut otherwise.
+TEST_F(DialogQtTest, AMessageBoxIsWideEnoughForItsTitle) {
+  HWND owner = Open(qttest::kPlainClass, WS_OVERLAPPEDWINDOW);
+  for (const char* title : {"Kova Version 1.30", "Kova", "a much longer title than any text"}) {
+    SCOPED_TRACE(title);
+    int width = 0, needed = 0;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      needed = qtdriver::TitleBarWidth(*box);
+      width = box->width();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageBox(owner, "OK.", title, MB_ICONINFORMATION);
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(width, needed);
+  }
 }

@@ -7,7 +7,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace wmtest {
 
@@ -44,7 +46,47 @@ class XServer {
     return OnScreen(w);
   }
 
+  // Whether the window is iconic (WM_STATE says IconicState).
+  bool Iconic(const QWidget& window) {
+    xcb_atom_t state = Atom("WM_STATE");
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, Id(window), state, state, 0, 2), nullptr);
+    if (p == nullptr) return false;
+    constexpr uint32_t kIconicState = 3;
+    bool iconic = xcb_get_property_value_length(p) >= 4 &&
+                  *static_cast<const uint32_t*>(xcb_get_property_value(p)) == kIconicState;
+    std::free(p);
+    return iconic;
+  }
+
+  // The actions the window manager allows on the window
+  // (_NET_WM_ALLOWED_ACTIONS), as atom names ("_NET_WM_ACTION_CLOSE").
+  std::vector<std::string> AllowedActions(const QWidget& window) {
+    std::vector<std::string> names;
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, Id(window), Atom("_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    if (p == nullptr) return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+    for (int i = 0; i < xcb_get_property_value_length(p) / 4; ++i) {
+      xcb_get_atom_name_reply_t* n =
+          xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, atoms[i]), nullptr);
+      if (n == nullptr) continue;
+      names.emplace_back(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+      std::free(n);
+    }
+    std::free(p);
+    return names;
+  }
+
  private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+  }
   static xcb_window_t Id(const QWidget& window) {
     return static_cast<xcb_window_t>(window.winId());
   }
