@@ -129,6 +129,14 @@ TEST_F(Painting, ReleaseDcPresentsOnlyWhatWasDrawn) {
   HDC memory = CreateCompatibleDC(0);
   HBITMAP bitmap = CreateCompatibleBitmap(0, 8, 8);
   HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  // A 2 x 2 24-bit DIB: rows of 6 bytes padded to 8.
+  BITMAPINFO dib = {};
+  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  dib.bmiHeader.biWidth = 2;
+  dib.bmiHeader.biHeight = 2;
+  dib.bmiHeader.biPlanes = 1;
+  dib.bmiHeader.biBitCount = 24;
+  const BYTE dibPixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
   struct Case {
     const char* name;
     std::function<void(HDC)> draw;
@@ -147,6 +155,12 @@ TEST_F(Painting, ReleaseDcPresentsOnlyWhatWasDrawn) {
       {"blit past the edge", [&](HDC dc) { BitBlt(dc, 26, 15, 8, 8, memory, 0, 0, SRCCOPY); },
        {26, 15, 30, 20}},
       {"fill outside", [&](HDC dc) { RECT r = {40, 3, 50, 5}; FillRect(dc, &r, red); }, {}},
+      {"DIB rows", [&](HDC dc) {
+         SetDIBitsToDevice(dc, 5, 6, 2, 2, 0, 0, 0, 2, dibPixels, &dib, DIB_RGB_COLORS);
+       }, {5, 6, 7, 8}},
+      {"stretched DIB", [&](HDC dc) {
+         StretchDIBits(dc, 1, 2, 8, 4, 0, 0, 2, 2, dibPixels, &dib, DIB_RGB_COLORS, SRCCOPY);
+       }, {1, 2, 9, 6}},
   };
   HWND h = Popup(30, 20);
   UpdateWindow(h);
