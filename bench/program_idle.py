@@ -3,14 +3,14 @@
 how long a program takes from its start until it is idle, the processor
 time it used until then and its resident memory at that moment.
 
-  bench/program_idle.py filer  [--rounds N] [--bin DIR] [--other-bin DIR] [--nsxiv]
+  bench/program_idle.py filer  [--rounds N] [--bin DIR] [--other-bin DIR] [--no-nsxiv]
   bench/program_idle.py viewer [--rounds N] [--bin DIR] [--other-bin DIR] [--bare PROGRAM]
 
 filer:  kovafile on a folder of 300 MAG pictures (copies of the corpus's
         MAG pictures) in a window of 20 x 15 cells, so that all 300 are
-        shown; with --nsxiv also nsxiv in thumbnail mode on PNG copies of
-        the same pictures (made with kovaconv) in a window of the same size,
-        its thumbnail cache emptied before every run.
+        shown; when nsxiv is installed also nsxiv in thumbnail mode on PNG
+        copies of the same pictures (made with kovaconv) in a window of the
+        same size, its thumbnail cache emptied before every run.
 viewer: kova on a folder holding one picture (samples/landscape.mag), so
         nothing is decoded in advance after it is shown; with --bare also
         PROGRAM (kova_bare_qt_picture: a bare Qt 6 window showing the same
@@ -190,7 +190,8 @@ def main():
     parser.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
     parser.add_argument("--other-bin", metavar="DIR",
                         help="also the programs of another build (named with a ')")
-    parser.add_argument("--nsxiv", action="store_true")
+    parser.add_argument("--no-nsxiv", dest="nsxiv", action="store_false",
+                        help="leave nsxiv out even when it is installed")
     parser.add_argument("--bare", help="the bare Qt picture window program")
     parser.add_argument("--cpus", default="2-5")
     parser.add_argument("--quiet", type=int, default=500, help="ms without running that count as idle")
@@ -199,6 +200,7 @@ def main():
     parser.add_argument("--display", default=f":{random.randint(200, 900)}")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
+    args.nsxiv = args.nsxiv and shutil.which("nsxiv") is not None
     if args.other_bin:
         args.other_bin = os.path.abspath(args.other_bin)
 
