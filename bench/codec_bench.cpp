@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "bmp_decoder.h"
+#include "colour_quantiser.h"
 #include "dib_exchange.h"
 #include "dib_image.h"
 #include "mag_decoder.h"
@@ -116,6 +118,39 @@ bool MakePicture(Picture* p, int colors, bool noise) {
     for (int x = 0; x < kWidth; ++x)
       p->image.bits[y * p->image.stride + x] =
           noise ? static_cast<BYTE>(NextRandom(seed) % colors) : DrawnPixel(x, y, colors);
+  return true;
+}
+
+// 16-colour pictures as error diffusion makes them (what `kovaconv --dither`
+// writes, what scanned art becomes): a true-colour plasma of overlapping
+// waves, or a smooth ramp under strong grain, reduced to 16 colours by the
+// system's quantiser with Floyd-Steinberg dithering. Pi's hardest pictures:
+// hardly a copy, colour runs nearly everywhere.
+bool MakeDitheredPicture(Picture* p, bool grain) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  uint32_t seed = 0x2545F491u;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* px = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+      for (int c = 0; c < 3; ++c) {
+        double v;
+        if (grain) {
+          const int offset = static_cast<int>(NextRandom(seed) % 97) - 48;
+          v = (x * 255.0 / kWidth + y * 255.0 / kHeight) / 2 + (c - 1) * 40 + offset;
+        } else {
+          v = 128 + 42 * (std::sin(x / (16.0 + 5 * c)) + std::sin(y / (23.0 - 3 * c)) +
+                          std::sin((x + y) / (37.0 + 4 * c) + std::sqrt(x * x + y * y) / 29.0));
+        }
+        px[c] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+      }
+    }
+  if (!CreateDibImage(dc, &p->image, kWidth, kHeight, 0)) return false;
+  uint8_t palette[256][3] = {};
+  const TrueColourPicture picture{rgb.data(), 3 * kWidth, kWidth, kHeight};
+  if (!QuantiseColours(picture, 16, true, palette, p->image.bits, p->image.stride)) return false;
+  for (int i = 0; i < 256; ++i) p->image.colors[i] = {palette[i][2], palette[i][1], palette[i][0], 0};
+  p->image.header.biClrImportant = 16;
+  p->colors = 16;
   return true;
 }
 
@@ -458,32 +493,43 @@ void RegisterEncoders(const Picture* p) {
 }
 
 bool AddMadePictures() {
-  for (int colors : {16, 256})
-    for (bool noise : {false, true}) {
-      auto p = std::make_unique<Picture>();
-      p->name = std::string(noise ? "noise" : "drawn") + std::to_string(colors);
-      if (!MakePicture(p.get(), colors, noise)) return false;
-      p->png = EncodePng(p->image, colors);
-      std::string base = scratch + "/" + p->name;
-      if (colors == 16) {
-        const char* comment = nullptr;
-        if (!SaveMag((base + ".mag").c_str(), dc, &p->image, kIdText, "") ||
-            !SavePi(&comment, p->image.bits, &p->image, (base + ".pi").c_str())) {
-          std::fprintf(stderr, "kova_bench: the encoders refused %s\n", p->name.c_str());
-          return false;
-        }
-        RegisterPicture(p.get(), "mag16_decode", LoadMag, base + ".mag");
-        RegisterPicture(p.get(), "pi_decode", LoadPi, base + ".pi");
-      } else {
-        Bytes mag = Mag256(p->image);
-        if (!WriteFile(base + ".mag", mag.data(), mag.size())) return false;
-        RegisterPicture(p.get(), "mag256_decode", LoadMag, base + ".mag");
+  enum class Kind { kDrawn, kNoise, kPlasma, kGrain };
+  struct Made {
+    const char* name;
+    Kind kind;
+    int colors;
+  };
+  for (Made m : {Made{"drawn16", Kind::kDrawn, 16}, Made{"noise16", Kind::kNoise, 16},
+                 Made{"dither_plasma16", Kind::kPlasma, 16}, Made{"dither_grain16", Kind::kGrain, 16},
+                 Made{"drawn256", Kind::kDrawn, 256}, Made{"noise256", Kind::kNoise, 256}}) {
+    const int colors = m.colors;
+    auto p = std::make_unique<Picture>();
+    p->name = m.name;
+    const bool made = m.kind == Kind::kPlasma || m.kind == Kind::kGrain
+                          ? MakeDitheredPicture(p.get(), m.kind == Kind::kGrain)
+                          : MakePicture(p.get(), colors, m.kind == Kind::kNoise);
+    if (!made) return false;
+    p->png = EncodePng(p->image, colors);
+    std::string base = scratch + "/" + p->name;
+    if (colors == 16) {
+      const char* comment = nullptr;
+      if (!SaveMag((base + ".mag").c_str(), dc, &p->image, kIdText, "") ||
+          !SavePi(&comment, p->image.bits, &p->image, (base + ".pi").c_str())) {
+        std::fprintf(stderr, "kova_bench: the encoders refused %s\n", p->name.c_str());
+        return false;
       }
-      if (!WriteBmp(base + ".bmp", p->image)) return false;
-      RegisterPicture(p.get(), "bmp_load", LoadBmpFile, base + ".bmp");
-      RegisterEncoders(p.get());
-      pictures.push_back(std::move(p));
+      RegisterPicture(p.get(), "mag16_decode", LoadMag, base + ".mag");
+      RegisterPicture(p.get(), "pi_decode", LoadPi, base + ".pi");
+    } else {
+      Bytes mag = Mag256(p->image);
+      if (!WriteFile(base + ".mag", mag.data(), mag.size())) return false;
+      RegisterPicture(p.get(), "mag256_decode", LoadMag, base + ".mag");
     }
+    if (!WriteBmp(base + ".bmp", p->image)) return false;
+    RegisterPicture(p.get(), "bmp_load", LoadBmpFile, base + ".bmp");
+    RegisterEncoders(p.get());
+    pictures.push_back(std::move(p));
+  }
   return true;
 }
 

@@ -66,6 +66,14 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
     return kDecodeBadRequest;
   std::vector<BYTE> bytes;
   if (!ReadFileBytes(path, SIZE_MAX, &bytes, nullptr)) return kDecodeUnreadable;
+  return DecodeImageBytes(format, bytes.data(), bytes.size(), command, param);
+}
+
+int DecodeImageBytes(PluginFormat format, const BYTE* data, size_t size, int command, void* param) {
+  if ((command != kDecodeGetSize && command != kDecodeImage) || (!data && size) || !param)
+    return kDecodeBadRequest;
+  static const BYTE kEmpty[1] = {};
+  if (!size) data = kEmpty;  // an empty file's bytes may have no address
   PictureFacts facts;
   std::unique_ptr<BYTE[]> pixels;
   // The size query stops after the header; the picture decodes it all.
@@ -73,16 +81,16 @@ int DecodeImageFile(PluginFormat format, HWND, const char* path, int command, vo
       command == kDecodeGetSize ? kProbeOnly : PixelTarget{BufferRows, &pixels};
   Decoder decode = kDecoders[static_cast<int>(format)];
   MkiHeader mki;
-  if (format == PluginFormat::kMag && ScanMkiHeader(bytes.data(), bytes.size(), &mki)) decode = DecodeMkiBytes;
-  if (!decode(bytes.data(), bytes.size(), &facts, target, nullptr))
+  if (format == PluginFormat::kMag && ScanMkiHeader(data, size, &mki)) decode = DecodeMkiBytes;
+  if (!decode(data, size, &facts, target, nullptr))
     return kDecodeUnreadable;
   const KovaImage& image = facts.image;
   if (image.width <= 0 || image.height <= 0 || image.width > INT16_MAX || image.height > INT16_MAX)
     return kDecodeUnreadable;
   if (command == kDecodeGetSize) {
-    auto* size = static_cast<DecodeSize*>(param);
-    size->width = static_cast<int16_t>(image.width);
-    size->height = static_cast<int16_t>(image.height);
+    auto* reported = static_cast<DecodeSize*>(param);
+    reported->width = static_cast<int16_t>(image.width);
+    reported->height = static_cast<int16_t>(image.height);
     return 0;
   }
   return DeliverBands(image, pixels.get(), reinterpret_cast<PutProc>(param)) ? 0 : kDecodeUnreadable;

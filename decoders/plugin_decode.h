@@ -24,3 +24,5 @@ constexpr int kDecodeBandRows = 16;
 // taken from the picture's colour table. The file is decoded anew for each
 // call and everything is released before it returns.
 int DecodeImageFile(PluginFormat format, HWND hwnd, const char* path, int command, void* param);
+// DecodeImageFile on a file's bytes held in memory.
+int DecodeImageBytes(PluginFormat format, const BYTE* data, size_t size, int command, void* param);

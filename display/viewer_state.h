@@ -20,6 +20,9 @@ struct ViewerState {
   // "StartZoom": 0 shows the first picture at 1x, 1 at the largest whole
   // zoom that fits the screen.
   int16_t startZoom = 0;
+  // "AllTypes": 1 lists (and steps through) every kind of picture of the
+  // shown file's folder, 0 only the files with its extension.
+  int16_t allTypes = SettingDefault(kSettingViewerAllTypes);
   // "AspectCorrection": a picture whose file says its pixels are not square
   // is shown stretched to square pixels (the View menu's item).
   int16_t aspectCorrection = SettingDefault(kSettingViewerAspectCorrection);

@@ -1,5 +1,6 @@
-// The filer's resources as one table for RegisterResources: the keys
-// "ACCEL_00000" (grid_keys.h), the icon
+// The filer's resources as one table for RegisterResources: the menu bar
+// "MENU_00000" (filer_commands.h), the keys "ACCEL_00000" (grid_keys.h,
+// and Ctrl+L for changing the directory), the icon
 // "ICON_00000" and the drag cursors "DRPFIL_NOTALLOWED" (nothing under the
 // pointer takes files), "DRPFIL_SINGLE" (one file can be dropped here) and
 // "DRPFIL_MULTIPLE" (kept with them; a drag always carries one file).

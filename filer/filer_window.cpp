@@ -1,6 +1,6 @@
 // The filer window: settings, the grid's layout and scrolling, drawing the
-// cells, background loading of thumbnails, the keys and the mouse, the
-// system-menu items and the hand-over of a second start.
+// cells, background loading of thumbnails, the keys and the mouse, the menu
+// bar and the system-menu items, and the hand-over of a second start.
 #include "filer_window.h"
 
 #include <algorithm>
@@ -9,9 +9,11 @@
 #include "brisa.h"
 #include "dialogs.h"
 #include "file_drag.h"
-#include "grid_keys.h"
+#include "filer_commands.h"
 #include "filer_resources.h"
+#include "grid_keys.h"
 #include "messages.h"
+#include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
 
@@ -29,8 +31,20 @@ constexpr int kWheelShare = 8;  // a notch scrolls this fraction of the rows sho
 constexpr const char* kAboutText = "KovaFiler Ver.1.30\nMAG・Pi・BMP のサムネイル一覧";
 constexpr const char* kChangeDirectoryTitle = "ディレクトリー";
 constexpr char kImageFilter[] =
-    "全ての形式\0*.bmp;*.mag;*.pi;*.mki\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0MKI(*.mki)\0*.mki\0"
+    "全ての形式\0*.bmp;*.mag;*.mki;*.pi\0MAG(*.mag)\0*.mag\0Pi(*.pi)\0*.pi\0MKI(*.mki)\0*.mki\0"
     "BMP(*.bmp)\0*.bmp\0";
+// Why the grid is empty, in two lines at the top left of the window.
+constexpr const char* kNoDirectory = "ディレクトリーが選ばれていません";
+constexpr const char* kChooseDirectory = "Ctrl+L でディレクトリーを選んで下さい";
+constexpr const char* kDirectoryMissing = "ディレクトリーが見つかりません";
+constexpr const char* kNoMemory = "メモリが足りないため一覧を作れません";
+constexpr const char* kNoFilesFormat = "このディレクトリーには %s のファイルがありません";
+constexpr const char* kNoPictures = "このディレクトリーには画像ファイルがありません";
+constexpr const char* kOtherTypes = "他の形式は「種類」メニューで選べます";
+constexpr const char* kOtherDirectory = "Ctrl+L でディレクトリーを変えられます";
+constexpr int kReasonLeft = 8;
+constexpr int kReasonTop = 8;
+constexpr int kReasonLineHeight = 18;
 constexpr const char* kNoThumbnail = "- -";
 // A cell's frame, in pixels from its left and top sides; insets count from
 // the right and bottom sides too.
@@ -71,25 +85,43 @@ void FitCaption(HDC dc, char* name, int width) {
   lstrcat(name, kEllipsis);
 }
 
-// The extension of the type shown last: the pattern's, else the one the
-// settings remember, else MAG.
-void LastViewedExtension(const char* pattern, char* ext) {
-  char last[MAX_PATH_BYTES];
+// The pattern shown last: the window's, else the one the settings
+// remember.
+void LastShownPattern(const char* pattern, char* last) {
   lstrcpy(last, pattern);
-  if (last[0] == 0) ReadSettingText(kSettingFilerLastView, last, sizeof last, IniPath());
-  MYMAKEPATH(ext, last, "", "", "", nullptr);
-  if (ext[0] == 0) lstrcpy(ext, kDefaultExtension);
+  if (last[0] == 0) ReadSettingText(kSettingFilerLastView, last, MAX_PATH_BYTES, IniPath());
 }
 
-// The pattern of a folder: all its files of the type shown last.
-void FolderPattern(char* out, const char* folder, const char* pattern) {
-  char ext[MAX_PATH_BYTES], directory[MAX_PATH_BYTES];
-  LastViewedExtension(pattern, ext);
+// The pattern of a folder: all its files of the type shown last (all
+// pictures when they were shown; else the extension, MAG when nothing was
+// shown yet).
+void FolderPattern(char* out, const char* folder, const char* last) {
+  char directory[MAX_PATH_BYTES];
   lstrcpy(directory, folder);
   int length = lstrlen(directory);
   if (length > 0 && directory[length - 1] != '/' && length + 1 < MAX_PATH_BYTES)
     lstrcat(directory, "/");
+  if (PatternType(last) == kAllPictureTypes) {
+    TypePattern(out, directory, kAllPictureTypes);
+    return;
+  }
+  char ext[MAX_PATH_BYTES];
+  MYMAKEPATH(ext, last, "", "", "", nullptr);
+  if (ext[0] == 0) lstrcpy(ext, kDefaultExtension);
   MYMAKEPATH(out, directory, nullptr, nullptr, "*", ext);
+}
+
+// The pattern path asks for: a folder's pictures of the type shown last; a
+// remembered pattern of all pictures as it is; a file's folder with its
+// extension, or with all pictures while those are shown.
+void PatternFor(char* out, const char* path, const char* last) {
+  if (MYISFOLDER(path))
+    FolderPattern(out, path, last);
+  else if (PatternType(path) == kAllPictureTypes ||
+           (PatternType(last) == kAllPictureTypes && PictureTypeOf(path) >= 0))
+    TypePattern(out, path, kAllPictureTypes);
+  else
+    MYMAKEPATH(out, path, nullptr, nullptr, "*", nullptr);
 }
 
 }  // namespace
@@ -120,7 +152,13 @@ FilerWindow::~FilerWindow() {
 const char* FilerWindow::GetClassName() { return kFilerClassName; }
 
 void FilerWindow::OnCommand(WORD id, LONG) {
+  if (id >= kCmdShowType && id <= kCmdShowAllTypes) {
+    ShowType(id - kCmdShowType);
+    return;
+  }
   switch (id) {
+    case kCmdChangeDirectory: ChangeDirectory(); break;
+    case kCmdAbout: MessageBox(hwnd, Tr(kAboutText), kFilerTitle, MB_ICONINFORMATION); break;
     case kKeyOpen:
       if (hotCell != -1) Open(PositionOf(hotCell));
       break;
@@ -141,11 +179,13 @@ void FilerWindow::GetWindowClass(WNDCLASS* wc) {
   KWindow::GetWindowClass(wc);
   if (TheFilerState().singleClick == 0) wc->style |= CS_DBLCLKS;
   wc->hIcon = LoadIcon(GetProgramInstance(), kFilerIconName);
+  wc->lpszMenuName = kFilerMenuName;
 }
 
 void FilerWindow::OnCreate() {
   OpenThumbnailDecoder();
   ShowTitle();
+  CheckShownType();
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenu(menu, MF_STRING, kSysChangeDirectory, Tr("ディレクトリーの変更..."));
@@ -187,15 +227,27 @@ void FilerWindow::SetDirectory(const char* path) {
     path = first;
   else
     ArchiveTrouble(path, archiveTrouble);
-  char p[MAX_PATH_BYTES];
-  if (MYISFOLDER(path) || archiveTrouble[0])
-    FolderPattern(p, path, pattern);
+  char last[MAX_PATH_BYTES], p[MAX_PATH_BYTES];
+  LastShownPattern(pattern, last);
+  if (archiveTrouble[0])
+    FolderPattern(p, path, last);
   else
-    MYMAKEPATH(p, path, nullptr, nullptr, "*", nullptr);
-  if (lstrcmp(p, pattern) == 0) {
-    if (hwnd) ShowTitle();
-    return;
-  }
+    PatternFor(p, path, last);
+  // The same list: the title may have a new trouble to tell.
+  if (lstrcmp(p, pattern) == 0 && hwnd) ShowTitle();
+  ShowPattern(p);
+}
+
+void FilerWindow::ShowType(int type) {
+  // Without a directory there is nothing to show of any type.
+  if (pattern[0] == 0) return;
+  char p[MAX_PATH_BYTES];
+  TypePattern(p, pattern, type);
+  ShowPattern(p);
+}
+
+void FilerWindow::ShowPattern(const char* p) {
+  if (p[0] == 0 || lstrcmp(p, pattern) == 0) return;
   scrollRow = 0;
   // The highlight and the selection named a file of the old list.
   if (hotCell != -1 && GetCapture() == hwnd && hwnd != 0) ReleaseCapture();
@@ -206,6 +258,7 @@ void FilerWindow::SetDirectory(const char* path) {
   listRefused = ScanThumbnailList(list, pattern) < 0;
   if (hwnd == 0) return;
   ShowTitle();
+  CheckShownType();
   // One pixel smaller: the WM_SIZE lays the grid out again and snaps the
   // window back to whole cells.
   RECT r;
@@ -223,6 +276,43 @@ void FilerWindow::ShowTitle() {
            : TheThumbnailDecoder().missing ? Tr(kNoDecoderNote)
                                            : "");
   SetWindowText(hwnd, text);
+}
+
+void FilerWindow::CheckShownType() {
+  HMENU menu = GetMenu(hwnd);
+  const int shown = PatternType(pattern);
+  for (int type = 0; type <= kAllPictureTypes; ++type) {
+    const UINT id = kCmdShowType + type;
+    CheckMenuItem(menu, id, MF_BYCOMMAND | (type == shown ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (pattern[0] == 0 ? MF_GRAYED : MF_ENABLED));
+  }
+}
+
+void FilerWindow::EmptyReason(char* first, char* second) const {
+  second[0] = 0;
+  char directory[MAX_PATH_BYTES];
+  MYMAKEPATH(directory, pattern, nullptr, nullptr, "", "");
+  const int type = PatternType(pattern);
+  if (pattern[0] == 0) {
+    lstrcpy(first, Tr(kNoDirectory));
+    lstrcpy(second, Tr(kChooseDirectory));
+  } else if (listRefused) {
+    lstrcpy(first, Tr(kNoMemory));
+  } else if (archiveTrouble[0]) {
+    lstrcpy(first, Tr(archiveTrouble));
+    lstrcpy(second, Tr(kOtherDirectory));
+  } else if (!MYISFOLDER(directory)) {
+    lstrcpy(first, Tr(kDirectoryMissing));
+    lstrcpy(second, Tr(kOtherDirectory));
+  } else if (type == kAllPictureTypes) {
+    lstrcpy(first, Tr(kNoPictures));
+    lstrcpy(second, Tr(kOtherDirectory));
+  } else {
+    char part[MAX_PATH_BYTES];
+    MYMAKEPATH(part, pattern, "", "", nullptr, nullptr);
+    wsprintf(first, Tr(kNoFilesFormat), part);
+    lstrcpy(second, Tr(kOtherTypes));
+  }
 }
 
 const char* FilerWindow::FullPath(int p, char (&out)[MAX_PATH_BYTES]) const {
@@ -407,6 +497,15 @@ void FilerWindow::OnPaint(HDC hdc, PAINTSTRUCT* ps) {
     }
   }
   if (hotCell != -1) DrawCell(hotCell, kCellFrame, true);
+  if (list.count == 0) {
+    char first[kFormatBufferBytes], second[kFormatBufferBytes];
+    EmptyReason(first, second);
+    HFONT oldFont = MYSETFONT(hdc, kFace, kFontHeight, 0);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    MYDRAWTEXT(hdc, kReasonLeft, kReasonTop, first, text);
+    if (second[0] != 0) MYDRAWTEXT(hdc, kReasonLeft, kReasonTop + kReasonLineHeight, second, text);
+    DeleteObject(SelectObject(hdc, oldFont));
+  }
   b.c0 = static_cast<int16_t>(c0);
   b.r0 = static_cast<int16_t>(r0);
   b.c1 = static_cast<int16_t>(c1);
@@ -471,7 +570,7 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (wParam == kSysAbout) {
-        MessageBox(hwnd, Tr(kAboutText), kFilerTitle, MB_ICONINFORMATION);
+        OnCommand(kCmdAbout, 0);
         return 0;
       }
       break;
@@ -551,7 +650,7 @@ void FilerWindow::Click(UINT message, LPARAM lParam) {
   Highlight(cell);
 }
 
-// ---- System menu and hand-over ----------------------------------------------------------
+// ---- Menus and hand-over ----------------------------------------------------------
 
 // A second start's path: the window comes forward and shows its directory.
 void FilerWindow::HandOver(HGLOBAL block) {
@@ -565,7 +664,7 @@ void FilerWindow::HandOver(HGLOBAL block) {
 }
 
 // The open-file dialog picks a file; the grid then shows its directory and
-// extension.
+// extension (all pictures while those are shown).
 void FilerWindow::ChangeDirectory() {
   char file[MAX_PATH_BYTES];
   lstrcpy(file, lastPath[0] != 0 ? lastPath : pattern);

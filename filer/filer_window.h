@@ -7,6 +7,9 @@
 //   single-click mode: hovering highlights a cell, a press opens its file;
 //   double-click mode: a press selects, a double click opens, moving with
 //                      the button down drags the selected file.
+// The menu bar (filer_commands.h) chooses the kind of picture shown, or all
+// of them, and changes the directory, also by Ctrl+L; an empty grid says
+// why it is empty.
 // The grid's state is the window's own: other code reads it through the
 // functions below.
 #pragma once
@@ -24,7 +27,7 @@ constexpr const char* kFilerTitle = "KovaFiler";
 constexpr UINT kFilerHandOverMessage = WM_USER + 102;
 // Runs one background-loading step, as a timer tick does.
 constexpr UINT kFilerStepMessage = WM_USER + 121;
-// Items the filer appends to its system menu.
+// Items the filer appends to its system menu (the menu bar has them too).
 constexpr UINT kSysChangeDirectory = 101;
 constexpr UINT kSysAbout = 103;
 
@@ -55,8 +58,16 @@ class FilerWindow : public KWindow {
   // Lists every file of path's directory with path's extension (a new
   // pattern only); with a window, retitles it and lays the grid out again.
   // A folder's path, with or without a trailing "/", lists that folder's
-  // files of the type shown last.
+  // files of the type shown last. While all pictures are shown (the menu's
+  // choice, remembered as the pattern), a picture's path lists all
+  // pictures of its folder.
   void SetDirectory(const char* path);
+  // Lists the directory shown with the files of one kind of picture
+  // (picture_types.h), or all of them; nothing without a directory.
+  void ShowType(int type);
+  // The two lines an empty grid shows at its top left: why it is empty and
+  // what the user can do (second may be empty).
+  void EmptyReason(char* first, char* second) const;
   // The full path of list position p into out; null when there is no such
   // entry or the path does not fit.
   const char* FullPath(int p, char (&out)[MAX_PATH_BYTES]) const;
@@ -120,6 +131,11 @@ class FilerWindow : public KWindow {
   void Click(UINT message, LPARAM lParam);
   void HandOver(HGLOBAL block);
   void ChangeDirectory();
+  // SetDirectory's and ShowType's end: a new pattern p is listed and shown.
+  void ShowPattern(const char* p);
+  // The kind of picture shown is checked in the menu; without a directory
+  // the kinds are grayed.
+  void CheckShownType();
 
   // Background loading: the range of cells the last paint asked for and how
   // far the steps have come.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "brisa.h"
+#include "picture_types.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ int AddToThumbnailList(ThumbnailList& list, const char* name) {
 
 int ScanThumbnailList(ThumbnailList& list, const char* pattern) {
   ClearThumbnailList(list);
-  ffblk found;
-  for (int r = findfirst(pattern, &found, 0); r == 0; r = findnext(&found))
-    if (AddToThumbnailList(list, found.ff_name) < 0) return -1;
+  if (!FindPictures(pattern, [&list](const char* name) { return AddToThumbnailList(list, name) >= 0; }))
+    return -1;
   if (list.count > 1) {
     g_sorting = &list;
     std::qsort(list.index, static_cast<size_t>(list.count), sizeof(uint32_t), CompareEntries);

@@ -1,7 +1,8 @@
-// The filer's list: every file of one directory that matches its pattern,
-// sorted by name and extension without regard to ASCII case (names that
-// differ in case only in byte order), each with the thumbnail once it has
-// been decoded. It grows as far as memory allows.
+// The filer's list: every file of one directory that its pattern lists (one
+// extension, or all pictures: picture_types.h), sorted by name and extension
+// without regard to ASCII case (names that differ in case only in byte
+// order), each with the thumbnail once it has been decoded. It grows as far
+// as memory allows.
 #pragma once
 
 #include "platform.h"
@@ -32,7 +33,7 @@ void ClearThumbnailList(ThumbnailList& list);
 // is empty or too long, or -1 when the blocks cannot grow: the list is then
 // empty (cleared rather than left with entries that point nowhere).
 int AddToThumbnailList(ThumbnailList& list, const char* name);
-// Clears, adds every normal file matching pattern and sorts; the count, or
+// Clears, adds every normal file pattern lists and sorts; the count, or
 // -1 (the list empty) when memory ran out before every file was listed.
 int ScanThumbnailList(ThumbnailList& list, const char* pattern);
 // The entry at list position p, null outside the list.

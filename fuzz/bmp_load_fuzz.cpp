@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bmp_decoder.h"
 #include "dib_exchange.h"
 #include "fuzz_support.h"
 
@@ -74,9 +75,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzz::InitializeOrWr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::DecodeOnce(data, size, KOVA_FORMAT_BMP);
   // The same bytes as a packed DIB, as the clipboard hands one over (the file
-  // header, if any, left out).
+  // header, if any, left out), unless its header gives a picture too large.
   size_t skip = size >= kFileHeaderBytes && data[0] == 'B' && data[1] == 'M' ? kFileHeaderBytes : 0;
-  fuzz::LoadOnce(data, size, ".dib", [&](const char*, HDC dc, DibImage* image) {
+  PictureFacts facts;
+  if (DecodePackedDib(data + skip, size - skip, &facts, kProbeOnly, nullptr) &&
+      !fuzz::SmallPicture(facts.image.width, facts.image.height))
+    return 0;
+  fuzz::MakeImageOnce([&](HDC dc, DibImage* image) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(size - skip));
     if (!block) return 0;
     if (size > skip) {

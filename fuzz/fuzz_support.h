@@ -1,16 +1,19 @@
 // What the fuzz targets share: the per-process scratch file the loaders read
-// (they take paths), the seed files a target writes for itself, and a check
-// that every handle a reader took was given back.
+// (they take paths), the seed files a target writes for itself, a check
+// that every handle a reader took was given back, the bound on the size of
+// the pictures decoded, and reading a decoded picture in one call.
 //
 // The scratch folder goes at exit. A run that ends without exit handlers (a
 // crash, a timeout, a child of -fork mode that fails) cannot remove its own:
 // the next target that starts removes those of processes that are gone.
 //
 // A handle the platform hands out lives in a table, so a bitmap, DC, block or
-// file a reader forgets is no leak that the leak sanitizer sees. The tables
-// reuse freed slots, though: as long as every run gives back what it took,
-// the slot numbers stay small; each forgotten handle holds its slot for good.
-// Probing a few fresh handles of every kind after each run shows the growth.
+// file a reader forgets is no leak that the leak sanitizer sees; the tables'
+// counts of live handles, looked at after each run, show them.
+//
+// Every comparison in the targets' own loops is a call into the fuzzer's
+// hooks, so the targets read whole buffers through memcpy (which the address
+// sanitizer checks as one range) rather than byte by byte.
 #pragma once
 
 #include <dirent.h>
@@ -19,7 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,39 +157,73 @@ inline void WriteSeed(const std::string& name, const void* data, size_t size) {
   }
 }
 
-// The loading step every loader target shares: decode the input (written to
-// the scratch file with ext) with load(path, dc, image), touch every row of
-// a decoded image so that a wrong stride or height shows, release it all and
-// check that no handle was left behind.
-template <typename Load>
-void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
-  std::string path = WriteScratch(data, size, ext);
+// ---- Decoding ---------------------------------------------------------------
+// A few bytes can describe a picture of tens of megapixels; decoding one
+// under the sanitizers takes seconds and reaches no code a small one does
+// not. Pictures larger than this (by their header) are not decoded.
+constexpr int64_t kMaxPicturePixels = 64 * 1024;
+
+inline bool SmallPicture(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+}
+
+// Whether data, read by its signature, is a picture small enough to decode;
+// also when no header can be read from it (a decoder refuses it early).
+inline bool DecodableSize(const uint8_t* data, size_t size) {
+  int32_t w = 0, h = 0;
+  return !kova_probe(data, size, KOVA_FORMAT_UNKNOWN, &w, &h, nullptr, nullptr) || SmallPicture(w, h);
+}
+
+// Reads the size bytes at p, so that a buffer shorter than its picture
+// shows: in pieces copied to a sink, each checked whole by the sanitizer.
+inline void Touch(const void* p, size_t size) {
+  static BYTE sink[16384];
+  const BYTE* from = static_cast<const BYTE*>(p);
+  for (size_t done = 0; done < size;) {
+    const size_t n = std::min(size - done, sizeof sink);
+    std::memcpy(sink, from + done, n);
+    done += n;
+  }
+  volatile BYTE kept = sink[0];
+  (void)kept;
+}
+
+// Makes an image with make(dc, image), reads every row of it when made so
+// that a wrong stride or height shows, releases it all and checks that no
+// handle was left behind.
+template <typename Make>
+void MakeImageOnce(Make make) {
   HDC dc = WinGCreateDC();
   DibImage image{};
-  if (load(path.c_str(), dc, &image)) {
-    volatile BYTE sink = 0;
-    for (int32_t y = 0; y < image.height; ++y)
-      sink = sink + image.bits[y * image.stride + image.stride - 1];
-  }
+  if (make(dc, &image)) Touch(image.bits, static_cast<size_t>(image.stride) * image.height);
   ReleaseDibImage(&image);
   DeleteDC(dc);
   CheckNoHandleLeak();
 }
 
+// The loading step every loader target shares: decode the input (written to
+// the scratch file with ext) with load(path, dc, image) as MakeImageOnce
+// does; pictures too large (by a header their signature names) are skipped.
+template <typename Load>
+void LoadOnce(const uint8_t* data, size_t size, const char* ext, Load load) {
+  if (!DecodableSize(data, size)) return;
+  const std::string path = WriteScratch(data, size, ext);
+  MakeImageOnce([&](HDC dc, DibImage* image) { return load(path.c_str(), dc, image); });
+}
+
 // The in-memory decoding every loader target shares: decode the input as
-// format through the C interface, touch every pixel so that a wrong size
-// shows, and check that the probe reports the same size.
+// format through the C interface unless its probe reports a picture too
+// large, read every pixel so that a wrong size shows, and check that the
+// probe reports the same size.
 inline void DecodeOnce(const uint8_t* data, size_t size, KovaFormat format) {
-  KovaImage image;
+  int32_t w = 0, h = 0, colors = 0;
   KovaError error;
+  const int probed = kova_probe(data, size, format, &w, &h, &colors, &error);
+  if (probed && !SmallPicture(w, h)) return;
+  KovaImage image;
   if (kova_decode(data, size, format, &image, &error)) {
-    volatile uint8_t sink = 0;
-    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
-      sink = sink + image.pixels[i];
-    int32_t w = 0, h = 0, colors = 0;
-    if (!kova_probe(data, size, format, &w, &h, &colors, &error) || w != image.width ||
-        h != image.height || colors != image.colors)
-      std::abort();
+    Touch(image.pixels, static_cast<size_t>(image.width) * image.height);
+    if (!probed || w != image.width || h != image.height || colors != image.colors) std::abort();
   }
   kova_image_free(&image);
 }

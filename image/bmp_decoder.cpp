@@ -17,6 +17,8 @@
 // beyond the colour table becomes 0.
 #include "bmp_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,17 +101,26 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
   const BYTE* s = dib.data;
   const BYTE* end = dib.data + dib.dataBytes;
   bool four = dib.compression == BI_RLE4;
-  LONG x = 0, y = 0;
-  auto put = [&](BYTE v) {
-    if (x < dib.width && y < dib.height) rows[static_cast<size_t>(y) * rowBytes + x] = v;
-    ++x;
+  int64_t x = 0;  // may run far past the row's end
+  LONG y = 0;
+  // n pixels at x, pixel(i) the i-th: those beyond the row's end or the
+  // picture are not stored (and not computed).
+  auto put = [&](int n, auto pixel) {
+    if (y < dib.height && x < dib.width) {
+      BYTE* row = rows + static_cast<size_t>(y) * rowBytes + x;
+      const int stored = static_cast<int>(std::min<int64_t>(n, dib.width - x));
+      for (int i = 0; i < stored; ++i) row[i] = pixel(i);
+    }
+    x += n;
   };
   while (end - s >= 2 && y < dib.height) {
     BYTE count = s[0], value = s[1];
     s += 2;
     if (count > 0) {
-      for (int i = 0; i < count; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? value & 0x0F : value >> 4) : value);
+      if (four)
+        put(count, [value](int i) { return static_cast<BYTE>(i & 1 ? value & 0x0F : value >> 4); });
+      else
+        put(count, [value](int) { return value; });
     } else if (value == 0) {
       x = 0;
       ++y;
@@ -123,18 +134,14 @@ void ExpandRle(const PackedDib& dib, BYTE* rows, size_t rowBytes) {
     } else {
       size_t bytes = four ? (value + 1u) / 2 : value;
       if (static_cast<size_t>(end - s) < bytes) break;
-      for (int i = 0; i < value; ++i)
-        put(four ? static_cast<BYTE>(i & 1 ? s[i / 2] & 0x0F : s[i / 2] >> 4) : s[i]);
+      const BYTE* literal = s;
+      if (four)
+        put(value, [literal](int i) { return static_cast<BYTE>(i & 1 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4); });
+      else
+        put(value, [literal](int i) { return literal[i]; });
       s += (bytes + 1) & ~static_cast<size_t>(1);
     }
   }
-}
-
-
-// The table index of pixel x of a row of bitCount (4 or 8) bits.
-BYTE IndexAt(const BYTE* row, int bitCount, LONG x) {
-  if (bitCount == 8) return row[x];
-  return static_cast<BYTE>((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
 }
 
 }  // namespace
@@ -175,12 +182,22 @@ int DecodePackedDib(const BYTE* data, size_t size, PictureFacts* facts, const Pi
   ptrdiff_t stride = 0;
   BYTE* out = target.rows(target.context, *facts, &stride);
   if (!out) return Fail(error, ImageError::kOutOfMemory);
+  // Each index as stored: itself when it lies in the table, else 0.
+  BYTE kept[256];
+  for (int v = 0; v < 256; ++v) kept[v] = static_cast<BYTE>(v < dib.tableSize ? v : 0);
   for (LONG y = 0; y < h; ++y) {
     const BYTE* in = rows + static_cast<size_t>(dib.height < 0 ? y : h - 1 - y) * rowBytes;
     BYTE* row = out + static_cast<ptrdiff_t>(y) * stride;
-    for (LONG x = 0; x < w; ++x) {
-      BYTE v = IndexAt(in, bitCount, x);
-      row[x] = v < dib.tableSize ? v : 0;
+    if (bitCount == 8 && dib.tableSize >= 256) {
+      std::memcpy(row, in, static_cast<size_t>(w));  // a whole table holds every index
+    } else if (bitCount == 8) {
+      for (LONG x = 0; x < w; ++x) row[x] = kept[in[x]];
+    } else {
+      for (LONG x = 0; x + 1 < w; x += 2) {
+        row[x] = kept[in[x / 2] >> 4];
+        row[x + 1] = kept[in[x / 2] & 0x0F];
+      }
+      if (w % 2) row[w - 1] = kept[in[w / 2] >> 4];
     }
   }
   return 1;

@@ -106,8 +106,8 @@ int DibImageFromPackedDib(HGLOBAL dib, HDC hdc, DibImage* image, ImageError* err
     return 0;
   }
   image->header.biClrUsed = 256;
-  bool high = HIWORD(CountColors(image->bits, image->height, image->width, image->stride)) != 0;
-  image->header.biClrImportant = high ? 256 : 16;
+  image->header.biClrImportant =
+      UsesHighIndexes(image->bits, image->height, image->width, image->stride) ? 256 : 16;
   return 1;
 }
 

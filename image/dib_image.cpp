@@ -79,6 +79,25 @@ DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride) {
   return (high << 16) | distinct;
 }
 
+bool UsesHighIndexes(const BYTE* bits, LONG rows, LONG width, LONG stride) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+  for (LONG y = 0; y < rows; ++y) {
+    const BYTE* row = bits + static_cast<ptrdiff_t>(y) * stride;
+    // The row's bytes ORed together, 8 at a time: an index of 16 or more
+    // leaves a bit in a high nibble.
+    uint64_t any = 0;
+    LONG x = 0;
+    for (; x + 8 <= width; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, row + x, sizeof word);
+      any |= word;
+    }
+    for (; x < width; ++x) any |= row[x];
+    if (any & kHighNibbles) return true;
+  }
+  return false;
+}
+
 void ReleaseDibImage(DibImage* image) {
   if (image->bitmap) DeleteObject(image->bitmap);
   image->bitmap = 0;

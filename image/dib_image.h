@@ -38,6 +38,9 @@ LOGPALETTE* ToggleLogPalette(DibImage* image, int toLogPalette);
 // Low 16 bits: number of distinct values among the first width bytes of each
 // row; high 16 bits: 1 if any of them is 16 or more.
 DWORD CountColors(const BYTE* bits, LONG rows, LONG width, LONG stride);
+// Whether any of the first width bytes of each row is 16 or more (the high
+// half of CountColors), stopping at the first row that has one.
+bool UsesHighIndexes(const BYTE* bits, LONG rows, LONG width, LONG stride);
 
 // Deletes the image's bitmap (if any) and marks the record empty.
 void ReleaseDibImage(DibImage* image);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "picture_types.h"
 #include "platform.h"
 
 namespace {
@@ -37,12 +38,7 @@ constexpr char kNoPicture[] = "書庫に画像がありません";
 int FirstPictureInArchive(const char* path, char* out) {
   ffblk found;
   for (int r = findmembers(path, &found); r == 0; r = findnext(&found)) {
-    const char* dot = nullptr;
-    for (const char* p = found.ff_name; *p; p = AnsiNext(p))
-      if (*p == '.') dot = p;
-    if (!dot || (lstrcmpi(dot, ".mag") != 0 && lstrcmpi(dot, ".pi") != 0 &&
-                 lstrcmpi(dot, ".mki") != 0 && lstrcmpi(dot, ".bmp") != 0))
-      continue;
+    if (PictureTypeOf(found.ff_name) < 0) continue;
     int length = lstrlen(path);
     if (length + 1 + lstrlen(found.ff_name) >= MAX_PATH_BYTES) return 0;
     char picture[MAX_PATH_BYTES];

@@ -2,7 +2,7 @@
 // viewer and the filer both open it as the folder of its first picture.
 #pragma once
 
-// When path names an archive that holds a picture (.mag, .pi or .bmp): the
+// When path names an archive that holds a picture (picture_types.h): the
 // path of its first one, in the byte order of the members' paths, into out
 // (MAX_PATH_BYTES; it may be path itself) and 1. Otherwise 0, out untouched.
 int FirstPictureInArchive(const char* path, char* out);

@@ -19,6 +19,7 @@ enum SettingId : int {
   kSettingViewerReplenish,     // "Replenish": smooth enlargement of 16-colour pictures
   kSettingViewerSlideInterval, // "SlideInterval": milliseconds per picture of the continuous display
   kSettingViewerStartZoom,     // "StartZoom": 0 the first picture at 1x, 1 at the largest whole zoom the screen holds
+  kSettingViewerAllTypes,      // "AllTypes": 0 the list holds the shown file's extension, 1 every kind of picture
   kSettingViewerAspectCorrection, // "AspectCorrection": non-square pixels shown square (View menu)
   // [KovaFiler]: the filer, and what the viewer's filer dialog edits for it.
   kSettingFilerX,              // "AttrX", "AttrY", "AttrW", "AttrH": the window's rectangle
@@ -57,6 +58,7 @@ inline constexpr SettingKey kSettingKeys[] = {
     {kSettingViewerReplenish, kViewerSection, "Replenish", false, 1, 0, 1},
     {kSettingViewerSlideInterval, kViewerSection, "SlideInterval", false, 2000, 0, 32767},
     {kSettingViewerStartZoom, kViewerSection, "StartZoom", false, 0, 0, 1},
+    {kSettingViewerAllTypes, kViewerSection, "AllTypes", false, 0, 0, 1},
     {kSettingViewerAspectCorrection, kViewerSection, "AspectCorrection", false, 1, 0, 1},
     {kSettingFilerX, kFilerSection, "AttrX", false, CW_USEDEFAULT, kPositionLow, kPositionHigh},
     {kSettingFilerY, kFilerSection, "AttrY", false, CW_USEDEFAULT, kPositionLow, kPositionHigh},

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git   # the build
   gettext                                             # the message catalogues (msgfmt, xgettext)
-  qt6-base-dev libxcb1-dev libpng-dev                 # the desktop layer (X11 for frames), PNG for the converter
+  qt6-base-dev libxcb1-dev libpng-dev libdeflate-dev  # the desktop layer (X11 for frames), PNG for the converter
   libarchive-dev liblhasa-dev                         # ZIP and LZH archives read as folders
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   jlha-utils                                          # the tests' LZH archives

@@ -211,7 +211,10 @@ int WritePngFile(const char* path, const Picture& picture, std::string* reason) 
   // an entry beyond it (a Pi file of fewer than 4 planes may).
   const DibImage& image = picture.image;
   int entries = picture.colorCount;
-  for (LONG y = 0; y < image.height; ++y) {
+  // Nothing to look for past 256 entries, nor past 16 when no index reaches 16.
+  const bool scan = entries < 256 &&
+                    (entries != 16 || UsesHighIndexes(image.bits, image.height, image.width, image.stride));
+  for (LONG y = 0; scan && y < image.height; ++y) {
     const BYTE* row = image.bits + static_cast<size_t>(y) * image.stride;
     for (LONG x = 0; x < image.width; ++x)
       if (row[x] >= entries) entries = row[x] + 1;

@@ -1,10 +1,14 @@
-// PNG through libpng, to and from memory. libpng reports errors by
-// longjmp: each entry point sets its jump buffer in a small frame that holds
-// nothing with a destructor, and does the work in a helper below it.
+// PNG in memory: read through libpng, written here with libdeflate. libpng
+// reports errors by longjmp: the reading entry point sets its jump buffer in
+// a small frame that holds nothing with a destructor, and does the work in a
+// helper below it.
 #include "png_file.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +25,6 @@ struct PngStream {
   const BYTE* data = nullptr;  // reading: the file's bytes
   size_t size = 0;
   size_t pos = 0;
-  std::vector<BYTE>* out = nullptr;  // writing: where the file grows
   char message[128] = {};            // libpng's reason for an error
   BYTE* rgba = nullptr;              // reading a true-colour picture: its pixels (malloc)
 };
@@ -40,13 +43,6 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
   std::memcpy(out, stream->data + stream->pos, count);
   stream->pos += count;
 }
-
-void WriteToMemory(png_structp png, png_bytep data, size_t count) {
-  PngStream* stream = static_cast<PngStream*>(png_get_io_ptr(png));
-  stream->out->insert(stream->out->end(), data, data + count);
-}
-
-void Flush(png_structp) {}
 
 int Refuse(std::string* reason, const char* text) {
   if (reason) *reason = text;
@@ -145,35 +141,113 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream
     for (png_uint_32 y = 0; y < height; ++y)
       png_read_row(png, image->bits + static_cast<size_t>(y) * image->stride, nullptr);
 
-  DWORD colors = CountColors(image->bits, image->height, image->width, image->stride);
-  image->header.biClrImportant = HIWORD(colors) ? 256 : 16;
+  image->header.biClrImportant =
+      UsesHighIndexes(image->bits, image->height, image->width, image->stride) ? 256 : 16;
   return 1;
 }
 
-// zlib level 2: on the corpus pictures it writes a quarter of the time of
-// zlib's default (6), for files a third larger (8 pictures: 31 ms -> 8 ms,
-// 107 KB -> 142 KB); writing was most of a conversion's time.
-constexpr int kPngCompressionLevel = 2;
+// Written without libpng: the chunks are few and fixed, and libdeflate
+// compresses the rows (level 1) in about half of zlib's time at its level 2,
+// to smaller files. Palettes of at most 16 entries get 4-bit pixels: half
+// the bytes to compress.
+constexpr int kDeflateLevel = 1;
+constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr BYTE kPaletteColour = 3;  // IHDR colour type
 
-void WritePng(png_structp png, png_infop info, const DibImage& image, int paletteSize, int aspectN,
-              int aspectM) {
-  png_set_compression_level(png, kPngCompressionLevel);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[kMaxPaletteEntries];
+void PutBigEndian32(std::vector<BYTE>& out, uint32_t v) {
+  out.insert(out.end(), {BYTE(v >> 24), BYTE(v >> 16), BYTE(v >> 8), BYTE(v)});
+}
+
+// Appends a chunk: its length, type and data, and the CRC of type and data.
+void PutChunk(std::vector<BYTE>& out, const char type[5], const BYTE* data, size_t size) {
+  PutBigEndian32(out, static_cast<uint32_t>(size));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  PutBigEndian32(out, static_cast<uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start)));
+}
+
+// What writing a PNG needs besides its output, kept by each thread from one
+// picture to the next: a batch converts many of about the same size, and new
+// buffers and a new compressor for each cost page faults and zeroing.
+struct PngScratch {
+  std::vector<BYTE> rows, idat;
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  PngScratch() = default;
+  PngScratch(const PngScratch&) = delete;
+  PngScratch& operator=(const PngScratch&) = delete;
+  ~PngScratch() { libdeflate_free_compressor(compressor); }
+};
+
+// Packs n pixels below 16 (one a byte) two to a byte, the first in the high
+// half; 8 at a time in a 64-bit word where bytes are stored lowest first.
+void PackNibbles(const BYTE* in, size_t n, BYTE* out) {
+  size_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 8 <= n; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, in + x, sizeof v);
+      v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;  // byte 2k: pixel 2k high, 2k + 1 low
+      v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+      const uint32_t packed = static_cast<uint32_t>(v | (v >> 16));
+      std::memcpy(out + x / 2, &packed, sizeof packed);
+    }
+  }
+  for (; x + 1 < n; x += 2) out[x / 2] = static_cast<BYTE>(in[x] << 4 | in[x + 1]);
+  if (n % 2) out[n / 2] = static_cast<BYTE>(in[n - 1] << 4);
+}
+
+// The rows as PNG stores them unfiltered, into rows: a filter byte 0, then
+// the pixels at depth bits each (4: two to a byte, the first in the high half).
+void PngRows(const DibImage& image, int depth, std::vector<BYTE>& rows) {
+  const size_t w = static_cast<size_t>(image.width);
+  const size_t rowBytes = depth == 4 ? (w + 1) / 2 : w;
+  rows.resize((rowBytes + 1) * static_cast<size_t>(image.height));
+  BYTE* out = rows.data();
+  for (LONG y = 0; y < image.height; ++y) {
+    const BYTE* in = image.bits + static_cast<size_t>(y) * image.stride;
+    *out++ = 0;
+    if (depth == 8)
+      std::memcpy(out, in, w);
+    else
+      PackNibbles(in, w, out);
+    out += rowBytes;
+  }
+}
+
+int WritePng(const DibImage& image, int paletteSize, int aspectN, int aspectM, std::vector<BYTE>& out) {
+  thread_local PngScratch scratch;
+  if (!scratch.compressor) return 0;
+  const int depth = paletteSize <= 16 ? 4 : 8;
+  PngRows(image, depth, scratch.rows);
+  scratch.idat.resize(libdeflate_zlib_compress_bound(scratch.compressor, scratch.rows.size()));
+  const size_t packed = libdeflate_zlib_compress(scratch.compressor, scratch.rows.data(), scratch.rows.size(),
+                                                 scratch.idat.data(), scratch.idat.size());
+  if (!packed) return 0;
+
+  constexpr size_t kChunkBytes = 12;  // length, type and CRC
+  out.reserve(sizeof kPngSignature + 5 * kChunkBytes + 13 + 9 + 3 * static_cast<size_t>(paletteSize) + packed);
+  out.assign(kPngSignature, kPngSignature + sizeof kPngSignature);
+  std::vector<BYTE> header;
+  PutBigEndian32(header, static_cast<uint32_t>(image.width));
+  PutBigEndian32(header, static_cast<uint32_t>(image.height));
+  header.insert(header.end(), {static_cast<BYTE>(depth), kPaletteColour, 0, 0, 0});  // no interlace
+  PutChunk(out, "IHDR", header.data(), header.size());
+  std::vector<BYTE> palette;
   for (int i = 0; i < paletteSize; ++i)
-    palette[i] =
-        png_color{image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue};
-  png_set_PLTE(png, info, palette, paletteSize);
-  // Pixels n wide and m tall: m pixels a unit across, n down.
-  if (AspectStretches(aspectN, aspectM))
-    png_set_pHYs(png, info, static_cast<png_uint_32>(aspectM), static_cast<png_uint_32>(aspectN),
-                 PNG_RESOLUTION_UNKNOWN);
-  png_write_info(png, info);
-  for (LONG y = 0; y < image.height; ++y)
-    png_write_row(png, image.bits + static_cast<size_t>(y) * image.stride);
-  png_write_end(png, info);
+    palette.insert(palette.end(), {image.colors[i].rgbRed, image.colors[i].rgbGreen, image.colors[i].rgbBlue});
+  PutChunk(out, "PLTE", palette.data(), palette.size());
+  // Pixels n wide and m tall: m pixels a unit across, n down (the unit unknown).
+  if (AspectStretches(aspectN, aspectM)) {
+    std::vector<BYTE> physical;
+    PutBigEndian32(physical, static_cast<uint32_t>(aspectM));
+    PutBigEndian32(physical, static_cast<uint32_t>(aspectN));
+    physical.push_back(0);
+    PutChunk(out, "pHYs", physical.data(), physical.size());
+  }
+  PutChunk(out, "IDAT", scratch.idat.data(), packed);
+  PutChunk(out, "IEND", nullptr, 0);
+  return 1;
 }
 
 }  // namespace
@@ -213,22 +287,7 @@ int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& out, st
   if (!image.bitmap || paletteSize < 1 || paletteSize > kMaxPaletteEntries)
     return Refuse(reason, "no picture to write");
   out.clear();
-  PngStream stream;
-  stream.out = &out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &stream, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+  if (!WritePng(image, paletteSize, aspectN, aspectM, out))
     return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
-  }
-  png_set_write_fn(png, &stream, WriteToMemory, Flush);
-  int ok = 0;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    WritePng(png, info, image, paletteSize, aspectN, aspectM);
-    ok = 1;
-  } else if (reason) {
-    *reason = std::string("PNG: ") + stream.message;
-  }
-  png_destroy_write_struct(&png, &info);
-  return ok;
+  return 1;
 }

@@ -8,10 +8,11 @@
 
 #include "dib_image.h"
 
-// The image's width x height pixels as an 8-bit palette PNG whose palette
-// is the first paletteSize (1-256) entries of its colour table; pixels of
-// the aspect aspectN:aspectM (width:height, not square) are recorded in a
-// pHYs chunk.
+// The image's width x height pixels as a palette PNG whose palette is the
+// first paletteSize (1-256) entries of its colour table; every pixel's index
+// lies below paletteSize (PNG allows no other). Pixels are of 4 bits when
+// paletteSize is at most 16, else of 8. Pixels of the aspect aspectN:aspectM
+// (width:height, not square) are recorded in a pHYs chunk.
 int EncodePng(const DibImage& image, int paletteSize, std::vector<BYTE>& png, std::string* reason,
               int aspectN = 0, int aspectM = 0);
 

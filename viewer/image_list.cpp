@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "brisa.h"
+#include "picture_types.h"
 
 namespace {
 
@@ -84,9 +85,10 @@ int AddToImageList(ImageList& list, const char* name) {
 
 int ScanImageList(ImageList& list, const char* pattern) {
   ClearImageList(list);
-  ffblk found;
-  for (int r = findfirst(pattern, &found, 0); r == 0; r = findnext(&found))
-    AddToImageList(list, found.ff_name);
+  FindPictures(pattern, [&list](const char* name) {
+    AddToImageList(list, name);
+    return true;
+  });
   if (list.count == 0) return 0;
   g_sorting = &list;
   std::qsort(list.index, static_cast<size_t>(list.count), sizeof(uint32_t), CompareEntries);

@@ -1,7 +1,7 @@
 // The viewer's image list: the names of every file of one directory with one
-// extension (in any case), sorted by the name without its extension, ASCII
-// case aside (lstrcmpi), names that differ in case only in byte order. It
-// grows as far as memory allows.
+// extension (in any case), or of all its pictures (picture_types.h), sorted
+// by the name without its extension, ASCII case aside (lstrcmpi), names that
+// are the same so in byte order. It grows as far as memory allows.
 #pragma once
 
 #include "platform.h"
@@ -24,7 +24,7 @@ struct ImageList {
 void ClearImageList(ImageList& list);
 // 1 when added, 0 when the name does not fit or memory runs out.
 int AddToImageList(ImageList& list, const char* name);
-// Clears, adds every normal file matching pattern, sorts; the count.
+// Clears, adds every normal file pattern lists, sorts; the count.
 int ScanImageList(ImageList& list, const char* pattern);
 // The list position of path's file name (the directory is not looked at):
 // the entry of that exact name, else one that differs from it only in case;

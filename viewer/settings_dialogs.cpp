@@ -17,6 +17,7 @@ constexpr DialogItemResource kEnvItems[] = {
     LText("連続表示の間隔(ミリ秒)", -1, 10, 76, 90, 10),
     EditText(kEnvSlideInterval, 100, 74, 34, 12),
     CheckBox(kEnvStartZoom, "起動時は画面に合う整数倍で表示", 10, 92, 180, 12),
+    CheckBox(kEnvAllTypes, "次画像・前画像は全ての形式から", 10, 106, 180, 12),
     PushButton(IDOK, "OK", 146, 8, 44, 14),
     PushButton(IDCANCEL, "Cancel", 146, 26, 44, 14),
     PushButton(kSettingsHelp, "Help", 146, 44, 44, 14),
@@ -100,7 +101,7 @@ void RunDialog(KDialog* d) {
 }  // namespace
 
 extern const DialogResource kEnvDialogTemplate = {
-    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 110, kEnvItems};
+    "DLG_ENV_KOVA", "Kovaの設定", kDialogStyle, nullptr, 0, 40, 40, 198, 124, kEnvItems};
 extern const DialogResource kFilerEnvDialogTemplate = {
     "DLG_ENV_FILER", "一覧表示について", kDialogStyle, nullptr, 0, 40, 40, 254, 142,
     kFilerEnvItems};
@@ -137,6 +138,7 @@ BOOL EnvDialog::OnInitDialog() {
   CheckDlgButton(hwnd, kEnvSkipSpace, s.skipSpace ? 1 : 0);
   CheckDlgButton(hwnd, kEnvReplenish, s.replenish ? 1 : 0);
   CheckDlgButton(hwnd, kEnvStartZoom, s.startZoom ? 1 : 0);
+  CheckDlgButton(hwnd, kEnvAllTypes, s.allTypes ? 1 : 0);
   char interval[16];
   wsprintf(interval, "%i", s.slideInterval);
   SetDlgItemText(hwnd, kEnvSlideInterval, interval);
@@ -150,7 +152,8 @@ void EnvDialog::OnCommand(WORD id, LONG) {
     case kEnvUseMenu:
     case kEnvDocumentCheck:
     case kEnvReplenish:
-    case kEnvStartZoom: Toggle(hwnd, id); break;
+    case kEnvStartZoom:
+    case kEnvAllTypes: Toggle(hwnd, id); break;
     case kSettingsHelp: ViewerHelp(HelpOwner(*this), HELP_CONTEXT, kViewerSettingsTopic); break;
     default: break;
   }
@@ -180,6 +183,8 @@ void EnvDialog::OnOK(WORD, LONG) {
   // Read when the viewer starts: the zoom of its first picture.
   s.startZoom = Checked(hwnd, kEnvStartZoom);
   WriteSetting(kSettingViewerStartZoom, s.startZoom, IniPath());
+  s.allTypes = Checked(hwnd, kEnvAllTypes);
+  WriteSetting(kSettingViewerAllTypes, s.allTypes, IniPath());
   CloseDialog(IDOK);
 }
 
@@ -271,6 +276,13 @@ BOOL AboutDialog::OnInitDialog() {
 
 // ---- Commands -------------------------------------------------------------------------
 
-void RunViewerSettings(ViewerWindow& w) { RunDialog(new EnvDialog(&w)); }
+void RunViewerSettings(ViewerWindow& w) {
+  const int16_t allTypes = TheViewerState().allTypes;
+  RunDialog(new EnvDialog(&w));
+  // The list follows a new choice of kinds at once: the shown file's folder
+  // is listed again (a file that is gone leaves everything as it is).
+  if (TheViewerState().allTypes != allTypes && w.HasImage())
+    w.OpenPath(w.path, ViewerWindow::Report::kNone);
+}
 void RunFilerSettings(ViewerWindow& w) { RunDialog(new FilerEnvDialog(&w)); }
 void RunAbout(ViewerWindow& w) { RunDialog(new AboutDialog(&w)); }

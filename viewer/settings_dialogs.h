@@ -3,7 +3,8 @@
 // "DLG_ENV_KOVA" edits the viewer's own keys of section [Config]: the four
 // that the running viewer holds in memory (three boxes and the continuous
 // display's interval) change there and in the file together; "UseMenu" goes
-// to the file only and counts from the next start.
+// to the file only and counts from the next start. "AllTypes" lists the
+// shown picture's folder again at once.
 // "DLG_ENV_FILER" edits the filer's keys of section [KovaFiler] for the
 // filer, which reads them when it starts; it also browses for the decoder
 // plug-in and starts the decoder set-up program `deckovas` beside the
@@ -28,6 +29,7 @@ enum SettingsControl : int {
   kEnvUseMenu = 132,
   kEnvSlideInterval = 143,
   kEnvStartZoom = 149,
+  kEnvAllTypes = 144,
   kFilerSingleClick = 135,
   kFilerBackRead = 147,
   kFilerSizeGroup = 110,

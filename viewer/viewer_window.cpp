@@ -22,6 +22,7 @@
 #include "mag_encoder.h"
 #include "messages.h"
 #include "pi_decoder.h"
+#include "picture_types.h"
 #include "program_link.h"
 #include "settings.h"
 #include "status_line.h"
@@ -113,6 +114,7 @@ ViewerWindow::ViewerWindow(const char* startFile)
   viewer.replenish = static_cast<int16_t>(ReadSetting(kSettingViewerReplenish, IniPath()));
   viewer.slideInterval = static_cast<int16_t>(ReadSetting(kSettingViewerSlideInterval, IniPath()));
   viewer.startZoom = static_cast<int16_t>(ReadSetting(kSettingViewerStartZoom, IniPath()));
+  viewer.allTypes = static_cast<int16_t>(ReadSetting(kSettingViewerAllTypes, IniPath()));
   viewer.aspectCorrection = static_cast<int16_t>(ReadSetting(kSettingViewerAspectCorrection, IniPath()));
 }
 
@@ -349,8 +351,12 @@ int ViewerWindow::OpenPath(const char* p, Report report) {
     ReportFailure(wanted, Tr(kIsFolder), report);
     return 0;
   }
+  // The folder's files with the file's extension, or all its pictures.
   char pattern[MAX_PATH_BYTES];
-  MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
+  if (TheViewerState().allTypes && PictureTypeOf(wanted) >= 0)
+    TypePattern(pattern, wanted, kAllPictureTypes);
+  else
+    MYMAKEPATH(pattern, wanted, nullptr, nullptr, "*", nullptr);
   if (SameListPattern(pattern, listPattern)) {
     int i = FindInImageList(list, wanted);
     if (i >= 0) return ShowEntry(i, report);

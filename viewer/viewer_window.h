@@ -58,7 +58,8 @@ class ViewerWindow : public KWindow {
   // or in the status line (a sequence, which goes on).
   enum class Report { kNone, kBox, kStatusLine };
   // Shows the file at p, scanning its directory when the directory or the
-  // extension changed, or once more when the file is not in the list; the
+  // extension changed (or, with "AllTypes", the directory's pictures when
+  // the directory changed), or once more when the file is not in the list; the
   // path is kept as the disk spells it. A file that cannot be shown leaves
   // the shown picture; when it is there but does not decode, the list is its
   // folder's, at its position. 1 when it is shown.
@@ -144,7 +145,7 @@ class ViewerWindow : public KWindow {
 
   int16_t layoutWidth = 0;  // the picture size the window is laid out for
   int16_t layoutHeight = 0;
-  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension of the list
+  char listPattern[MAX_PATH_BYTES] = {};  // directory and extension (or all pictures) of the list
   int16_t useMenu = 1;
   bool startFromLastView = false;  // no start file was given
   // Hand-overs and drops that arrived while a modal dialog was open, shown

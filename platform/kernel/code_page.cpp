@@ -3,6 +3,7 @@
 // extensions, so the Windows code page "CP932" is used.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -12,6 +13,12 @@ namespace host {
 namespace {
 
 bool Convert(const char* to, const char* from, const std::string& text, std::string& out) {
+  // ASCII reads the same in both, and most paths are ASCII alone: no
+  // converter is opened for them.
+  if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) {
+    out = text;
+    return true;
+  }
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string result;

@@ -74,7 +74,7 @@ TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {
 }
 
 // An archive that cannot be listed, or holds no picture, shows as an empty
-// folder whose title says why, not as the folder that holds it.
+// folder whose title and grid say why, not as the folder that holds it.
 TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
   test::Bytes two = test::StoredLzh({{"a.mag", {'a'}}, {"b.mag", {'b', 'b'}}});
   struct Case {
@@ -92,12 +92,18 @@ TEST_F(FilerTest, AnArchiveThatCannotBeShownSaysWhyInTheTitle) {
     std::string archive = dir + "/" + c.name;
     test::WriteBytes(archive, c.bytes);
     delete window;  // each case is a start of the filer on its archive
+    window = nullptr;
+    filertest::Drawn().clear();
     FilerWindow& w = Open(archive);
     EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
     EXPECT_EQ(w.List().count, 0);
     char title[kFormatBufferBytes];
     GetWindowText(w.hwnd, title, sizeof title);
     EXPECT_EQ(std::string(title), "KovaFiler - " + archive + "/*.mag (" + c.reason + ")");
+    bool said = false;
+    for (const filertest::DrawnText& t : filertest::Drawn())
+      said |= t.text == c.reason && t.x == 8 && t.y == 8;
+    EXPECT_TRUE(said);
   }
 }
 

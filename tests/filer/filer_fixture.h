@@ -10,6 +10,7 @@
 
 #include "brisa.h"
 #include "desktop_section.h"
+#include "file_answer_host.h"
 #include "filer_resources.h"
 #include "filer_window.h"
 #include "settings.h"
@@ -52,6 +53,12 @@ inline const TextRasterizer kRecorder = {RecordDraw, Measure, Metrics};
 inline COLORREF FakeColor(int x, int y) {
   return RGB(static_cast<BYTE>(x ^ y), static_cast<BYTE>(x * y), static_cast<BYTE>(x * 5 + y * 3));
 }
+
+// The answering file dialog host, installed while it exists.
+struct DialogAnswer : test::FileAnswerHost {
+  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
+  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
+};
 
 class FilerTest : public ::testing::Test {
  protected:

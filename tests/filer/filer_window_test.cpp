@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "desktop_section.h"
-#include "file_answer_host.h"
 #include "filer_app.h"
 #include "filer_fixture.h"
 #include "host.h"
@@ -346,14 +345,8 @@ TEST_F(FilerTest, TheSystemMenuHasChangeDirectoryAndAbout) {
   EXPECT_STREQ(text, "KovaFilerについて...");
 }
 
-// The answering file dialog host, installed while it exists.
-struct DialogAnswer : test::FileAnswerHost {
-  DialogAnswer() { test::ReplaceSection(&user::DesktopHost::dialogs, this); }
-  ~DialogAnswer() override { test::ReplaceSection(&user::DesktopHost::dialogs, nullptr); }
-};
-
 TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
-  DialogAnswer host;
+  filertest::DialogAnswer host;
   Picture("a.mag", 64, 48);
   std::string other = test::ScratchDir("other");
   test::WriteBytes(other + "/x.pi", {'x'});
@@ -366,7 +359,7 @@ TEST_F(FilerTest, TheSystemMenuChangesTheDirectoryAndShowsTheAboutBox) {
   EXPECT_EQ(host.seen.fileName, "a.mag");  // the file whose path was composed last
   ASSERT_EQ(host.seen.filters.size(), 5u);
   EXPECT_EQ(host.seen.filters[0].description, "全ての形式");
-  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.pi;*.mki");
+  EXPECT_EQ(host.seen.filters[0].patterns, "*.bmp;*.mag;*.mki;*.pi");
   EXPECT_EQ(host.seen.filters[3].patterns, "*.mki");
   EXPECT_EQ(host.seen.filters[4].patterns, "*.bmp");
   EXPECT_EQ(std::string(w.Pattern()), PatternOf(".mag"));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "failure_texts.h"
+#include "filer_resources.h"
 #include "host.h"
 #include "platform.h"
 #include "settings_dialogs.h"
@@ -169,6 +170,17 @@ TEST(Texts, TheViewersMenusShowTheLanguagesTextsWithUniqueMnemonics) {
   HMENU menu = LoadMenu(GetProgramInstance(), bar.name);
   ASSERT_NE(menu, 0);
   CheckMenu(menu, bar.items, bar.itemCount, "menu bar");
+  DestroyMenu(menu);
+  RegisterResources(saved);
+}
+
+TEST(Texts, TheFilersMenusShowTheLanguagesTextsWithUniqueMnemonics) {
+  ResourceTable saved = ProgramResources();
+  RegisterResources(FilerResources());
+  const MenuResource& bar = FilerResources().menus[0];
+  HMENU menu = LoadMenu(GetProgramInstance(), bar.name);
+  ASSERT_NE(menu, 0);
+  CheckMenu(menu, bar.items, bar.itemCount, "filer's menu bar");
   DestroyMenu(menu);
   RegisterResources(saved);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "brisa.h"
 #include "bmp_decoder.h"
@@ -90,6 +91,29 @@ TEST_F(DibExchange, EightBitColourCountAndShortTable) {
   EXPECT_EQ(image_.colors[236].rgbBlue, 0xE0);
 }
 
+// Pixels come out in order, first nibble first; an index past a short
+// table becomes 0.
+TEST_F(DibExchange, IndexesInOrderAndPastTheTableZero) {
+  struct Case {
+    LONG width;
+    int bits;
+    DWORD tableSize;  // 0: the whole table
+    test::Bytes row;
+    std::vector<int> pixels;
+  } cases[] = {
+      {5, 4, 0, {0x12, 0x34, 0x50, 0}, {1, 2, 3, 4, 5}},
+      {3, 4, 4, {0x15, 0x30, 0, 0}, {1, 0, 3}},
+      {3, 8, 236, {235, 240, 7, 0}, {235, 0, 7}},
+      {3, 8, 0, {255, 0, 128, 0}, {255, 0, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, table " << c.tableSize);
+    ASSERT_EQ(Convert(PackedDib(c.width, 1, c.bits, c.tableSize, c.row)), 1);
+    for (LONG x = 0; x < c.width; ++x) EXPECT_EQ(Pixel(x, 0), c.pixels[x]) << x;
+    ReleaseDibImage(&image_);
+  }
+}
+
 TEST_F(DibExchange, DuplicateColoursKeepTheirIndexes) {
   test::Bytes dib = PackedDib(4, 1, 8, 4, {0, 1, 2, 3});
   // All four entries the same colour.
@@ -121,6 +145,23 @@ TEST_F(DibExchange, TopDownRleAndCoreHeader) {
   EXPECT_EQ(Pixel(2, 0), 1);
   EXPECT_EQ(Pixel(3, 0), 3);
   EXPECT_EQ(Pixel(4, 0), 4);
+  ReleaseDibImage(&image_);
+  // Runs and literals far past a row's end are dropped whole, and the next
+  // row starts at its left again: RLE8, 3 x 2, a run of 200 and a literal
+  // of 5 past the end of the bottom row, a literal of 4 cut in the top row.
+  test::Bytes cut8 = {200, 7, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 0, 4, 8, 9, 6, 4, 0, 1};
+  ASSERT_EQ(Convert(PackedDib(3, 2, 8, 0, cut8, BI_RLE8)), 1);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(x, 1), 7);
+  EXPECT_EQ(Pixel(0, 0), 8);
+  EXPECT_EQ(Pixel(1, 0), 9);
+  EXPECT_EQ(Pixel(2, 0), 6);
+  ReleaseDibImage(&image_);
+  // RLE4, 3 x 1: a literal of 4 nibbles from pixel 1, cut after 2.
+  test::Bytes cut4 = {1, 0x50, 0, 4, 0x12, 0x34, 0, 1};
+  ASSERT_EQ(Convert(PackedDib(3, 1, 4, 0, cut4, BI_RLE4)), 1);
+  EXPECT_EQ(Pixel(0, 0), 5);
+  EXPECT_EQ(Pixel(1, 0), 1);
+  EXPECT_EQ(Pixel(2, 0), 2);
   ReleaseDibImage(&image_);
   // 12-byte core header with RGBTRIPLE entries.
   test::Bytes core;

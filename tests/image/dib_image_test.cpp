@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "dib_image.h"
@@ -58,4 +60,26 @@ TEST(DibImage, CountColors) {
   EXPECT_EQ(CountColors(pixels, 1, 4, 8), (1u << 16) | 3);
   BYTE rows[] = {1, 2, 200, 200, 2, 1, 200, 200};
   EXPECT_EQ(CountColors(rows, 2, 2, 4), 2u);  // padding columns are not looked at
+}
+
+// Rows of 19 pixels (two 8-byte steps and a tail of 3) in a stride of 20,
+// the padding byte 255: one pixel set to a value, the others 15.
+TEST(DibImage, UsesHighIndexesAnswersAsCountColors) {
+  constexpr LONG kWidth = 19, kStride = 20, kRows = 3;
+  struct Case {
+    LONG row, column;
+    BYTE value;
+    bool high;
+  } cases[] = {
+      {0, 0, 15, false}, {0, 0, 16, true},  {0, 7, 0x80, true}, {1, 8, 16, true},
+      {2, 16, 17, true}, {2, 18, 255, true}, {2, 18, 1, false},
+  };
+  for (const Case& c : cases) {
+    BYTE rows[kRows * kStride];
+    std::memset(rows, 15, sizeof rows);
+    for (LONG y = 0; y < kRows; ++y) rows[y * kStride + kWidth] = 255;
+    rows[c.row * kStride + c.column] = c.value;
+    EXPECT_EQ(UsesHighIndexes(rows, kRows, kWidth, kStride), c.high) << c.row << "," << c.column;
+    EXPECT_EQ(HIWORD(CountColors(rows, kRows, kWidth, kStride)) != 0, c.high);
+  }
 }

@@ -48,6 +48,7 @@ TEST(Settings, EveryKeyHasItsDefinedSectionNameAndDefault) {
       {kSettingViewerReplenish, "Config", "Replenish", 1},
       {kSettingViewerSlideInterval, "Config", "SlideInterval", 2000},
       {kSettingViewerStartZoom, "Config", "StartZoom", 0},
+      {kSettingViewerAllTypes, "Config", "AllTypes", 0},
       {kSettingViewerAspectCorrection, "Config", "AspectCorrection", 1},
       {kSettingFilerX, "KovaFiler", "AttrX", CW_USEDEFAULT},
       {kSettingFilerY, "KovaFiler", "AttrY", CW_USEDEFAULT},

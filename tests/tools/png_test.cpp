@@ -195,34 +195,65 @@ TEST(PngTest, DamagedFilesAreRefusedAtEveryCut) {
   EXPECT_EQ(reason.rfind("damaged PNG: ", 0), 0u) << reason;
 }
 
+// Pictures of at most 16 palette entries are written with 4-bit pixels
+// (odd widths end in a half byte), others with 8-bit ones; every reader
+// gets the same indexes and palette back.
 TEST(PngTest, WrittenPngHoldsThePictureAndThePalette) {
+  struct Case {
+    int width, height, paletteSize;
+    BYTE (*pixel)(int, int);
+    int depth;
+  } cases[] = {
+      {13, 7, 16, tooltest::Pattern, 4},
+      {14, 3, 5, [](int x, int y) { return static_cast<BYTE>((x + y) % 5); }, 4},
+      {13, 7, 256, [](int x, int y) { return static_cast<BYTE>(x * 19 + y * 7); }, 8},
+      {1, 1, 1, [](int, int) { return BYTE{0}; }, 4},
+  };
   tooltest::Dc dc;
-  DibImage image{};
-  ASSERT_TRUE(tooltest::MakeImage(dc.dc, 13, 7, tooltest::Pattern, &image));
-  std::vector<BYTE> png;
-  std::string reason;
-  ASSERT_TRUE(EncodePng(image, 16, png, &reason)) << reason;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.paletteSize << " entries");
+    DibImage image{};
+    ASSERT_TRUE(tooltest::MakeImage(dc.dc, c.width, c.height, c.pixel, &image));
+    std::vector<BYTE> png;
+    std::string reason;
+    ASSERT_TRUE(EncodePng(image, c.paletteSize, png, &reason)) << reason;
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png[24], c.depth);  // IHDR's bit depth
 
-  png_image read{};
-  read.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
-  EXPECT_EQ(read.width, 13u);
-  EXPECT_EQ(read.height, 7u);
-  EXPECT_EQ(read.colormap_entries, 16u);
-  png_image_free(&read);
+    png_image read{};
+    read.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+    EXPECT_EQ(read.width, static_cast<png_uint_32>(c.width));
+    EXPECT_EQ(read.height, static_cast<png_uint_32>(c.height));
+    EXPECT_EQ(read.colormap_entries, static_cast<png_uint_32>(c.paletteSize));
+    read.format = PNG_FORMAT_RGB_COLORMAP;
+    std::vector<BYTE> indexes(PNG_IMAGE_SIZE(read)), colormap(PNG_IMAGE_COLORMAP_SIZE(read));
+    ASSERT_TRUE(png_image_finish_read(&read, nullptr, indexes.data(), 0, colormap.data())) << read.message;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const BYTE i = indexes[static_cast<size_t>(y) * c.width + x];
+        ASSERT_LT(i, c.paletteSize);
+        const RGBQUAD& want = image.colors[image.bits[y * image.stride + x]];
+        ASSERT_EQ(colormap[3 * i], want.rgbRed) << x << "," << y;
+        ASSERT_EQ(colormap[3 * i + 1], want.rgbGreen);
+        ASSERT_EQ(colormap[3 * i + 2], want.rgbBlue);
+      }
 
-  DibImage back{};
-  ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &back, &reason)) << reason;
-  for (int y = 0; y < 7; ++y)
-    EXPECT_EQ(0, std::memcmp(back.bits + y * back.stride, image.bits + y * image.stride, 13));
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(back.colors[i].rgbRed, image.colors[i].rgbRed);
-    EXPECT_EQ(back.colors[i].rgbGreen, image.colors[i].rgbGreen);
-    EXPECT_EQ(back.colors[i].rgbBlue, image.colors[i].rgbBlue);
+    DibImage back{};
+    ASSERT_TRUE(DecodePng(png.data(), png.size(), dc.dc, &back, &reason)) << reason;
+    for (int y = 0; y < c.height; ++y)
+      EXPECT_EQ(0, std::memcmp(back.bits + y * back.stride, image.bits + y * image.stride, c.width));
+    for (int i = 0; i < c.paletteSize; ++i) {
+      EXPECT_EQ(back.colors[i].rgbRed, image.colors[i].rgbRed);
+      EXPECT_EQ(back.colors[i].rgbGreen, image.colors[i].rgbGreen);
+      EXPECT_EQ(back.colors[i].rgbBlue, image.colors[i].rgbBlue);
+    }
+    if (c.paletteSize < 256) {
+      EXPECT_EQ(back.colors[c.paletteSize].rgbRed, 0);  // beyond the palette written
+    }
+    ReleaseDibImage(&back);
+    ReleaseDibImage(&image);
   }
-  EXPECT_EQ(back.colors[16].rgbRed, 0);  // beyond the palette written
-  ReleaseDibImage(&back);
-  ReleaseDibImage(&image);
 }
 
 }  // namespace

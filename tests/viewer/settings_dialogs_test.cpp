@@ -101,15 +101,15 @@ class SettingsDialogsTest : public ::testing::Test {
   std::string ini;
 };
 
-TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFiveKeys) {
+TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesEveryKey) {
   struct Case {
-    int16_t documentCheck, skipSpace, replenish, startZoom;
+    int16_t documentCheck, skipSpace, replenish, startZoom, allTypes;
     const char* useMenu;  // in the file before; null: absent
     bool useMenuShown;
   } cases[] = {
-      {1, 1, 1, 0, nullptr, true},
-      {0, 1, 0, 1, "0", false},
-      {1, 0, 1, 0, "1", true},
+      {1, 1, 1, 0, 0, nullptr, true},
+      {0, 1, 0, 1, 1, "0", false},
+      {1, 0, 1, 0, 1, "1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.documentCheck << c.skipSpace << c.replenish);
@@ -122,7 +122,8 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFive
     s.skipSpace = c.skipSpace;
     s.replenish = c.replenish;
     s.startZoom = c.startZoom;
-    bool shown[5] = {};
+    s.allTypes = c.allTypes;
+    bool shown[6] = {};
     bool focusOnCancel = false;
     int result = Run(new EnvDialog(&owner), [&](HWND d) {
       shown[0] = On(d, kEnvDocumentCheck);
@@ -130,6 +131,7 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFive
       shown[2] = On(d, kEnvReplenish);
       shown[3] = On(d, kEnvUseMenu);
       shown[4] = On(d, kEnvStartZoom);
+      shown[5] = On(d, kEnvAllTypes);
       focusOnCancel = GetFocus() == GetDlgItem(d, IDCANCEL);
       Click(d, IDOK);
     });
@@ -139,12 +141,14 @@ TEST_F(SettingsDialogsTest, ViewerSettingsShowMemoryAndTheFileAndOkWritesAllFive
     EXPECT_EQ(shown[2], c.replenish != 0);
     EXPECT_EQ(shown[3], c.useMenuShown);
     EXPECT_EQ(shown[4], c.startZoom != 0);
+    EXPECT_EQ(shown[5], c.allTypes != 0);
     EXPECT_TRUE(focusOnCancel);
     EXPECT_EQ(Key("Config", "UseMenu"), c.useMenuShown ? "1" : "0");
     EXPECT_EQ(Key("Config", "DocumetCheck"), std::to_string(c.documentCheck));
     EXPECT_EQ(Key("Config", "SkipSpace"), std::to_string(c.skipSpace));
     EXPECT_EQ(Key("Config", "Replenish"), std::to_string(c.replenish));
     EXPECT_EQ(Key("Config", "StartZoom"), std::to_string(c.startZoom));
+    EXPECT_EQ(Key("Config", "AllTypes"), std::to_string(c.allTypes));
   }
 }
 
@@ -538,6 +542,35 @@ TEST_F(SettingsCommandsTest, EachCommandRunsItsDialogOverTheMainWindow) {
     GetCursorPos(&at);
     EXPECT_EQ(at.x, 300);
     EXPECT_EQ(at.y, 200);
+  }
+}
+
+// "AllTypes" from the dialog: the shown picture's folder is listed again at
+// once, with every kind of picture or with the shown file's extension
+// only, and the picture stays shown at its place in the new list.
+TEST_F(SettingsCommandsTest, TheKindsSettingListsTheShownFolderAgainAtOnce) {
+  test::WriteMag(File("a.mag"), 16, 8);
+  test::WriteBmp(File("b.bmp"), 16, 8, [](int x, int y) { return x + y; });
+  test::WriteMag(File("c.mag"), 16, 8);
+  ViewerWindow& w = Open(File("c.mag"));
+  ASSERT_EQ(w.list.count, 2);
+  struct Case {
+    int count, position;
+    const char* previous;
+  } cases[] = {{3, 2, "b.bmp"}, {2, 1, "a.mag"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    test::RunWithDialog(w.hwnd, [&] { RunViewerSettings(w); }, {[&](HWND dialog) {
+      Click(dialog, kEnvAllTypes);
+      Click(dialog, IDOK);
+    }});
+    EXPECT_EQ(Ini("AllTypes"), c.count == 3 ? "1" : "0");
+    EXPECT_EQ(w.list.count, c.count);
+    EXPECT_EQ(w.currentIndex, c.position);
+    EXPECT_EQ(Title(), "Kova - " + File("c.mag"));
+    Command(kCmdPrevious);
+    EXPECT_EQ(Title(), "Kova - " + File(c.previous));
+    Command(kCmdLast);
   }
 }
 

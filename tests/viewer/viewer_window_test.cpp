@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "desktop_section.h"
 #include "dib_exchange.h"
@@ -221,6 +223,40 @@ TEST_F(ViewerTest, StepsThroughTheFilesOfOneDirectoryAndExtension) {
   EXPECT_FALSE(IsLiveBitmap(shown));
   EXPECT_EQ(window->SlotIndex(0), -1);
   EXPECT_EQ(window->SlotIndex(2), -1);
+}
+
+// With "AllTypes" the list holds every picture of the folder, whatever its
+// kind, by name; other files stay out.
+TEST_F(ViewerTest, WithAllTypesTheStepsGoThroughEveryPictureOfTheFolderByName) {
+  WritePrivateProfileString("Config", "AllTypes", "1", TheViewerState().iniPath);
+  WriteMag(File("a.mag"), 16, 8);
+  WriteBmp(File("b.bmp"), 16, 8, [](int x, int y) { return x ^ y; });
+  WriteBytes(File("c.pi"), ReadBytes(std::string(KOVA_SOURCE_DIR) + "/samples/garden.pi"));
+  WriteMag(File("D.MAG"), 24, 8);
+  WriteBytes(File("notes.txt"), {'x'});
+  WriteBytes(File("b.png"), {'x'});
+  // By name, then byte order: c.mki (a real MKI picture, where the corpus
+  // has one) before c.pi.
+  std::vector<std::string> order = {"a.mag", "b.bmp", "c.pi", "D.MAG"};
+  if (CorpusPresent()) {
+    WriteBytes(File("c.mki"), ReadBytes(CorpusFile("x68k.mki")));
+    order.insert(order.begin() + 2, "c.mki");
+  }
+  Open(File("b.bmp"));
+  ASSERT_EQ(window->list.count, static_cast<int>(order.size()));
+  EXPECT_EQ(window->currentIndex, 1);
+  for (size_t i = 2; i <= order.size(); ++i) {  // past the last one it stays
+    Command(kCmdNext);
+    EXPECT_EQ(Title(), "Kova - " + File(order[std::min(i, order.size() - 1)]));
+  }
+  Command(kCmdFirst);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  Command(kCmdPrevious);
+  EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+  // A file that is no picture lists its own extension.
+  WriteBytes(File("c.txt"), {'x'});
+  window->OpenPath(File("notes.txt").c_str(), ViewerWindow::Report::kNone);
+  EXPECT_EQ(window->list.count, 2);
 }
 
 TEST_F(ViewerTest, NamesThatDifferInCaseOnlyAreShownEachAsItself) {

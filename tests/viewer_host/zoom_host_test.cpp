@@ -10,14 +10,13 @@
 #include <QPixmap>
 #include <QTest>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "host_input.h"
 #include "qt_window.h"
 #include "test_support.h"
 #include "viewer_harness.h"
@@ -28,54 +27,15 @@ namespace {
 
 constexpr WORD kZoom1 = 171;   // the viewer's "1 time" command; n times is 170 + n
 constexpr WORD kZoomIn = 160;
-constexpr auto kHostWait = std::chrono::seconds(5);
 
-bool OnX() { return hosttest::HostName().rfind("openbox", 0) == 0; }
+using hosttest::OnX;
+using hosttest::Xdotool;
 
-// Dispatches what is queued, the viewer's keys first, until the queue has
-// stayed empty for a moment.
-void Pump(int settleMs = 20) {
-  MSG msg;
-  for (int idle = 0; idle < 2;) {
-    bool any = false;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-      any = true;
-      if (harness::TranslateViewerKey(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (any) {
-      idle = 0;
-    } else {
-      ++idle;
-      QTest::qWait(settleMs / 2);
-    }
-  }
-}
+void Pump(int settleMs = 20) { hosttest::Pump(harness::TranslateViewerKey, settleMs); }
 
-// Pumps until done() holds or the wait is over.
 template <typename Done>
 bool PumpUntil(Done done) {
-  auto deadline = std::chrono::steady_clock::now() + kHostWait;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Pump();
-  }
-  return true;
-}
-
-bool Xdotool(std::vector<std::string> words) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>("xdotool")};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execvp("xdotool", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return hosttest::PumpUntil(harness::TranslateViewerKey, done);
 }
 
 qtdriver::HostWindow* Host(HWND hwnd) { return qtdriver::FindHostWindow(hwnd); }
