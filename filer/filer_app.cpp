@@ -22,6 +22,7 @@ int FilerMain(HINSTANCE instance, HINSTANCE prevInstance, char* cmdLine, int cmd
   // A second start without a path changes nothing.
   if (HandOverToRunningInstance(kFilerClassName, kFilerHandOverMessage, cmdLine)) return 0;
   if (prevInstance != 0) return 0;
+  RemoveOldDragCopies();
   FilerApp app(kFilerTitle, instance, 0, cmdLine, cmdShow);
   app.Run();
   return app.exitCode;

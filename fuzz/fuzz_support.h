@@ -49,12 +49,14 @@ inline std::string& ScratchFolder() {
 
 constexpr const char* kScratchPrefix = "kova-fuzz-";  // followed by the process id
 
-// Removes folder and the files in it.
+// Removes folder and what it holds (a folder in it too; links are removed,
+// never followed).
 inline void RemoveFolder(const std::string& folder) {
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir))
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-        unlinkat(dirfd(dir), entry->d_name, 0);
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+          unlinkat(dirfd(dir), entry->d_name, 0) != 0 && errno == EISDIR)
+        RemoveFolder(folder + "/" + entry->d_name);
     closedir(dir);
   }
   rmdir(folder.c_str());
@@ -83,10 +85,10 @@ inline void RemoveStaleScratch(const std::string& base) {
   closedir(dir);
 }
 
-// Writes the input to <scratch>/input<ext> and returns that path. The scratch
-// folder is made on first use, in /dev/shm when there is one, else in /tmp,
-// with a lower-case name (the readers lower-case paths), and removed at exit.
-inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ext) {
+// The process's scratch folder, made on first use, in /dev/shm when there
+// is one, else in /tmp, with a lower-case name (the readers lower-case
+// paths), and removed at exit.
+inline const std::string& Scratch() {
   std::string& folder = ScratchFolder();
   if (folder.empty()) {
     struct stat st;
@@ -99,7 +101,12 @@ inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ex
     }
     std::atexit(RemoveScratch);
   }
-  std::string path = folder + "/input" + ext;
+  return folder;
+}
+
+// Writes the input to <scratch>/input<ext> and returns that path.
+inline std::string WriteScratch(const uint8_t* data, size_t size, const char* ext) {
+  std::string path = Scratch() + "/input" + ext;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
     perror(path.c_str());

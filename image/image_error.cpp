@@ -1,5 +1,7 @@
 #include "image_error.h"
 
+#include <cerrno>
+
 const char* ImageErrorText(ImageError error) {
   switch (error) {
     case ImageError::kNone: return "no error";
@@ -17,6 +19,22 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::kBadWidth: return "width the format cannot store";
     case ImageError::kUnknownExtension: return "unknown file extension";
     case ImageError::kNotMki: return "not a MAKI01 file";
+    case ImageError::kNoSpace: return "write failed: no space left on the device";
+    case ImageError::kReadOnlyFileSystem: return "write failed: read-only file system";
+    case ImageError::kNoPermission: return "write failed: permission denied";
+    case ImageError::kFileTooLarge: return "write failed: file too large";
   }
   return "unknown error";
+}
+
+ImageError WriteError(int error, ImageError otherwise) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return ImageError::kNoSpace;
+    case EROFS: return ImageError::kReadOnlyFileSystem;
+    case EACCES:
+    case EPERM: return ImageError::kNoPermission;
+    case EFBIG: return ImageError::kFileTooLarge;
+    default: return otherwise;
+  }
 }

@@ -17,11 +17,22 @@ enum class ImageError {
   kTooManyColors,    // more colours, or pixel values, than the format holds
   kBadWidth,         // a width the format cannot store
   kUnknownExtension,  // no decoder for the file's extension
-  kNotMki             // no MAKI01 signature
+  kNotMki,            // no MAKI01 signature
+  // A file that could not be created or written, for a cause the user can
+  // act on (the C interface never meets these: it writes no files).
+  kNoSpace,             // the file system (or the user's quota) is full
+  kReadOnlyFileSystem,  // mounted read-only
+  kNoPermission,        // the folder or the file may not be written
+  kFileTooLarge         // beyond what the file system or a limit allows
 };
 
 // A short English reason, for messages of tools ("truncated pixel data").
 const char* ImageErrorText(ImageError error);
+
+// A file that could not be created or written because of the host error
+// number error (errno): the cause when it is one of the four above, else
+// otherwise (kCannotOpen or kWriteFailed).
+ImageError WriteError(int error, ImageError otherwise);
 
 // Stores error into *out when out is given; returns 0 so that a failing
 // routine can end with "return Fail(error, ImageError::kTruncated);".

@@ -3,6 +3,7 @@
 #include "large_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 void CopyToTiled(void* dest, const void* src, DWORD count) { std::memcpy(dest, src, count); }
@@ -50,9 +51,10 @@ int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, Imag
 
 int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error) {
   HFILE file = _lcreat(path, 0);
-  if (file == HFILE_ERROR) return Fail(error, ImageError::kCannotOpen);
-  // A failed write makes _lclose drop the new file, leaving the target as it was.
+  if (file == HFILE_ERROR) return Fail(error, WriteError(errno, ImageError::kCannotOpen));
+  // A failed write makes _lclose drop the new file, leaving the target as it
+  // was, and say why the write failed.
   bool written = WriteFileRange(file, bytes.data(), static_cast<DWORD>(bytes.size()));
   bool closed = _lclose(file) != HFILE_ERROR;
-  return written && closed ? 1 : Fail(error, ImageError::kWriteFailed);
+  return written && closed ? 1 : Fail(error, WriteError(errno, ImageError::kWriteFailed));
 }

@@ -28,6 +28,7 @@ LONG FileLength(HFILE file);
 // (kTruncated).
 int ReadFileBytes(const char* path, size_t limit, std::vector<BYTE>* bytes, ImageError* error,
                   size_t extra = 0);
-// Creates path with the given bytes; 0 (kCannotOpen, kWriteFailed) when it
-// cannot, an earlier file of that name then left as it was.
+// Creates path with the given bytes; 0 (kCannotOpen, kWriteFailed, or the
+// cause: WriteError) when it cannot, an earlier file of that name then left
+// as it was.
 int WriteFileBytes(const char* path, const std::vector<BYTE>& bytes, ImageError* error);

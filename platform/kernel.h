@@ -81,7 +81,9 @@ constexpr int OF_READWRITE = 0x0002;
 // _lcreat writes into a temporary file beside the target; _lclose renames it
 // over the target only when every write succeeded, and otherwise removes it
 // and returns HFILE_ERROR. A failed save therefore never damages the file it
-// was meant to replace.
+// was meant to replace. When _lcreat, a write or _lclose of a created file
+// fails, errno says why (ENOSPC, EROFS, EACCES, ...), as the host's calls
+// do; _lclose says why the first write that fell short did.
 HFILE _lopen(const char* path, int mode);
 HFILE _lcreat(const char* path, int attributes);
 UINT _lread(HFILE file, void* buffer, UINT count);     // (UINT)HFILE_ERROR on error

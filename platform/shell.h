@@ -45,3 +45,7 @@ void DragFinish(HDROP drop);
 // ($XDG_CACHE_HOME/kova/drag/ARCHIVE/...), and that real file is handed over.
 // Returns when the drag ends: TRUE when a target took the file.
 BOOL DragFileOut(HWND source, const char* path, HCURSOR refused, HCURSOR accepted);
+// Removes the copies in that cache folder that are older than a day: this
+// user's regular files, found without following a symbolic link, and the
+// folders they leave empty. The filer, which fills it, calls it at start.
+void RemoveOldDragCopies();

@@ -60,7 +60,8 @@ run_target() {
 
 failed=()
 summary=()
-for target in mag_load mag_units pi_load mki_load bmp_load header_read plugin_decode archive_open ini_read; do
+for target in mag_load mag_units pi_load mki_load bmp_load header_read plugin_decode archive_open \
+    ini_read hand_over; do
   bin=$build/fuzz/${target}_fuzz
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
@@ -81,6 +82,7 @@ for target in mag_load mag_units pi_load mki_load bmp_load header_read plugin_de
     plugin_decode) exts=(mag pi mki bmp) ;;
     archive_open) exts=(lzh lha zip) ;;
     ini_read) exts=(ini) ;;
+    hand_over) exts=(request) ;;  # what a peer sends, written by the target
   esac
   if [ "$target" != header_read ] && [ "$target" != plugin_decode ]; then
     rm -rf "$build/seeds/$target"

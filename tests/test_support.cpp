@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +128,67 @@ bool AsNormalUser(const std::function<bool()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+bool WriteText(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+// This process in a mount namespace of its own whose mounts go nowhere
+// else; a user namespace first when not root, the user's ids kept in it.
+bool OwnMountNamespace() {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  if (uid != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    const std::string id = std::to_string(uid) + " " + std::to_string(uid) + " 1";
+    const std::string group = std::to_string(gid) + " " + std::to_string(gid) + " 1";
+    if (!WriteText("/proc/self/setgroups", "deny") || !WriteText("/proc/self/uid_map", id) ||
+        !WriteText("/proc/self/gid_map", group))
+      return false;
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+OwnFileSystem InOwnFileSystem(const char* options, const std::function<bool(const std::string&)>& body) {
+  constexpr unsigned kHangGuardSeconds = 30;
+  constexpr int kUnavailableStatus = 3;
+  char name[] = "/tmp/kova-own-fs-XXXXXX";
+  if (!mkdtemp(name)) return OwnFileSystem::kUnavailable;
+  const std::string folder = name;
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(kHangGuardSeconds);
+    // "ro" is a flag of the mount; the rest goes to tmpfs as it is.
+    std::string data;
+    unsigned long flags = 0;
+    for (std::string rest = options; !rest.empty();) {
+      size_t comma = rest.find(',');
+      std::string option = rest.substr(0, comma);
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+      if (option == "ro")
+        flags |= MS_RDONLY;
+      else
+        data += (data.empty() ? "" : ",") + option;
+    }
+    if (!OwnMountNamespace() || mount("tmpfs", folder.c_str(), "tmpfs", flags, data.c_str()) != 0)
+      _exit(kUnavailableStatus);
+    _exit(body(folder) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  rmdir(folder.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kUnavailableStatus) return OwnFileSystem::kUnavailable;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? OwnFileSystem::kPassed : OwnFileSystem::kFailed;
 }
 
 }  // namespace test

@@ -36,6 +36,14 @@ constexpr uid_t kNobody = 65534;
 // the current user otherwise), ended after 30 s should it hang; true when
 // body returned true.
 bool AsNormalUser(const std::function<bool()>& body);
+// Runs body(folder) in a forked child in which folder is a file system of
+// its own: a tmpfs mounted with options ("size=4k": nearly full at once;
+// "ro": read-only), in a mount namespace of the child's (inside a user
+// namespace of its own when not run as root). kPassed / kFailed: what body
+// returned; kUnavailable when the host lets no such file system be made
+// (the test then skips).
+enum class OwnFileSystem { kPassed, kFailed, kUnavailable };
+OwnFileSystem InOwnFileSystem(const char* options, const std::function<bool(const std::string&)>& body);
 // prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
 // appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
 // copy (-Wrestrict) in optimised builds.

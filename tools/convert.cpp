@@ -5,10 +5,8 @@
 // file is complete.
 #include "convert.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "messages.h"
 #include "image_error.h"
 #include "image_loader.h"
+#include "kernel/file_replace.h"
 #include "large_buffer.h"
 #include "mag_decoder.h"
 #include "mag_encoder.h"
@@ -71,12 +70,16 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes, ImageError* why =
   return ok;
 }
 
-bool WriteWholeFile(const char* path, const std::vector<BYTE>& bytes) {
+// Writes the whole file; 0 when it cannot, with the reason (the cause the
+// host gave when it is one the user can act on).
+int WriteWholeFile(const char* path, const std::vector<BYTE>& bytes, std::string* reason) {
   HFILE file = _lcreat(path, 0);
-  if (file == HFILE_ERROR) return false;
+  if (file == HFILE_ERROR)
+    return Refuse(reason, ImageErrorText(WriteError(errno, ImageError::kWriteFailed)));
   LONG size = static_cast<LONG>(bytes.size());
   bool written = _hwrite(file, bytes.data(), size) == size;
-  return _lclose(file) == 0 && written;
+  if (_lclose(file) == 0 && written) return 1;
+  return Refuse(reason, ImageErrorText(WriteError(errno, ImageError::kWriteFailed)));
 }
 
 // The reason an encoder gave, said for the format it refused it for.
@@ -202,8 +205,7 @@ int WriteBmp(const char* path, const Picture& picture, std::string* reason) {
   std::memcpy(bytes.data() + sizeof fileHeader, packed, size);
   GlobalUnlock(dib);
   GlobalFree(dib);
-  if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
-  return 1;
+  return WriteWholeFile(path, bytes, reason);
 }
 
 int WritePngFile(const char* path, const Picture& picture, std::string* reason) {
@@ -221,8 +223,7 @@ int WritePngFile(const char* path, const Picture& picture, std::string* reason) 
   }
   std::vector<BYTE> bytes;
   if (!EncodePng(image, entries, bytes, reason, picture.aspectN, picture.aspectM)) return 0;
-  if (!WriteWholeFile(path, bytes)) return Refuse(reason, ImageErrorText(ImageError::kWriteFailed));
-  return 1;
+  return WriteWholeFile(path, bytes, reason);
 }
 
 void AppendLine(std::string& text, const char* line) {
@@ -330,13 +331,12 @@ void DescribeMki(const char* path, const Picture& picture, std::string& text) {
   AppendPalette(text, picture.image, picture.colorCount);
 }
 
-// Whether path names an existing file this process may not write: saving
-// never replaces such a file, and the converter says why.
+// Whether path names an existing file that saving leaves alone (one this
+// process may not write, or one without any write bit, for root too): the
+// converter says why before it converts.
 bool IsReadOnlyFile(const char* path) {
   std::string hostPath;
-  return host::ResolvePath(path, hostPath, host::PathUse::kCreate) &&
-         access(hostPath.c_str(), F_OK) == 0 &&
-         faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
+  return host::ResolvePath(path, hostPath, host::PathUse::kCreate) && IsWriteProtected(hostPath);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "batch_jobs.h"
@@ -443,7 +444,7 @@ int RunConvert(const Options& options, HDC hdc) {
     std::string outputName, input, output, failure;  // failure: refused before converting
   };
   std::vector<Item> items(total);
-  std::vector<std::string> written;  // CP932 names, to catch two inputs with one output
+  std::unordered_set<std::string> written;  // CP932 names, to catch two inputs with one output
   for (int i = 0; i < total; ++i) {
     const char* name = inputs[i].c_str();
     Item& item = items[i];
@@ -454,10 +455,8 @@ int RunConvert(const Options& options, HDC hdc) {
       continue;
     }
     // Names that differ in case only are different files.
-    for (const std::string& earlier : written)
-      if (lstrcmp(earlier.c_str(), item.output.c_str()) == 0)
-        item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
-    written.push_back(item.output);
+    if (!written.insert(item.output).second)
+      item.failure = std::string(name) + ": an earlier INPUT already gave " + item.outputName;
   }
   const bool progress = isatty(STDERR_FILENO);
   int converted = 0, done = 0;

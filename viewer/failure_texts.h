@@ -4,5 +4,6 @@
 
 #include "image_error.h"
 
-// A short reason for error in the user's language ("データが途中で切れています").
+// A short reason for error in the user's language ("データが途中で切れています");
+// a write that failed for a named cause says so on a second line.
 const char* ImageErrorReason(ImageError error);

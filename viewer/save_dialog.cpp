@@ -11,6 +11,7 @@
 #include "brisa.h"
 #include "failure_texts.h"
 #include "host.h"
+#include "kernel/file_replace.h"
 #include "mag_encoder.h"
 #include "messages.h"
 #include "pi_encoder.h"
@@ -54,13 +55,15 @@ SaveFormat FormatOf(const char* fileName) {
 }
 
 // Whether the save would replace a file: the one it creates, each
-// component as given, never one that differs only in case. (A member of an
-// archive has no host path; the save refuses it later.)
+// component as given, never one that differs only in case. A file the save
+// leaves alone (no write bit, or one the user may not write) is not asked
+// about: the save refuses it and says why. (A member of an archive has no
+// host path; the save refuses it later.)
 bool WouldReplace(const char* fileName) {
   std::string target;
   struct stat st;
   if (host::ResolvePath(fileName, target, host::PathUse::kCreate))
-    return stat(target.c_str(), &st) == 0;
+    return stat(target.c_str(), &st) == 0 && !IsWriteProtected(target);
   HFILE existing = _lopen(fileName, OF_READ);
   if (existing == HFILE_ERROR) return false;
   _lclose(existing);

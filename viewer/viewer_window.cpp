@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -283,7 +284,7 @@ LRESULT ViewerWindow::RealizeViewerPalette() {
 void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   if (wParam == kHandOverNext) {
     if (!IsWindowEnabled(hwnd)) {
-      deferred.emplace_back();
+      Defer({""});
       return;
     }
     ++answeringHandOver;
@@ -296,7 +297,7 @@ void ViewerWindow::HandOver(WPARAM wParam, LPARAM lParam) {
   TakeHandedOverPath(LOWORD(static_cast<DWORD>(lParam)), received);
   if (!received[0]) return;
   if (!IsWindowEnabled(hwnd)) {
-    deferred.emplace_back(received);
+    Defer({received});
     return;
   }
   ViewerState& viewer = TheViewerState();
@@ -657,19 +658,28 @@ void ViewerWindow::OpenDroppedFiles(HDROP drop) {
   }
   DragFinish(drop);
   if (!IsWindowEnabled(hwnd)) {
-    deferred.insert(deferred.end(), names.begin(), names.end());
+    Defer(std::move(names));
     return;
   }
   SetFocus(hwnd);
   OpenInTurn(names);
 }
 
+// Keeps paths until the modal dialog has ended, at most kMaxWaitingOpens:
+// the sender's answer is 0 in any case, and a sender that never stops
+// cannot make the viewer hold more.
+void ViewerWindow::Defer(std::vector<std::string> paths) {
+  for (std::string& p : paths) deferred.push_back(std::move(p));
+  while (deferred.size() > kMaxWaitingOpens) deferred.pop_front();
+}
+
 // What waited for a modal dialog, once no dialog is open any more (another
 // one may have opened before this message came: then its end posts again).
 void ViewerWindow::ApplyDeferred() {
   if (deferred.empty() || !IsWindowEnabled(hwnd)) return;
-  std::vector<std::string> waiting;
-  waiting.swap(deferred);
+  std::vector<std::string> waiting(std::make_move_iterator(deferred.begin()),
+                                   std::make_move_iterator(deferred.end()));
+  deferred.clear();
   SetFocus(hwnd);
   if (IsIconic(hwnd)) OpenIcon(hwnd);
   OpenInTurn(waiting);

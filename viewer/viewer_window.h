@@ -5,6 +5,7 @@
 // keeps the record every viewer operation shares.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ enum HandOverRequest : WPARAM {
   kHandOverPath = 0,  // show the path in the block, which the receiver frees
   kHandOverNext = 1,  // show the list entry after the current one
 };
+
+// The most hand-overs and dropped names that wait for a modal dialog to
+// end; past it the oldest go, so the picture shown in the end is still the
+// last one that came.
+constexpr size_t kMaxWaitingOpens = 4096;
 
 constexpr const char* kViewerClassName = "Kova:Class";
 constexpr const char* kViewerTitle = "Kova Version 1.30";
@@ -124,6 +130,7 @@ class ViewerWindow : public KWindow {
   void HandOver(WPARAM wParam, LPARAM lParam);
   void OpenDroppedFiles(HDROP drop);
   void OpenInTurn(const std::vector<std::string>& paths);
+  void Defer(std::vector<std::string> paths);
   void ApplyDeferred();
   void EmptySlots(bool keepShown = false);
   // The steps of OpenPath and ShowEntry.
@@ -151,7 +158,7 @@ class ViewerWindow : public KWindow {
   // Hand-overs and drops that arrived while a modal dialog was open, shown
   // once it has ended, so that the dialog acts on the picture it was opened
   // for. An empty path stands for a hand-over's request for the next entry.
-  std::vector<std::string> deferred;
+  std::deque<std::string> deferred;
   // Nonzero while a hand-over is answered: its sender waits, so a message
   // box waits instead (in laterReports) until the answer has gone.
   int answeringHandOver = 0;

@@ -2,12 +2,14 @@
 // in the target's folder that replaces the target when it is closed after
 // every write succeeded (file_replace.h), so a failed save leaves the old
 // file intact. A member of an archive is read into memory when it is opened
-// and served from there; it cannot be written.
+// and served from there; it cannot be written. A call that fails on a
+// created file leaves errno saying why, _lclose the first write's failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -31,6 +33,7 @@ struct OpenFile {
   bool created = false;         // by _lcreat: replaces replacement.target at close
   FileReplacement replacement;  // created files: the file being written
   bool failed = false;          // a write fell short
+  int error = 0;                // errno of the first write that did
 };
 
 HandleTable<OpenFile>& Files() {
@@ -90,14 +93,24 @@ long ReadFully(OpenFile* file, void* buffer, size_t count) {
   return static_cast<long>(done);
 }
 
+// Marks file failed with the error of the write that fell short (the first).
+void WriteFailed(OpenFile* file, int error) {
+  if (!file->failed) file->error = error;
+  file->failed = true;
+  errno = file->error;
+}
+
 long WriteFully(OpenFile* file, const void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     ssize_t n = write(file->fd, static_cast<const char*>(buffer) + done, count - done);
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      WriteFailed(file, n < 0 ? errno : EIO);
+      break;
+    }
     done += static_cast<size_t>(n);
   }
-  if (done < count) file->failed = true;
   return static_cast<long>(done);
 }
 
@@ -154,9 +167,14 @@ DWORD GetFileAttributes(const char* path) {
 HFILE _lcreat(const char* path, int) {
   std::string target;
   // The exact name given: never another file that differs only in case.
-  if (!host::ResolvePath(path, target, host::PathUse::kCreate) || target.empty() ||
-      target.back() == '/')
+  if (!host::ResolvePath(path, target, host::PathUse::kCreate) || target.empty()) {
+    errno = EINVAL;
     return HFILE_ERROR;
+  }
+  if (target.back() == '/') {
+    errno = EISDIR;
+    return HFILE_ERROR;
+  }
   auto file = std::make_unique<OpenFile>();
   if (!BeginReplacement(target, kNewFileMode, &file->replacement)) return HFILE_ERROR;
   file->fd = file->replacement.fd;
@@ -192,7 +210,7 @@ LONG _hwrite(HFILE h, const void* buffer, LONG count) {
   if (file->fd < 0) return HFILE_ERROR;
   if (count == 0) {
     off_t here = lseek(file->fd, 0, SEEK_CUR);
-    if (here < 0 || ftruncate(file->fd, here) != 0) file->failed = true;
+    if (here < 0 || ftruncate(file->fd, here) != 0) WriteFailed(file, errno);
     return 0;
   }
   return static_cast<LONG>(WriteFully(file, buffer, static_cast<size_t>(count)));
@@ -218,8 +236,13 @@ HFILE _lclose(HFILE h) {
       h > 0 && h <= 0xFFFF ? Files().Remove(static_cast<uint16_t>(h)) : nullptr;
   if (!file) return HFILE_ERROR;
   if (file->fd < 0) return 0;
-  if (!file->created) return close(file->fd) == 0 && !file->failed ? 0 : HFILE_ERROR;
+  if (!file->created) {
+    bool closed = close(file->fd) == 0;
+    if (file->failed) errno = file->error;
+    return closed && !file->failed ? 0 : HFILE_ERROR;
+  }
   if (!file->failed && CommitReplacement(&file->replacement)) return 0;
+  if (file->failed) errno = file->error;
   AbandonReplacement(&file->replacement);
   return HFILE_ERROR;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -70,8 +71,11 @@ pid_t TemporaryOwner(const std::string& entry) {
 }
 
 // Removes the named temporary files in folder that this user's writers left
-// when they died (killed before they could clean up).
+// when they died (killed before they could clean up), at the process's first
+// save there: a folder is read whole once, not for each file saved into it.
 void RemoveStaleTemporaries(const std::string& folder) {
+  static std::set<std::string> cleaned;
+  if (!cleaned.insert(folder).second) return;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
@@ -107,15 +111,24 @@ bool WithFreshName(const std::string& target, Make make) {
   return false;
 }
 
+// Gives the unnamed file fd the name path; fails when path exists.
+bool LinkUnnamed(int fd, const std::string& path) {
+  std::string self = kOwnFiles + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Gives the unnamed file of replacement a temporary name beside the target.
 bool NameUnnamed(FileReplacement* replacement) {
-  std::string self = kOwnFiles + std::to_string(replacement->fd);
   return WithFreshName(replacement->target, [&](const std::string& candidate) {
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      return false;
+    if (!LinkUnnamed(replacement->fd, candidate)) return false;
     replacement->temporary = candidate;
     return true;
   });
+}
+
+// An existing file that a save leaves alone (IsWriteProtected).
+bool WriteProtected(const struct stat& st, const std::string& path) {
+  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 // Opens a new file for the contents, unnamed where the file system can.
@@ -152,47 +165,76 @@ bool ResolveWriteTarget(std::string& path) {
     std::string dir = FolderOf(path);
     if (stat(dir.c_str(), &folder) != 0) return false;
     if ((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != geteuid() &&
-        link.st_uid != folder.st_uid)
+        link.st_uid != folder.st_uid) {
+      errno = EACCES;
       return false;
+    }
     char named[PATH_MAX];
     ssize_t n = readlink(path.c_str(), named, sizeof named);
-    if (n <= 0 || n == sizeof named) return false;
+    if (n <= 0 || n == sizeof named) {
+      if (n >= 0) errno = n == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
     path = named[0] == '/' ? std::string(named, static_cast<size_t>(n))
                            : dir + "/" + std::string(named, static_cast<size_t>(n));
   }
-  return false;  // a loop of links
+  errno = ELOOP;  // a loop of links
+  return false;
+}
+
+bool IsWriteProtected(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && WriteProtected(st, path);
 }
 
 bool BeginReplacement(const std::string& path, mode_t newMode, FileReplacement* replacement) {
   std::string target = path;
-  if (NameOf(target).empty() || !ResolveWriteTarget(target)) return false;
+  if (NameOf(target).empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  if (!ResolveWriteTarget(target)) return false;
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return false;
   // Renaming over a file needs only the folder's permission; replacing one
   // the user may not write (chmod a-w) would undo what the user chose.
-  if (exists &&
-      (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+  if (exists && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
+  }
+  if (exists && WriteProtected(st, target)) {
+    errno = EACCES;
+    return false;
+  }
   RemoveStaleTemporaries(FolderOf(target));
   std::string temporary;
   int fd = OpenTemporary(target, exists ? 0600 : newMode, &temporary);
   if (fd < 0) return false;
-  *replacement = {fd, target, temporary};
+  *replacement = {fd, target, temporary, exists};
   // Some file systems keep no modes (FAT) and refuse a change: the save goes on.
   if (exists) fchmod(fd, st.st_mode & 07777);
   return true;
 }
 
 bool CommitReplacement(FileReplacement* replacement) {
-  bool ok = fsync(replacement->fd) == 0;
-  if (ok && replacement->temporary.empty()) ok = NameUnnamed(replacement);
-  ok = close(replacement->fd) == 0 && ok;
-  replacement->fd = -1;
-  ok = ok && rename(replacement->temporary.c_str(), replacement->target.c_str()) == 0;
-  if (!ok && !replacement->temporary.empty()) unlink(replacement->temporary.c_str());
-  replacement->temporary.clear();
-  return ok;
+  FileReplacement& r = *replacement;
+  bool placed = false;  // linked in under the target's own name
+  int error = fsync(r.fd) == 0 ? 0 : errno;
+  if (error == 0 && r.temporary.empty()) {
+    // A new file needs no other name; one that took its name meanwhile is
+    // replaced as any other.
+    placed = !r.replaces && LinkUnnamed(r.fd, r.target);
+    if (!placed && !NameUnnamed(replacement)) error = errno;
+  }
+  if (close(r.fd) != 0 && error == 0) error = errno;
+  r.fd = -1;
+  if (error == 0 && !placed && rename(r.temporary.c_str(), r.target.c_str()) != 0) error = errno;
+  if (error != 0 && placed) unlink(r.target.c_str());
+  if (error != 0 && !r.temporary.empty()) unlink(r.temporary.c_str());
+  r.temporary.clear();
+  errno = error;
+  return error == 0;
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, mode_t newMode) {
@@ -203,6 +245,7 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
     ssize_t n = write(replacement.fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n == 0) errno = EIO;
       AbandonReplacement(&replacement);
       return false;
     }
@@ -212,10 +255,12 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
 }
 
 void AbandonReplacement(FileReplacement* replacement) {
+  int error = errno;  // why it is abandoned, for the caller
   if (replacement->fd >= 0) close(replacement->fd);
   replacement->fd = -1;
   if (!replacement->temporary.empty()) unlink(replacement->temporary.c_str());
   replacement->temporary.clear();
+  errno = error;
 }
 
 bool WriteInPlace(const std::string& path, const void* bytes, size_t size, mode_t newMode) {

@@ -282,11 +282,19 @@ bool TakeLock(int fd, const std::string& path) {
   return true;
 }
 
-// Holds an exclusive flock on a lock file while it lives.
+// Says on stderr, once in a row, that file cannot be written and why (the
+// errno of the call that failed).
+void TellWriteFailed(const std::string& file) {
+  TellOnce(file, ("cannot be written (" + std::string(std::strerror(errno)) + ")").c_str());
+}
+
+// Holds an exclusive flock on a lock file beside the settings file while it
+// lives.
 struct ProfileLock {
   int fd = -1;
-  explicit ProfileLock(const std::string& path) {
+  ProfileLock(const std::string& path, const std::string& settings) {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0) TellWriteFailed(settings);
     if (fd >= 0 && !TakeLock(fd, path)) {
       close(fd);
       fd = -1;
@@ -390,7 +398,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   if (name.empty()) return FALSE;
   MakeFolders(dir);  // a folder that cannot be made shows when the lock is taken
 
-  ProfileLock lock(dir + "/." + name + ".lock");
+  ProfileLock lock(dir + "/." + name + ".lock", path);
   if (lock.fd < 0) return FALSE;
   std::vector<std::string> lines;
   if (ReadLines(path, lines) == ReadResult::kFailed) return FALSE;
@@ -398,5 +406,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   if (key && value) Set(edited, section, key, value);
   else Remove(edited, section, key);
   if (edited == lines) return TRUE;
-  return ReplaceFile(path, edited);
+  if (ReplaceFile(path, edited)) return TRUE;
+  TellWriteFailed(path);  // a file grown too large has said so already
+  return FALSE;
 }

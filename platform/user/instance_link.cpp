@@ -484,11 +484,14 @@ void Serve(int fd) {
   Unwatch(fd);
   LPARAM lParam = MAKELONG(block, HIWORD(static_cast<DWORD>(request.lParam)));
   Reply reply = {kReplyMagic, 0};
-  // The window procedure owns the block from here on.
+  // The block lives as long as the request: a procedure that takes it frees
+  // it, as the hand-over's receivers do, and whatever it left is freed when
+  // it returns, so a request it does not take (the other program's message,
+  // a wParam it ignores) leaves nothing behind. A handle it freed is a
+  // stale one here, which GlobalFree refuses (handle_table.h).
   if (HWND target = LocalWindow(className))
     reply.result = SendMessage(target, request.message, static_cast<WPARAM>(request.wParam), lParam);
-  else
-    GlobalFree(block);
+  GlobalFree(block);
   c = ConnectionOf(fd);
   if (!c) return;
   c->delivering = false;

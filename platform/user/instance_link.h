@@ -14,7 +14,8 @@
 // procedure carries the hand-over messages WM_USER+101 and WM_USER+102 to
 // the peer and waits for the result (other messages >= WM_USER give 0). The
 // bytes of the global block in LOWORD(lParam) travel with it; the receiver
-// gets a block of its own, which its window procedure owns and frees. The
+// gets a block of its own for the time of the message: its window procedure
+// may take it and free it, and what it leaves is freed when it returns. The
 // proxy is destroyed when the peer goes away. A socket file left by an
 // instance that ended without removing it is found dead (connect fails) and
 // replaced.

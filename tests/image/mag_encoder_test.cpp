@@ -244,7 +244,7 @@ TEST_F(MagEncoderTest, FailedWritesAreReportedAndKeepTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(error, ImageError::kWriteFailed);
+  EXPECT_EQ(error, ImageError::kFileTooLarge);  // the cause, named
   EXPECT_EQ(test::ReadBytes(target), (Bytes{'o', 'l', 'd'}));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();

@@ -301,7 +301,7 @@ TEST_F(PiEncoder, ReportsFailedWrites) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(error_, ImageError::kWriteFailed);
+  EXPECT_EQ(error_, ImageError::kFileTooLarge);  // the cause, named
   EXPECT_EQ(test::ReadBytes(path_), Bytes({'o', 'l', 'd'}));
 }
 

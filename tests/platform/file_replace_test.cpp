@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -195,8 +200,9 @@ TEST(FileReplace, AWriterKilledWhileSavingLeavesOnlyTheOldFile) {
 }
 
 // Where a file system makes no unnamed files the temporary file is named
-// ".NAME.PID@HOST.N"; the next writer in the folder removes those whose
-// process is gone, and nothing else.
+// ".NAME.PID@HOST.N"; a process's first save into the folder removes those
+// whose process is gone, and nothing else. It reads the folder that once:
+// one left later is a later process's to remove.
 TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
@@ -225,6 +231,122 @@ TEST(FileReplace, TemporaryFilesOfDeadWritersAreRemovedByTheNextWriter) {
   for (const Case& c : cases) Put(dir + "/" + c.name, "stale");
   EXPECT_TRUE(Save(dir + "/keep.mag", "new"));
   for (const Case& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+  const std::string later = dir + "/" + cases[0].name;
+  Put(later, "stale");
+  EXPECT_TRUE(Save(dir + "/keep.mag", "newer"));
+  EXPECT_TRUE(fs::exists(later));
+}
+
+// A new file appears under its own name, complete, and under no other; one
+// that replaces a file has a temporary name for the moment before the
+// rename (no call replaces a name with an unnamed file).
+TEST(FileReplace, ANewFileAppearsUnderItsOwnNameOnly) {
+  std::string dir = test::ScratchDir("names");
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  auto namesMade = [&] {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        names.push_back(std::string(e->mask & IN_MOVED_TO ? "moved to " : "") + e->name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    return names;
+  };
+  ASSERT_TRUE(Save(dir + "/pic.pi", "new"));
+  EXPECT_EQ(namesMade(), std::vector<std::string>{"pic.pi"});
+  ASSERT_TRUE(Save(dir + "/pic.pi", "newer"));
+  std::vector<std::string> names = namesMade();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind(".pic.pi.", 0), 0u) << names[0];
+  EXPECT_EQ(names[1], "moved to pic.pi");
+  EXPECT_EQ(Text(dir + "/pic.pi"), "newer");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"pic.pi"});
+  close(watch);
+}
+
+// A file without any write bit (chmod a-w) is left alone by root too, who
+// may write it: as editors do, the user makes it writable first. Root's
+// rights still count for a file that has a write bit.
+TEST(FileReplace, AFileWithoutAnyWriteBitIsLeftAloneByRootToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "root's rights (a normal user: AnExistingFileIsReplaced...)";
+  std::string dir = test::ScratchDir("root");
+  std::string path = dir + "/pic.mag";
+  const struct {
+    mode_t mode;
+    bool replaced;
+  } cases[] = {{0444, false}, {0400, false}, {0, false}, {0644, true}, {0464, true}, {0446, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    Put(path, "old");
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(IsWriteProtected(path), !c.replaced);
+    errno = 0;
+    EXPECT_EQ(Save(path, "new"), c.replaced);
+    if (!c.replaced) {
+      EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(Text(path), c.replaced ? "new" : "old");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"pic.mag"});
+  }
+}
+
+// A save that fails says why in errno, as the host's calls do, and leaves
+// the old file as it was: a full file system, a read-only one, a file size
+// limit, a folder the user may not write into.
+TEST(FileReplace, AFailedSaveSaysWhy) {
+  const std::string big(60000, 'x');  // _lwrite takes at most 65,535 bytes
+  auto fails = [&](const std::string& path, int error) {
+    errno = 0;
+    bool saved = Save(path, big);
+    if (saved || errno != error)
+      std::fprintf(stderr, "%s: saved %d, errno %d (%s)\n", path.c_str(), saved, errno,
+                   std::strerror(errno));
+    return !saved && errno == error;
+  };
+  const struct {
+    const char* options;
+    int error;
+    bool old;  // a file to replace is there (made before the file system fills)
+  } systems[] = {{"size=4k", ENOSPC, false}, {"size=8k", ENOSPC, true}, {"ro", EROFS, false}};
+  for (const auto& c : systems) {
+    SCOPED_TRACE(c.options);
+    test::OwnFileSystem result = test::InOwnFileSystem(c.options, [&](const std::string& dir) {
+      const std::string path = dir + "/pic.mag";
+      if (c.old) Put(path, "old");
+      return fails(path, c.error) && (!c.old || Text(path) == "old") &&
+             Listing(dir) == (c.old ? std::vector<std::string>{"pic.mag"} : std::vector<std::string>{});
+    });
+    if (result == test::OwnFileSystem::kUnavailable) GTEST_SKIP() << "no file system of a test's own here";
+    EXPECT_EQ(result, test::OwnFileSystem::kPassed);
+  }
+
+  std::string dir = test::ScratchDir("limits");
+  Put(dir + "/pic.mag", "old");
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_TRUE(fails(dir + "/pic.mag", EFBIG));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(Text(dir + "/pic.mag"), "old");
+
+  char name[] = "/tmp/kova-closed-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string closed = name;
+  ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(closed.c_str(), kNobody, kNobody), 0);
+  }
+  EXPECT_TRUE(AsNormalUser([&] { return fails(closed + "/pic.mag", EACCES); }));
+  fs::remove_all(closed);
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "desktop_section.h"
+#include "kernel/live_handles.h"
 #include "platform.h"
 #include "test_support.h"
 #include "user/instance_link.h"
@@ -46,6 +47,15 @@ struct WireRequest {
 };
 constexpr uint32_t kRequestMagic = 0x526F764B;  // "KovR"
 constexpr size_t kHelloSize = 8, kReplySize = 16;
+// A request the test's receiver does not take: it leaves the block, as the
+// viewer does with its request for the next picture.
+constexpr uint32_t kIgnoredRequest = 1;
+
+std::string RequestBytes(uint32_t magic, UINT message, uint32_t wParam, uint32_t size,
+                         const std::string& text) {
+  WireRequest r = {magic, message, wParam, 0x12340000, size};
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r) + text;
+}
 
 // The host's part, done by the test: watch the sockets, serve them.
 struct TestLinkHost : user::InstanceLinkHost {
@@ -65,9 +75,10 @@ Received gReceived;
 
 LRESULT ReceiverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kHandOver) return DefWindowProc(hwnd, message, wParam, lParam);
+  ++gReceived.count;
+  if (wParam == kIgnoredRequest) return 0;
   HGLOBAL block = LOWORD(static_cast<DWORD>(lParam));
   const char* text = static_cast<const char*>(GlobalLock(block));
-  ++gReceived.count;
   gReceived.text.assign(text, strnlen(text, GlobalSize(block)));
   gReceived.wParam = wParam;
   gReceived.high = HIWORD(static_cast<DWORD>(lParam));
@@ -431,9 +442,7 @@ TEST_F(InstanceLink, FiveStartsAtOnceLeaveOneReceiverWithEveryPath) {
 
 TEST_F(InstanceLink, ARequestIsDeliveredWhenWholeAndOnlyWhenItIsOne) {
   auto request = [](uint32_t magic, UINT message, uint32_t size, const std::string& text) {
-    WireRequest r = {magic, message, 7, 0x12340000, size};
-    std::string bytes(reinterpret_cast<const char*>(&r), sizeof r);
-    return bytes + text;
+    return RequestBytes(magic, message, 7, size, text);
   };
   const std::string text("hello", 6);
   const std::string whole = request(kRequestMagic, kHandOver, 6, text);
@@ -468,6 +477,49 @@ TEST_F(InstanceLink, ARequestIsDeliveredWhenWholeAndOnlyWhenItIsOne) {
     EXPECT_EQ(gReceived.count, c.delivered ? 1 : 0);
     EXPECT_EQ(got.size(), kHelloSize + (c.delivered ? kReplySize : 0));
     EXPECT_EQ(gReceived.text, c.delivered ? "hello" : "");
+  }
+}
+
+// A request's block is the receiver's for the time of the message: what
+// the procedure leaves is freed after it, so requests it does not take
+// leave nothing behind however many come.
+TEST_F(InstanceLink, NoRequestLeavesItsBlockBehind) {
+  const struct {
+    const char* name;
+    UINT message;
+    uint32_t wParam;
+    int delivered;
+  } cases[] = {
+      {"taken and freed by the receiver", kHandOver, 0, 1},
+      {"left alone by the receiver", kHandOver, kIgnoredRequest, 1},
+      {"the other program's message", WM_USER + 102, 0, 0},
+  };
+  constexpr int kRequests = 20;
+  const std::string payload(64 * 1024, 'x');
+  ASSERT_NE(MakeWindow(), 0);
+  user::SyncInstanceLink();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gReceived = {};
+    const size_t before = LiveGlobalBlockCount();
+    int fd = Dial(folder_ + kSocketName);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    bool closed = false;
+    for (int i = 0; i < kRequests; ++i) {
+      std::string bytes = RequestBytes(kRequestMagic, c.message, c.wParam,
+                                       static_cast<uint32_t>(payload.size()), payload);
+      ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+      const size_t want = kHelloSize + (i + 1) * kReplySize;
+      ASSERT_TRUE(ServeUntil([&] {
+        got += Drain(fd, &closed);
+        return closed || got.size() >= want;
+      }));
+      ASSERT_EQ(got.size(), want);
+      EXPECT_EQ(LiveGlobalBlockCount(), before) << "after request " << i;
+    }
+    close(fd);
+    EXPECT_EQ(gReceived.count, kRequests * c.delivered);
   }
 }
 

@@ -325,6 +325,57 @@ TEST(Profile, FailedWriteReportsFailureAndKeepsTheOldFile) {
   EXPECT_TRUE(fs::is_directory(dir + "/kova.ini"));
 }
 
+// A write that fails says why on stderr, naming the file and the cause,
+// once; the file stays as it was.
+TEST(Profile, AFailedWriteSaysWhyOnStderr) {
+  const std::string dir = test::ScratchDir("profile_told");
+  const std::string told = dir + "/told";
+  const std::string value(6000, 'v');  // more than a 4 KB file system holds
+  // Writes twice in the child with its stderr in told; told's text, when
+  // the writes failed.
+  auto write = [&](const std::string& ini) {
+    int fd = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || dup2(fd, 2) < 0) return false;
+    return !WritePrivateProfileString("Config", "LastView", value.c_str(), ini.c_str()) &&
+           !WritePrivateProfileString("Config", "LastView", value.c_str(), ini.c_str());
+  };
+  const struct {
+    const char* options;  // the file system's; null: a file size limit instead
+    const char* cause;
+  } cases[] = {{"size=4k", "(No space left on device)"},
+               {"ro", "(Read-only file system)"},
+               {nullptr, "(File too large)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    std::string ini;
+    bool failed = false;
+    if (c.options) {
+      test::OwnFileSystem result = test::InOwnFileSystem(c.options, [&](const std::string& folder) {
+        ini = folder + "/kova.ini";
+        return write(ini);
+      });
+      if (result == test::OwnFileSystem::kUnavailable) GTEST_SKIP() << "no file system of a test's own here";
+      failed = result == test::OwnFileSystem::kPassed;
+    } else {
+      ini = dir + "/kova.ini";
+      Put(ini, "[Config]\nAttrX=1\n");
+      failed = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &small);
+        return write(ini);
+      });
+      EXPECT_EQ(Text(ini), "[Config]\nAttrX=1\n");
+    }
+    EXPECT_TRUE(failed);
+    const std::string said = Text(told);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(ini + " cannot be written " + c.cause + "; settings are not saved"),
+              std::string::npos)
+        << said;
+  }
+}
+
 TEST(Profile, TwoProcessesWritingDifferentKeysLoseNothing) {
   std::string ini = test::ScratchDir("profile_concurrent") + "/kova.ini";
   Put(ini, "[Config]\nKeep=1\n");

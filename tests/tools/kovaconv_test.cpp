@@ -1,7 +1,10 @@
 // The kovaconv program: its command line, exit status and messages.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +43,47 @@ class KovaconvTest : public ::testing::Test {
 
   std::string dir;
 };
+
+// A write that fails for a cause the user can act on says which; the
+// failure is still the one line, and nothing is left in the folder.
+TEST_F(KovaconvTest, AFailedWriteNamesItsCause) {
+  WriteMag("a.mag", 640);  // as BMP, more than a 4 KB file system holds
+  const struct {
+    const char* options;
+    const char* output;
+    const char* message;
+  } cases[] = {
+      {"size=4k", "x.bmp", "write failed: no space left on the device"},
+      {"size=4k", "x.mag", "write failed: no space left on the device"},
+      {"ro", "x.png", "write failed: read-only file system"},
+      {"ro", "x.pi", "write failed: read-only file system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.output);
+    test::OwnFileSystem result = test::InOwnFileSystem(c.options, [&](const std::string& folder) {
+      tooltest::RunResult r = Kovaconv({Path("a.mag"), folder + "/" + c.output});
+      bool ok = r.status == 1 && Lines(r.err) == 1 && r.err.find(c.message) != std::string::npos &&
+                std::filesystem::is_empty(folder);
+      if (!ok) std::fprintf(stderr, "status %d: %s", r.status, r.err.c_str());
+      return ok;
+    });
+    if (result == test::OwnFileSystem::kUnavailable) GTEST_SKIP() << "no file system of a test's own here";
+    EXPECT_EQ(result, test::OwnFileSystem::kPassed);
+  }
+  // A file size limit (the child inherits it).
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  tooltest::RunResult r = Kovaconv({Path("a.mag"), Path("x.bmp")});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("write failed: file too large"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
+}
 
 TEST_F(KovaconvTest, ConvertsAndComesBackThroughPng) {
   WriteMag("a.mag", 48);

@@ -223,6 +223,39 @@ TEST_F(OpeningTest, AHandOverOfAMissingFileOrAFolderSaysSo) {
   }
 }
 
+// Hand-overs that come while a dialog is open wait for its end, the newest
+// kMaxWaitingOpens of them: one more and the oldest (a missing file, which
+// would say so) is gone; the last one that came is shown in the end.
+TEST_F(OpeningTest, AtMostSoManyHandOversWaitForADialogTheOldestGo) {
+  WriteMag(File("a.mag"), 64, 16);
+  WriteMag(File("b.mag"), 64, 16);
+  auto handOver = [&](const std::string& path) {
+    Bytes text(path.begin(), path.end());
+    text.push_back(0);
+    SendMessage(window->hwnd, kHandOverMessage, kHandOverPath, MAKELPARAM(GlobalBlock(text), 0));
+  };
+  const struct {
+    size_t handOvers;
+    size_t boxes;  // the missing file's report, when it was kept
+  } cases[] = {{kMaxWaitingOpens, 1}, {kMaxWaitingOpens + 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handOvers);
+    Open(File("a.mag"));
+    EnableWindow(window->hwnd, FALSE);  // as a modal dialog does
+    handOver(File("gone.mag"));
+    for (size_t i = 2; i < c.handOvers; ++i)
+      SendMessage(window->hwnd, kHandOverMessage, kHandOverNext, 0);
+    handOver(File("b.mag"));
+    Drain();
+    EXPECT_EQ(Title(), "Kova - " + File("a.mag"));
+    EnableWindow(window->hwnd, TRUE);
+    Drain();
+    EXPECT_EQ(Title(), "Kova - " + File("b.mag"));
+    EXPECT_EQ(TakeMessages().size(), c.boxes);
+    Close();
+  }
+}
+
 TEST_F(OpeningTest, AFolderOfMoreThan4096PicturesIsListedWhole) {
   constexpr int kFiles = 4200;
   char name[16];

@@ -1,8 +1,11 @@
 // The save command through its dialog: the files it writes, read back with
 // the system's own readers, what it refuses, and what the dialog keeps.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -159,6 +162,50 @@ TEST_F(SaveCommandTest, RefusedSavesSayWhyAndWriteNothing) {
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{std::string(kSaveFailed) + "\n" + c.reason});
     EXPECT_EQ(Files(), std::vector<std::string>{"a.mag"});
   }
+}
+
+// A write that fails for a cause the user can act on says which, under the
+// sentences of a failed save; the old file stays. A file without any write
+// bit is one of them, whoever runs the viewer, and is not asked about.
+TEST_F(SaveCommandTest, AFailedWriteNamesItsCause) {
+  auto failedFor = [](const char* cause) {
+    return std::vector<std::string>{std::string(kSaveFailed) + "\n書き込みに失敗しました\n" + cause};
+  };
+  Open(picture);
+  host.yesNo = IDYES;  // replace the file that is there
+  const struct {
+    const char* options;
+    const char* cause;
+  } systems[] = {{"size=4k", "ディスクの空きが足りません"},
+                 {"ro", "読み取り専用のファイルシステムです"}};
+  for (const auto& c : systems) {
+    SCOPED_TRACE(c.options);
+    test::OwnFileSystem result = test::InOwnFileSystem(c.options, [&](const std::string& folder) {
+      Save(folder + "/new.mag", nullptr, nullptr);
+      return TakeMessages() == failedFor(c.cause) && std::filesystem::is_empty(folder);
+    });
+    if (result == test::OwnFileSystem::kUnavailable) GTEST_SKIP() << "no file system of a test's own here";
+    EXPECT_EQ(result, test::OwnFileSystem::kPassed);
+  }
+
+  const std::string old = dir + "/old.mag";
+  test::WriteBytes(old, {'o', 'l', 'd'});
+  ASSERT_EQ(chmod(old.c_str(), 0444), 0);
+  Save(old, nullptr, nullptr);
+  EXPECT_EQ(TakeMessages(), failedFor("書き込む権限がありません"));
+  EXPECT_EQ(test::ReadBytes(old), (test::Bytes{'o', 'l', 'd'}));
+
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Save(dir + "/big.mag", nullptr, nullptr);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(TakeMessages(), failedFor("ファイルが大きすぎます"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.mag", "old.mag"}));
 }
 
 TEST_F(SaveCommandTest, PicturesBeyondSixteenColoursSaveAsMagOf256Colours) {
