@@ -574,7 +574,12 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_TIMER:
+    case WM_TIMER: {
+      const DWORD start = GetTickCount();
+      do BackgroundStep();
+      while (background.running && GetTickCount() - start < TheFilerState().tickBudgetMs);
+      return 0;
+    }
     case kFilerStepMessage:
       BackgroundStep();
       return 0;

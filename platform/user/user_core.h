@@ -53,6 +53,7 @@ struct Window {
   RECT update = {};  // bounding box of the update region, client coordinates
 
   HBITMAP surface = 0;
+  bool surfaceDrawn = false;  // a DC drew into the surface: it is not all zeros
   std::vector<HWND> children;  // bottom to top
   bool destroying = false;
   bool native = false;
