@@ -3,10 +3,13 @@
 //   Next/prefetched  from the "next" command to the painted picture when the
 //                    picture was decoded in advance (the usual step);
 //   Next/decoded     the same when it was not (stepping faster than decoding);
+//                    both in a folder of 100 and of 10,000 files (the pictures
+//                    and empty files of another type), with the companion
+//                    document check on, as by default;
 //   Start            from making the main window to its first painted picture
 //                    (directory scan, decoding, layout, painting).
 // The pictures are copies of samples/landscape.mag (640 x 400, 16 colours) in
-// a scratch folder.
+// scratch folders.
 //
 //   build/bin/kova_viewer_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "image_loader.h"
@@ -24,29 +28,38 @@
 namespace {
 
 constexpr int kPictures = 8;
+constexpr int kStartFolderFiles = 100;
 
-const std::string& Folder() {
-  static std::string folder = [] {
-    std::string dir = std::filesystem::temp_directory_path() / ("kova-viewer-bench-" +
-                                                                std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    for (int i = 0; i < kPictures; ++i)
-      std::filesystem::copy_file(KOVA_SAMPLES_DIR "/landscape.mag",
-                                 dir + "/p" + std::to_string(i) + ".mag",
-                                 std::filesystem::copy_options::overwrite_existing);
-    return dir;
-  }();
-  return folder;
+std::string Root() {
+  return std::filesystem::temp_directory_path() / ("kova-viewer-bench-" + std::to_string(getpid()));
 }
 
-void Prepare() {
+// A folder of files entries: kPictures pictures and empty .dat files.
+const std::string& Folder(int files) {
+  static std::map<int, std::string> folders;
+  std::string& dir = folders[files];
+  if (!dir.empty()) return dir;
+  dir = Root() + "/" + std::to_string(files);
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < kPictures; ++i)
+    std::filesystem::copy_file(KOVA_SAMPLES_DIR "/landscape.mag",
+                               dir + "/p" + std::to_string(i) + ".mag",
+                               std::filesystem::copy_options::overwrite_existing);
+  for (int i = kPictures; i < files; ++i) {
+    std::FILE* f = std::fopen((dir + "/f" + std::to_string(i) + ".dat").c_str(), "wb");
+    if (f) std::fclose(f);
+  }
+  return dir;
+}
+
+void Prepare(int files) {
   RegisterResources(ViewerResources());
-  std::string ini = Folder() + "/kova.ini";
+  std::string ini = Folder(files) + "/kova.ini";
   lstrcpy(TheViewerState().iniPath, ini.c_str());
 }
 
-ViewerWindow* OpenViewer() {
-  std::string first = Folder() + "/p0.mag";
+ViewerWindow* OpenViewer(int files) {
+  std::string first = Folder(files) + "/p0.mag";
   auto* window = new ViewerWindow(first.c_str());
   window->Create(SW_SHOWNORMAL);
   return window;
@@ -61,8 +74,9 @@ void CloseViewer(ViewerWindow* window) {
 // prefetched: the next picture is in its slot before the command; the
 // command itself decodes no neighbour (as while a hand-over is shown).
 void Next(benchmark::State& state, bool prefetched) {
-  Prepare();
-  ViewerWindow* window = OpenViewer();
+  const int files = static_cast<int>(state.range(0));
+  Prepare(files);
+  ViewerWindow* window = OpenViewer(files);
   ViewerState& viewer = TheViewerState();
   for (auto _ : state) {
     state.PauseTiming();
@@ -82,9 +96,9 @@ void Next(benchmark::State& state, bool prefetched) {
 }
 
 void Start(benchmark::State& state) {
-  Prepare();
+  Prepare(kStartFolderFiles);
   for (auto _ : state) {
-    ViewerWindow* window = OpenViewer();
+    ViewerWindow* window = OpenViewer(kStartFolderFiles);
     state.PauseTiming();
     if (!window->HasImage()) state.SkipWithError("no picture shown");
     CloseViewer(window);
@@ -92,8 +106,8 @@ void Start(benchmark::State& state) {
   }
 }
 
-BENCHMARK_CAPTURE(Next, prefetched, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Next, decoded, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Next, prefetched, true)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Next, decoded, false)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Start)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -102,6 +116,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(Folder());
+  std::filesystem::remove_all(Root());
   return 0;
 }

@@ -7,41 +7,25 @@
 #include <cstring>
 
 #include "brisa.h"
+#include "dib_layout.h"
 #include "resources.h"
 #include "user.h"
 
 namespace {
 
-// BMP files, as MYDISPLAYBMP reads them and bitmap resources hold them:
-//
-//   offset 0   BITMAPFILEHEADER (14 bytes): "BM", bfSize, reserved, bfOffBits
-//   offset 14  BITMAPINFOHEADER (biSize >= 40 bytes), then the colour table
-//   bfOffBits  rows, each padded to 4 bytes, bottom-up unless biHeight < 0
-//
-// Every size the headers give is checked against the bytes at hand before
-// anything is drawn from them: a damaged file draws nothing.
+// BMP files, as MYDISPLAYBMP reads them and bitmap resources hold them, are
+// checked by dib_layout.h against the bytes at hand before anything is drawn
+// from them: a damaged file draws nothing.
 
 constexpr DWORD kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
 constexpr char kBitmapType[] = "BITMAP";  // resource type of bitmap resources
+constexpr DibRules kDrawable{DibDepth(1) | DibDepth(4) | DibDepth(8) | DibDepth(24)};
 
-// True when the DIB at block + 14 and its rows at block + offBits lie
-// entirely inside the block's size bytes, in a form StretchDIBits draws.
-bool DibFits(const BYTE* block, DWORD size, DWORD offBits) {
-  if (size < kFileHeaderBytes + sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, block + kFileHeaderBytes, sizeof h);
-  int bitCount = h.biBitCount;
-  if (h.biSize < sizeof h || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) || h.biWidth <= 0 ||
-      h.biHeight == 0 || h.biHeight == INT32_MIN)
-    return false;
-  uint64_t entries = bitCount == 24 ? 0 : 1u << bitCount;
-  if (h.biClrUsed && h.biClrUsed < entries) entries = h.biClrUsed;
-  uint64_t tableEnd = kFileHeaderBytes + static_cast<uint64_t>(h.biSize) + entries * sizeof(RGBQUAD);
-  uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * bitCount + 31) / 32 * 4;
-  uint64_t rows = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-  return tableEnd <= size && offBits >= kFileHeaderBytes + sizeof h &&
-         offBits + rowBytes * rows <= size;
+// True when the BMP file in the block's size bytes, its rows included, lies
+// inside them in a form StretchDIBits draws.
+bool DibFits(const BYTE* block, DWORD size) {
+  DibLayout layout;
+  return CheckBmpFile(block, size, kDrawable, &layout) == DibFault::kNone;
 }
 
 // The pen every shape is drawn with.
@@ -101,7 +85,7 @@ HBITMAP LoadBitmapResource(const char* name) {
     BITMAPFILEHEADER fileHeader;
     std::memcpy(&fileHeader, block, sizeof fileHeader);
     DWORD offBits = fileHeader.bfOffBits;
-    if (!DibFits(block, static_cast<DWORD>(r.size), offBits)) return 0;
+    if (!DibFits(block, static_cast<DWORD>(r.size))) return 0;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(block + kFileHeaderBytes);
     BITMAPINFOHEADER h;
     std::memcpy(&h, info, sizeof h);
@@ -284,7 +268,7 @@ int MYDISPLAYBMP(HDC dc, const char* path, int x, int y, int cx, int cy) {
   LONG got = _hread(file, p, fileLength);
   _lclose(file);
   const BYTE* block = static_cast<const BYTE*>(p);
-  if (got == fileLength && DibFits(block, size, offBits)) {
+  if (got == fileLength && DibFits(block, size)) {
     const auto* info = reinterpret_cast<const BITMAPINFO*>(block + kFileHeaderBytes);
     BITMAPINFOHEADER header;
     std::memcpy(&header, info, sizeof header);

@@ -84,6 +84,7 @@ int DecodeImageBytes(PluginFormat format, const BYTE* data, size_t size, int com
   if (format == PluginFormat::kMag && ScanMkiHeader(data, size, &mki)) decode = DecodeMkiBytes;
   if (!decode(data, size, &facts, target, nullptr))
     return kDecodeUnreadable;
+  KeepMagRectangle(&facts, pixels.get());
   const KovaImage& image = facts.image;
   if (image.width <= 0 || image.height <= 0 || image.width > INT16_MAX || image.height > INT16_MAX)
     return kDecodeUnreadable;

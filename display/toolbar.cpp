@@ -2,6 +2,7 @@
 
 #include "brisa.h"
 #include "command_ids.h"
+#include "dib_layout.h"
 #include "gdi.h"
 #include "shell_exec.h"
 
@@ -29,7 +30,6 @@ constexpr int kCellWidth = 18;
 constexpr int kCellRows = 15;
 constexpr int kPictureHeight = 16;  // the rectangle the rows are drawn into
 constexpr int kTransparentEntry = 13;
-constexpr int kBitmapColours = 16;
 // The picture of the information button while the file has a document.
 constexpr int16_t kDocumentFaceOffset = kCellWidth;
 
@@ -52,17 +52,15 @@ void DrawPicture(HDC hdc, int x, int y, int sourceX) {
   DWORD size = SizeofResource(instance, found);
   HGLOBAL loaded = LoadResource(instance, found);
   BYTE* bytes = static_cast<BYTE*>(LockResource(loaded));
-  constexpr DWORD kHeaderBytes = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  if (bytes && size >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD)) {
-    const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(bytes);
-    auto* info = reinterpret_cast<BITMAPINFO*>(bytes + sizeof(BITMAPFILEHEADER));
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const uint64_t rowBytes = (static_cast<uint64_t>(h.biWidth) * 4 + 31) / 32 * 4;
-    bool sound = h.biSize == sizeof(BITMAPINFOHEADER) && h.biBitCount == 4 &&
-                 h.biCompression == BI_RGB && h.biClrUsed <= kBitmapColours &&
-                 h.biWidth >= sourceX + kCellWidth && h.biHeight >= kCellRows &&
-                 file->bfOffBits >= kHeaderBytes + kBitmapColours * sizeof(RGBQUAD) &&
-                 file->bfOffBits <= size && (size - file->bfOffBits) / rowBytes >= kCellRows;
+  // A 4-bit bitmap, bottom-up, its table right after a 40-byte header (an
+  // entry of it is rewritten), wide and high enough for the cell.
+  constexpr DibRules kToolBitmap{DibDepth(4)};
+  DibLayout layout;
+  if (bytes && CheckBmpFile(bytes, size, kToolBitmap, &layout) == DibFault::kNone) {
+    auto* info = reinterpret_cast<BITMAPINFO*>(bytes + layout.headerOffset);
+    bool sound = layout.headerBytes == sizeof(BITMAPINFOHEADER) && !layout.topDown &&
+                 layout.tableEntries > kTransparentEntry && layout.width >= sourceX + kCellWidth &&
+                 layout.height >= kCellRows;
     if (sound) {
       COLORREF face = GetSysColor(COLOR_BTNFACE);
       RGBQUAD& transparent = info->bmiColors[kTransparentEntry];
@@ -70,7 +68,7 @@ void DrawPicture(HDC hdc, int x, int y, int sourceX) {
       transparent.rgbGreen = GetGValue(face);
       transparent.rgbBlue = GetBValue(face);
       SetDIBitsToDevice(hdc, x, y, kCellWidth, kPictureHeight, sourceX, 0, 0, kCellRows,
-                        bytes + file->bfOffBits, info, DIB_RGB_COLORS);
+                        bytes + layout.bitsOffset, info, DIB_RGB_COLORS);
     }
   }
   if (bytes) UnlockResource(loaded);

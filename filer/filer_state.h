@@ -12,6 +12,11 @@ struct FilerState {
   char installedDecoder[MAX_PATH_BYTES] = {};
   int16_t singleClick = SettingDefault(kSettingFilerSingleClick);  // hover highlights, one click opens
   int16_t backRead = SettingDefault(kSettingFilerBackRead);        // decode the cells out of view too
+  // How long one timer tick of background loading may go on decoding
+  // thumbnails (milliseconds, by the tick count): quick ones are taken
+  // several a tick, and the window still answers between ticks. A tick
+  // always takes one.
+  DWORD tickBudgetMs = 8;
 };
 
 FilerState& TheFilerState();

@@ -269,7 +269,7 @@ void FilerWindow::ShowPattern(const char* p) {
 void FilerWindow::ShowTitle() {
   char text[kFormatBufferBytes];
   char trouble[kArchiveTroubleBytes + 4];
-  wsprintf(trouble, " (%s)", Tr(archiveTrouble));
+  wsprintf(trouble, " (%s)", archiveTrouble);
   wsprintf(text, kTitleFormat, pattern,
            listRefused                     ? Tr(kNoMemoryNote)
            : archiveTrouble[0]             ? trouble
@@ -574,7 +574,12 @@ LRESULT FilerWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_TIMER:
+    case WM_TIMER: {
+      const DWORD start = GetTickCount();
+      do BackgroundStep();
+      while (background.running && GetTickCount() - start < TheFilerState().tickBudgetMs);
+      return 0;
+    }
     case kFilerStepMessage:
       BackgroundStep();
       return 0;

@@ -1,7 +1,8 @@
 // The filer's one window: the files of one directory pattern as a grid of
 // 128 x 96 thumbnails with their names, in whole cells, scrolled by rows.
 // Thumbnails are decoded by the decoder plug-ins (thumbnail_decoder.h), one
-// per timer tick, the visible cells first; files open in the viewer or are
+// per background step, as many steps a timer tick as fit in its time budget
+// (FilerState), the visible cells first; files open in the viewer or are
 // dragged out (file_drag.h). "SingleClick" decides the gestures:
 //   single-click mode: hovering highlights a cell, a press opens its file;
 //   double-click mode: a press selects, a double click opens, moving with

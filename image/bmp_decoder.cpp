@@ -1,12 +1,9 @@
 // Packed DIBs and BMP files in memory, decoded into indexed pictures.
 //
 // A BMP file is a 14-byte file header ("BM", sizes, the rows' offset) and a
-// packed DIB, which is also what the clipboard carries as CF_DIB:
-//
-//   header        BITMAPINFOHEADER (biSize >= 40) or BITMAPCOREHEADER (12)
-//   colour table  RGBQUAD[t] (core: RGBTRIPLE[t]); t = biClrUsed, or 2^bits
-//   rows          bottom row first (biHeight > 0) or top row first (< 0),
-//                 each padded to 4 bytes; or an RLE8 / RLE4 stream:
+// packed DIB, which is also what the clipboard carries as CF_DIB; the
+// headers are checked by dib_layout.h. The rows follow the colour table, or
+// are an RLE8 / RLE4 stream:
 //
 //   RLE           n > 0, v   n pixels of v (RLE4: alternating nibbles of v)
 //                 0, 0       end of row          0, 1   end of picture
@@ -22,10 +19,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "dib_layout.h"
 
-constexpr DWORD kCoreHeaderBytes = 12;
-constexpr int kMaxDibSide = 32767;  // sides pass through 16-bit arithmetic
+namespace {
 
 // The source picture, checked against the block it lies in.
 struct PackedDib {
@@ -47,62 +43,36 @@ uint64_t RleStreamBound(LONG width, int64_t rows) {
   return 2 * (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) + static_cast<uint64_t>(rows)) + 2;
 }
 
-// A probe (wholeFile false) may have the block's start only: the rows are
-// not checked against it.
+// A probe (wholeFile false) may have the block's start only: rows that run
+// past its end are not refused.
 ImageError ParsePackedDib(const BYTE* p, DWORD size, bool wholeFile, PackedDib& dib) {
-  if (size < kCoreHeaderBytes) return ImageError::kNotBmp;
-  DWORD headerBytes;
-  std::memcpy(&headerBytes, p, 4);
-  int planes, entryBytes;
-  if (headerBytes == kCoreHeaderBytes) {
-    BITMAPCOREHEADER core;
-    std::memcpy(&core, p, sizeof core);
-    dib.width = core.bcWidth;
-    dib.height = core.bcHeight;
-    planes = core.bcPlanes;
-    dib.bitCount = core.bcBitCount;
-    entryBytes = 3;
-  } else if (headerBytes >= sizeof(BITMAPINFOHEADER) && headerBytes <= size) {
-    BITMAPINFOHEADER info;
-    std::memcpy(&info, p, sizeof info);
-    dib.width = info.biWidth;
-    dib.height = info.biHeight;
-    planes = info.biPlanes;
-    dib.bitCount = info.biBitCount;
-    dib.compression = info.biCompression;
-    dib.tableSize = static_cast<int>(info.biClrUsed > 256 ? 257 : info.biClrUsed);
-    entryBytes = 4;
-  } else {
-    return ImageError::kNotBmp;
+  constexpr DibRules kRead{DibDepth(4) | DibDepth(8), true, true};
+  DibLayout layout;
+  DibFault fault = CheckPackedDib(p, size, kRead, &layout);
+  // The header and table checked (rowBytes set), the rows are what is short.
+  if (!wholeFile && fault == DibFault::kTruncated && layout.rowBytes) fault = DibFault::kNone;
+  switch (fault) {
+    case DibFault::kNone: break;
+    case DibFault::kNotDib: return ImageError::kNotBmp;
+    case DibFault::kUnsupported: return ImageError::kUnsupported;
+    case DibFault::kBadHeader: return ImageError::kBadHeader;
+    case DibFault::kTruncated: return ImageError::kTruncated;
   }
-  if (planes != 1 || (dib.bitCount != 4 && dib.bitCount != 8)) return ImageError::kUnsupported;
-  int n = 1 << dib.bitCount;
-  if (dib.tableSize == 0) dib.tableSize = n;
-  if (dib.tableSize > 256) return ImageError::kBadHeader;
-  bool rle = dib.compression == BI_RLE8 || dib.compression == BI_RLE4;
-  if (dib.compression != BI_RGB &&
-      !(dib.compression == (dib.bitCount == 8 ? BI_RLE8 : BI_RLE4)))
-    return ImageError::kUnsupported;
-  int64_t side = dib.height < 0 ? -static_cast<int64_t>(dib.height) : dib.height;
-  if (dib.width < 1 || side < 1 || dib.width > kMaxDibSide || side > kMaxDibSide ||
-      (rle && dib.height < 0))
-    return ImageError::kBadHeader;
-  if (static_cast<uint64_t>(dib.width) * static_cast<uint64_t>(side) > kMaxImagePixels)
+  if (static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height) > kMaxImagePixels)
     return ImageError::kTooLarge;
-
-  uint64_t tableEnd = headerBytes + static_cast<uint64_t>(dib.tableSize) * entryBytes;
-  if (tableEnd > size) return ImageError::kTruncated;
+  dib.width = layout.width;
+  dib.height = layout.topDown ? -layout.height : layout.height;
+  dib.bitCount = layout.bitCount;
+  dib.compression = layout.compression;
+  dib.tableSize = layout.tableEntries;
   for (int i = 0; i < dib.tableSize; ++i) {
-    const BYTE* e = p + headerBytes + static_cast<size_t>(i) * entryBytes;
+    const BYTE* e = p + layout.tableOffset + static_cast<size_t>(i) * layout.entryBytes;
     dib.table[i] = {e[0], e[1], e[2], 0};
   }
-  dib.data = p + tableEnd;
-  dib.dataBytes = size - static_cast<DWORD>(tableEnd);
-  if (rle) dib.dataBytes = static_cast<DWORD>(std::min<uint64_t>(dib.dataBytes, RleStreamBound(dib.width, side)));
-  if (!rle && wholeFile) {
-    uint64_t rowBytes = (static_cast<uint64_t>(dib.width) * dib.bitCount + 31) / 32 * 4;
-    if (rowBytes * static_cast<uint64_t>(side) > dib.dataBytes) return ImageError::kTruncated;
-  }
+  dib.data = p + layout.bitsOffset;
+  dib.dataBytes = static_cast<DWORD>(layout.bitsBytes);
+  if (dib.compression != BI_RGB)
+    dib.dataBytes = static_cast<DWORD>(std::min<uint64_t>(dib.dataBytes, RleStreamBound(layout.width, layout.height)));
   return ImageError::kNone;
 }
 

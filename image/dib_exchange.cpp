@@ -9,6 +9,7 @@
 #include "bmp_decoder.h"
 #include "brisa.h"
 #include "colour_quantiser.h"
+#include "dib_layout.h"
 #include "large_buffer.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr DWORD kInfoHeaderBytes = 40;
 constexpr DWORD kBitFields = 3;           // biCompression: colour masks after the header
 constexpr DWORD kBitFieldBytes = 12;      // red, green and blue masks
 constexpr DWORD kRedMask = 0x00FF0000, kGreenMask = 0x0000FF00, kBlueMask = 0x000000FF;
-constexpr int kMaxDibSide = 32767;
 
 DWORD Le32At(const BYTE* p) {
   DWORD v;

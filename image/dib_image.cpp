@@ -20,9 +20,7 @@ HBITMAP CreateDibImage(HDC hdc, DibImage* image, LONG width, LONG height, int fo
   h.biHeight = forceTopDown ? -height : height * kDibOrientation;
   h.biPlanes = 1;
   h.biBitCount = 8;
-  // Rows are RoundRowBytes(width) long, computed in 16 bits: a wider picture
-  // would get rows shorter than its width, so it is refused here.
-  if (width < 1 || width > 65532 || height < 1 ||
+  if (width < 1 || width > kMaxImageWidth || height < 1 ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels) {
     image->bitmap = 0;
     return 0;

@@ -7,6 +7,9 @@
 
 // Largest picture the system decodes or creates, in pixels (width x height).
 constexpr uint32_t kMaxImagePixels = 1u << 26;
+// Widest picture: rows are RoundRowBytes(width) long, computed in 16 bits,
+// so a wider one would get rows shorter than its width.
+constexpr int32_t kMaxImageWidth = 65532;
 
 struct DibImage {
   BITMAPINFOHEADER header;  // biHeight < 0: rows run top-down

@@ -19,6 +19,7 @@ const char* ImageErrorText(ImageError error) {
     case ImageError::kBadWidth: return "width the format cannot store";
     case ImageError::kUnknownExtension: return "unknown file extension";
     case ImageError::kNotMki: return "not a MAKI01 file";
+    case ImageError::kBadArgument: return "bad argument";
     case ImageError::kNoSpace: return "write failed: no space left on the device";
     case ImageError::kReadOnlyFileSystem: return "write failed: read-only file system";
     case ImageError::kNoPermission: return "write failed: permission denied";

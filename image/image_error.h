@@ -18,6 +18,7 @@ enum class ImageError {
   kBadWidth,         // a width the format cannot store
   kUnknownExtension,  // no decoder for the file's extension
   kNotMki,            // no MAKI01 signature
+  kBadArgument,       // a caller's argument out of range (no picture, a colour count)
   // A file that could not be created or written, for a cause the user can
   // act on (the C interface never meets these: it writes no files).
   kNoSpace,             // the file system (or the user's quota) is full

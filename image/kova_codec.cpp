@@ -29,6 +29,28 @@ namespace {
 using Decoder = int (*)(const BYTE* data, size_t size, PictureFacts* facts,
                         const PixelTarget& target, ImageError* error);
 
+// KovaError repeats ImageError value for value, so a reason passes as it is.
+#define KOVA_SAME_REASON(kova, image) \
+  static_assert(static_cast<int>(kova) == static_cast<int>(ImageError::image), #kova)
+KOVA_SAME_REASON(KOVA_OK, kNone);
+KOVA_SAME_REASON(KOVA_CANNOT_OPEN, kCannotOpen);
+KOVA_SAME_REASON(KOVA_NOT_MAG, kNotMag);
+KOVA_SAME_REASON(KOVA_NOT_PI, kNotPi);
+KOVA_SAME_REASON(KOVA_NOT_BMP, kNotBmp);
+KOVA_SAME_REASON(KOVA_TRUNCATED, kTruncated);
+KOVA_SAME_REASON(KOVA_BAD_HEADER, kBadHeader);
+KOVA_SAME_REASON(KOVA_TOO_LARGE, kTooLarge);
+KOVA_SAME_REASON(KOVA_UNSUPPORTED, kUnsupported);
+KOVA_SAME_REASON(KOVA_OUT_OF_MEMORY, kOutOfMemory);
+KOVA_SAME_REASON(KOVA_WRITE_FAILED, kWriteFailed);
+KOVA_SAME_REASON(KOVA_TOO_MANY_COLORS, kTooManyColors);
+KOVA_SAME_REASON(KOVA_BAD_WIDTH, kBadWidth);
+KOVA_SAME_REASON(KOVA_UNKNOWN_EXTENSION, kUnknownExtension);
+KOVA_SAME_REASON(KOVA_NOT_MKI, kNotMki);
+KOVA_SAME_REASON(KOVA_BAD_ARGUMENT, kBadArgument);
+#undef KOVA_SAME_REASON
+constexpr KovaError kLastKovaError = KOVA_BAD_ARGUMENT;
+
 int Refuse(KovaError* error, ImageError reason) {
   if (error) *error = static_cast<KovaError>(reason);
   return 0;
@@ -112,7 +134,7 @@ int EncodeMag(const KovaImage& image, std::vector<BYTE>* bytes, ImageError* erro
   fields.line200 = image.line200 != 0;
   if (image.display_left < 0 || image.display_left > 0xFFFF || image.display_top < 0 ||
       image.display_top > 0xFFFF)
-    return Fail(error, ImageError::kBadHeader);
+    return Fail(error, ImageError::kBadArgument);
   return EncodeMagBytes(image.pixels, image.width, image.width, image.height, colors, fields,
                         bytes, error);
 }
@@ -122,11 +144,9 @@ int EncodeMag(const KovaImage& image, std::vector<BYTE>* bytes, ImageError* erro
 int EncodePi(const KovaImage& image, std::vector<BYTE>* bytes, ImageError* error) {
   RGBQUAD colors[256];
   PaletteToColors(image, colors);
-  std::string comment;
   const std::string author(image.author, strnlen(image.author, sizeof image.author));
   const std::string memo(image.comment, strnlen(image.comment, sizeof image.comment));
-  if (!author.empty()) comment = "User:" + author + "\r\n";
-  comment += memo;
+  const std::string comment = PiCommentText(author.c_str(), memo.c_str());
   char saver[sizeof image.pi_saver] = {};
   std::memcpy(saver, image.pi_saver, sizeof saver - 1);
   PiWriteFields fields;
@@ -159,7 +179,7 @@ KovaFormat kova_detect(const void* data, size_t size) {
 
 int kova_decode(const void* data, size_t size, KovaFormat format, KovaImage* image,
                 KovaError* error) {
-  if (!image) return Refuse(error, ImageError::kBadHeader);
+  if (!image) return Refuse(error, ImageError::kBadArgument);
   std::memset(image, 0, sizeof *image);
   PictureFacts facts;
   BYTE* pixels = nullptr;
@@ -167,6 +187,7 @@ int kova_decode(const void* data, size_t size, KovaFormat format, KovaImage* ima
     std::free(pixels);
     return 0;
   }
+  KeepMagRectangle(&facts, pixels);
   *image = facts.image;
   image->pixels = pixels;
   return 1;
@@ -176,6 +197,7 @@ int kova_probe(const void* data, size_t size, KovaFormat format, int32_t* width,
                int32_t* colors, KovaError* error) {
   PictureFacts facts;
   if (!Decode(data, size, format, &facts, kProbeOnly, error)) return 0;
+  KeepMagRectangle(&facts, nullptr);
   if (width) *width = facts.image.width;
   if (height) *height = facts.image.height;
   if (colors) *colors = facts.image.colors;
@@ -199,11 +221,11 @@ void kova_image_free(KovaImage* image) {
 
 int kova_encode(const KovaImage* image, KovaFormat format, void** out, size_t* out_size,
                 KovaError* error) {
-  if (!image || !out || !out_size || !image->pixels) return Refuse(error, ImageError::kBadHeader);
+  if (!image || !out || !out_size || !image->pixels) return Refuse(error, ImageError::kBadArgument);
   *out = nullptr;
   *out_size = 0;
-  if (image->colors != 16 && image->colors != 256) return Refuse(error, ImageError::kBadHeader);
-  if (image->width <= 0 || image->height <= 0) return Refuse(error, ImageError::kBadHeader);
+  if (image->colors != 16 && image->colors != 256) return Refuse(error, ImageError::kBadArgument);
+  if (image->width <= 0 || image->height <= 0) return Refuse(error, ImageError::kBadArgument);
   std::vector<BYTE> bytes;
   ImageError reason = ImageError::kNone;
   int ok;
@@ -230,11 +252,11 @@ void kova_free(void* buffer) { std::free(buffer); }
 
 int kova_quantize(const uint8_t* rgb, int32_t width, int32_t height, size_t stride,
                   int32_t max_colors, int dither, KovaImage* image, KovaError* error) {
-  if (!image) return Refuse(error, ImageError::kBadHeader);
+  if (!image) return Refuse(error, ImageError::kBadArgument);
   std::memset(image, 0, sizeof *image);
   if (!rgb || width <= 0 || height <= 0 || max_colors < 2 || max_colors > 256 ||
       stride / 3 < static_cast<size_t>(width))
-    return Refuse(error, ImageError::kBadHeader);
+    return Refuse(error, ImageError::kBadArgument);
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (count > kMaxImagePixels || stride > static_cast<size_t>(PTRDIFF_MAX) / static_cast<size_t>(height))
     return Refuse(error, ImageError::kTooLarge);
@@ -255,7 +277,7 @@ int kova_quantize(const uint8_t* rgb, int32_t width, int32_t height, size_t stri
 }
 
 const char* kova_error_text(KovaError error) {
-  if (error < KOVA_OK || error > KOVA_NOT_MKI) return "unknown error";
+  if (error < KOVA_OK || error > kLastKovaError) return "unknown error";
   return ImageErrorText(static_cast<ImageError>(error));
 }
 

@@ -21,26 +21,41 @@ typedef enum KovaFormat {
   KOVA_FORMAT_MKI = 4 /* MAKI01, decoding only (since version 1.2 of the library) */
 } KovaFormat;
 
-/* Same values and meanings as the system's ImageError. */
+/* Why a call failed; kova_error_text says it in words. New reasons are
+ * added at the end, so a value keeps its number. */
 typedef enum KovaError {
-  KOVA_OK = 0, KOVA_CANNOT_OPEN, KOVA_NOT_MAG, KOVA_NOT_PI, KOVA_NOT_BMP,
-  KOVA_TRUNCATED, KOVA_BAD_HEADER, KOVA_TOO_LARGE, KOVA_UNSUPPORTED,
-  KOVA_OUT_OF_MEMORY, KOVA_WRITE_FAILED, KOVA_TOO_MANY_COLORS, KOVA_BAD_WIDTH,
-  KOVA_UNKNOWN_EXTENSION, KOVA_NOT_MKI
+  KOVA_OK = 0,
+  KOVA_CANNOT_OPEN,       /* a file could not be opened (not from these calls) */
+  KOVA_NOT_MAG,           /* no MAG signature */
+  KOVA_NOT_PI,            /* no Pi signature */
+  KOVA_NOT_BMP,           /* not a BMP file or packed DIB */
+  KOVA_TRUNCATED,         /* the data ends before what it announces */
+  KOVA_BAD_HEADER,        /* sizes or offsets in the data that cannot be right */
+  KOVA_TOO_LARGE,         /* dimensions beyond what the library handles */
+  KOVA_UNSUPPORTED,       /* a format, depth or mode the library does not handle */
+  KOVA_OUT_OF_MEMORY,
+  KOVA_WRITE_FAILED,      /* (not from these calls) */
+  KOVA_TOO_MANY_COLORS,   /* more colours, or pixel values, than the format holds */
+  KOVA_BAD_WIDTH,         /* a width the format cannot store */
+  KOVA_UNKNOWN_EXTENSION, /* (not from these calls) */
+  KOVA_NOT_MKI,           /* no MAKI01 signature */
+  KOVA_BAD_ARGUMENT       /* a null or out-of-range argument (since version 1.2;
+                             earlier ones said KOVA_BAD_HEADER) */
 } KovaError;
 
 /* A decoded picture: width x height 8-bit palette indexes, top-down, rows of
  * exactly width bytes (no padding), and what the file said about itself.
  * Texts are CP932 bytes as stored in the file, NUL-terminated. */
 typedef struct KovaImage {
-  int32_t width, height;   /* as displayed (200-line MAG, MKI: rows already doubled) */
+  int32_t width, height;   /* as displayed (MAG: the display rectangle's width;
+                              200-line MAG, MKI: rows already doubled) */
   int32_t colors;          /* 16 or 256 */
   uint8_t palette[256][3]; /* R, G, B; entries past colors are 0 (a Pi file of
                               more than 4 planes may give more) */
   uint8_t *pixels;         /* owned by the image; kova_image_free frees it */
   KovaFormat format;       /* what it was decoded from */
   char author[64];         /* MAG: the id block's user name; Pi: the "User:" name */
-  char comment[1024];      /* MAG comment / Pi memo */
+  char comment[1024];      /* MAG comment / Pi memo, line breaks kept */
   /* MAG facts (MKI: the place and line200 too) */
   int32_t display_left, display_top; /* the picture's place on the screen */
   int32_t line200;                   /* 1: stored with half the rows (mode bit 0) */
@@ -80,10 +95,14 @@ int kova_max_file_size(const void *data, size_t size, KovaFormat format, uint64_
 #define KOVA_DESKTOP_MAX_PIXELS 16777216
 void kova_image_free(KovaImage *image);
 
-/* Encodes image as MAG or Pi (16 or 256 colours; Pi: 16 only unless the
- * system's Pi writer takes 256) into a new buffer *out of *out_size bytes,
- * freed with kova_free. The image's author, comment, MAG and Pi facts are
- * written as given (zero/empty: the system's defaults). */
+/* Encodes image (colors 16 or 256) as MAG or Pi into a new buffer *out of
+ * *out_size bytes, freed with kova_free. Pi holds 16 colours: a pixel of 16
+ * or more is refused (KOVA_TOO_MANY_COLORS). MAG takes any width: rows are
+ * stored widened to whole flag bytes (8 pixels at 16 colours, 4 at 256)
+ * and the header says the picture's width, at which kova_decode gives it
+ * back. The image's author, comment, MAG and Pi facts are written as given
+ * (zero/empty: the defaults). A null image, out or out_size, no pixels, a
+ * colour count other than 16 or 256 or a size under 1: KOVA_BAD_ARGUMENT. */
 int kova_encode(const KovaImage *image, KovaFormat format, void **out, size_t *out_size,
                 KovaError *error);
 void kova_free(void *buffer);
@@ -96,7 +115,9 @@ void kova_free(void *buffer);
  * median cut refined by k-means, each pixel taking the nearest (dither
  * nonzero: Floyd-Steinberg error diffusion). image->colors is 16 when at
  * most 16 entries are used, else 256, as kova_encode takes them; the caller
- * frees it with kova_image_free. (Since version 1.1 of the library.) */
+ * frees it with kova_image_free. A null rgb or image, a size under 1, a
+ * stride short of the width or max_colors outside 2..256:
+ * KOVA_BAD_ARGUMENT. (Since version 1.1 of the library.) */
 int kova_quantize(const uint8_t *rgb, int32_t width, int32_t height, size_t stride,
                   int32_t max_colors, int dither, KovaImage *image, KovaError *error);
 

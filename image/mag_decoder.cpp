@@ -9,11 +9,10 @@
 //               h    header, 32 bytes, at the file's first byte 0x00 (h < 32768)
 //            h + 32  palette: 16 or 256 entries of green, red, blue
 //
-//   header   +0  0x00            +1  machine code    +2  machine flag
-//            +3  screen mode     bit 7: 256 colours  bit 0: 200-line (rows shown twice)
-//            +4  left   +6  top   +8  right   +10  bottom     16 bits, inclusive
-//            +12 flag A offset   +16 flag B offset   +20 flag B size
-//            +24 pixel offset    +28 pixel size      32 bits, offsets from h
+//   header   0x00, machine code and flag, screen mode (bit 7: 256 colours,
+//            bit 0: 200-line, rows shown twice), the display rectangle
+//            (left, top, right, bottom; inclusive), then the offsets from h
+//            and sizes of flag A, flag B and the pixel data (mag_header.cpp)
 //
 // The picture is coded in units of 2 bytes of pixel data: 4 pixels of 4 bits
 // (16 colours, high nibble first) or 2 pixels of 8 bits (256 colours). The
@@ -34,6 +33,12 @@
 // row doubling for 200-line files. Every offset and size is checked against
 // the file before anything is allocated; a flag stream is checked against
 // the data it consumes once per flag A byte and once per row.
+//
+// This file reads in that order: the reference decoding (one unit, one flag
+// A bit at a time, as stated above), then the faster decoders that give the
+// same bytes (a branchless row, flag A bytes spread whole, and the vector
+// rows of mag_units_*.cpp) with the choice among them, then the header and
+// the whole file.
 #include "mag_decoder.h"
 
 #include <algorithm>
@@ -63,80 +68,7 @@ constexpr DWORD kMinSide = 8;      // narrower or lower pictures are refused
 static_assert(std::endian::native == std::endian::little,
               "units are assembled as little-endian 32-bit words");
 
-WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-
-DWORD Le32(const BYTE* p) { return Le16(p) | (static_cast<DWORD>(Le16(p + 2)) << 16); }
-
-}  // namespace
-
-void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* h) {
-  h->headerStart = raw[0];
-  h->machineCode = raw[1];
-  h->machineFlag = raw[2];
-  h->screenMode = raw[3];
-  h->displayLeft = Le16(raw + 4);
-  h->displayTop = Le16(raw + 6);
-  h->displayRight = Le16(raw + 8);
-  h->displayBottom = Le16(raw + 10);
-  h->aFlgOff = Le32(raw + 12) + static_cast<DWORD>(headerOffset);
-  h->bFlgOff = Le32(raw + 16) + static_cast<DWORD>(headerOffset);
-  h->bFlgSize = Le32(raw + 20);
-  h->pixelOff = Le32(raw + 24) + static_cast<DWORD>(headerOffset);
-  h->pixelSize = Le32(raw + 28);
-  h->displayWidth = static_cast<WORD>(h->displayRight - h->displayLeft + 1);
-  h->displayHeight = static_cast<WORD>(h->displayBottom - h->displayTop + 1);
-  h->headerOffset = static_cast<DWORD>(headerOffset);
-  h->paletteOffset = static_cast<WORD>(headerOffset + kMagHeaderBytes);
-}
-
-namespace {
-
-// A header offset field as a file offset, without the 32-bit wrap.
-uint64_t FileOffset(DWORD loaded, const MagHeader& h) {
-  return static_cast<uint64_t>(loaded - h.headerOffset) + h.headerOffset;
-}
-
-// What LoadMag reads where, once the header has been checked against the file.
-struct MagPlan {
-  bool colors256, lines200;
-  DWORD width, height, unitsPerRow, flagTotal, colorCount;
-  DWORD flagAOffset, flagABytes;  // the bytes flag A needs
-  DWORD flagBOffset, flagBBytes;  // the flag B bytes the file holds (at most bFlgSize)
-  DWORD pixelOffset, pixelBytes;  // likewise for the pixel data
-};
-
-// Sizes overstated by the header are cut to the file; whether the data that
-// is there suffices is decided while decoding. A probe (wholeFile false) has
-// the file's start only: the offsets of the flags and the pixel data are not
-// checked against it.
-int PlanMag(const MagHeader& h, uint64_t fileLength, bool wholeFile, MagPlan* plan,
-            ImageError* error) {
-  plan->colors256 = (h.screenMode & kScreenMode256) != 0;
-  plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
-  DWORD imageRows;
-  if (!MagImageSize(h, &plan->width, &imageRows, error)) return 0;
-  plan->height = plan->lines200 ? imageRows / 2 : imageRows;
-  plan->unitsPerRow = plan->width / static_cast<DWORD>(plan->colors256 ? kUnitBytes256 : kUnitBytes16);
-  plan->flagTotal = plan->unitsPerRow / 2 * plan->height;
-  plan->colorCount = plan->colors256 ? 256 : 16;
-
-  if (h.paletteOffset + uint64_t{kPaletteEntryBytes} * plan->colorCount > fileLength)
-    return Fail(error, ImageError::kTruncated);
-  uint64_t a = FileOffset(h.aFlgOff, h);
-  uint64_t b = FileOffset(h.bFlgOff, h);
-  uint64_t p = FileOffset(h.pixelOff, h);
-  plan->flagABytes = (plan->flagTotal + 7) / 8;
-  if (b < a || b - a < plan->flagABytes) return Fail(error, ImageError::kBadHeader);
-  if (!wholeFile) return 1;
-  if (a + plan->flagABytes > fileLength || b > fileLength || p > fileLength)
-    return Fail(error, ImageError::kTruncated);
-  plan->flagAOffset = static_cast<DWORD>(a);
-  plan->flagBOffset = static_cast<DWORD>(b);
-  plan->flagBBytes = static_cast<DWORD>(std::min<uint64_t>(h.bFlgSize, fileLength - b));
-  plan->pixelOffset = static_cast<DWORD>(p);
-  plan->pixelBytes = static_cast<DWORD>(std::min<uint64_t>(h.pixelSize, fileLength - p));
-  return 1;
-}
+// ---- Reference decoding -----------------------------------------------------
 
 constexpr std::array<uint16_t, 256> MakeNibblePairs() {
   std::array<uint16_t, 256> pairs{};
@@ -176,6 +108,47 @@ inline bool PutUnitChecked(unsigned flag, BYTE* out, ptrdiff_t position, const B
   }
   return true;
 }
+
+// A row of units, one at a time, each checked: the reference decoding, and
+// the one for rows where a copy may reach above the picture or the pixel
+// data may run out. false for a copy from outside the picture.
+template <LONG kUnitBytes>
+bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t position,
+                      const BYTE*& pixels, const LONG offsets[16]) {
+  for (DWORD i = 0; i < flagBytes; ++i, out += 2 * kUnitBytes, position += 2 * kUnitBytes) {
+    if (!PutUnitChecked<kUnitBytes>(flags[i] >> 4, out, position, pixels, offsets) ||
+        !PutUnitChecked<kUnitBytes>(flags[i] & 0x0F, out + kUnitBytes, position + kUnitBytes, pixels,
+                                    offsets))
+      return false;
+  }
+  return true;
+}
+
+// Flag expansion, one flag A bit at a time: flag byte k of a flag A byte
+// (k = 0 for its most significant bit) is the next flag B byte when the bit
+// is 1, else 0; count bytes are made (bits past the last flag byte are not
+// flags). false when flag B runs out.
+inline bool SpreadFlagABits(unsigned bits, DWORD count, const BYTE*& flagB, const BYTE* flagBEnd,
+                            BYTE* out) {
+  for (DWORD k = 0; k < count; ++k, bits <<= 1) {
+    if (!(bits & 0x80)) {
+      out[k] = 0;
+    } else if (flagB == flagBEnd) {
+      return false;
+    } else {
+      out[k] = *flagB++;
+    }
+  }
+  return true;
+}
+
+// Flag bytes from..n-1 XORed with the byte a row above, which already holds
+// its final value.
+inline void CombineWithRowsAbove(BYTE* flags, DWORD from, DWORD n, DWORD rowBytes) {
+  for (DWORD j = from; j < n; ++j) flags[j] ^= flags[j - rowBytes];
+}
+
+// ---- Fast decoding ----------------------------------------------------------
 
 template <LONG kUnitBytes>
 using UnitWord = decltype(NewUnit<kUnitBytes>(nullptr));
@@ -229,53 +202,6 @@ void DecodeRow(const BYTE* flags, DWORD flagBytes, BYTE* out, const BYTE*& pixel
   pixels = p;
 }
 
-template <LONG kUnitBytes>
-bool DecodeRowChecked(const BYTE* flags, DWORD flagBytes, BYTE* out, ptrdiff_t position,
-                      const BYTE*& pixels, const LONG offsets[16]) {
-  for (DWORD i = 0; i < flagBytes; ++i, out += 2 * kUnitBytes, position += 2 * kUnitBytes) {
-    if (!PutUnitChecked<kUnitBytes>(flags[i] >> 4, out, position, pixels, offsets) ||
-        !PutUnitChecked<kUnitBytes>(flags[i] & 0x0F, out + kUnitBytes, position + kUnitBytes, pixels,
-                                    offsets))
-      return false;
-  }
-  return true;
-}
-
-// Rows of units, through the vector decoder fast where it is given: it
-// decodes runs of rows that need no checks beyond its own, and this loop
-// takes each row it leaves (the end of the pixel data, or a copy it refused).
-template <LONG kUnitBytes>
-int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                DWORD unitsPerRow, LONG stride, MagRowsDecoder fast, ImageError* error) {
-  LONG offsets[16], loadOffsets[16];
-  BuildCopyOffsets(stride, kUnitBytes, offsets);
-  std::memcpy(loadOffsets, offsets, sizeof offsets);
-  loadOffsets[0] = loadOffsets[1] = -stride;
-  const DWORD flagBytes = unitsPerRow / 2;
-  const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
-  const BYTE* const pixelEnd = pixels + pixelSize;
-  const MagUnitRows run{flags, pixelEnd, dest, rows, unitsPerRow, stride};
-  for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
-    if (fast) {
-      const DWORD done = fast(run, y, &pixels);
-      y += done;
-      flags += static_cast<size_t>(done) * flagBytes;
-      if (y == rows) break;
-    }
-    const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
-    const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
-    if (y >= kMagRowsWithCopyChecks && left >= rowMaxDemand) {
-      DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
-      continue;
-    }
-    if (left < rowMaxDemand && MagRowPixelDemand(flags, flagBytes) > left)
-      return Fail(error, ImageError::kTruncated);
-    if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
-      return Fail(error, ImageError::kBadHeader);
-  }
-  return 1;
-}
-
 // Spreading one flag A byte: byte k of the 8 (k = 0 for the most significant
 // bit) takes the next flag B byte when its bit is 1, else 0. Flag B byte j
 // moves up by the number z_j of 0 bits before its 1 bit; z grows with j, so
@@ -322,6 +248,234 @@ inline uint64_t SpreadFlagBytes(uint64_t flagB, const FlagSpread& s) {
 
 }  // namespace
 
+// ---- Choosing the decoders --------------------------------------------------
+
+void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
+  for (int p = 0; p < 16; ++p)
+    offsets[p] = kCopyPositions[p].dy * stride + kCopyPositions[p].dx * unitBytes;
+}
+
+namespace {
+
+// Rows of units, through the vector decoder fast where it is given: it
+// decodes runs of rows that need no checks beyond its own, and this loop
+// takes each row it leaves (the end of the pixel data, or a copy it refused).
+template <LONG kUnitBytes>
+int DecodeUnits(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
+                DWORD unitsPerRow, LONG stride, MagRowsDecoder fast, ImageError* error) {
+  LONG offsets[16], loadOffsets[16];
+  BuildCopyOffsets(stride, kUnitBytes, offsets);
+  std::memcpy(loadOffsets, offsets, sizeof offsets);
+  loadOffsets[0] = loadOffsets[1] = -stride;
+  const DWORD flagBytes = unitsPerRow / 2;
+  const DWORD rowMaxDemand = unitsPerRow * kPixelBytesPerUnit;
+  const BYTE* const pixelEnd = pixels + pixelSize;
+  const MagUnitRows run{flags, pixelEnd, dest, rows, unitsPerRow, stride};
+  for (DWORD y = 0; y < rows; ++y, flags += flagBytes) {
+    if (fast) {
+      const DWORD done = fast(run, y, &pixels);
+      y += done;
+      flags += static_cast<size_t>(done) * flagBytes;
+      if (y == rows) break;
+    }
+    const ptrdiff_t position = static_cast<ptrdiff_t>(y) * stride;
+    const DWORD left = static_cast<DWORD>(pixelEnd - pixels);
+    if (y >= kMagRowsWithCopyChecks && left >= rowMaxDemand) {
+      DecodeRow<kUnitBytes>(flags, flagBytes, dest + position, pixels, loadOffsets);
+      continue;
+    }
+    if (left < rowMaxDemand && MagRowPixelDemand(flags, flagBytes) > left)
+      return Fail(error, ImageError::kTruncated);
+    if (!DecodeRowChecked<kUnitBytes>(flags, flagBytes, dest + position, position, pixels, offsets))
+      return Fail(error, ImageError::kBadHeader);
+  }
+  return 1;
+}
+
+}  // namespace
+
+const char* MagUnitPathName(MagUnitPath path) {
+  switch (path) {
+    case MagUnitPath::kScalar: return "scalar";
+    case MagUnitPath::kAvx2: return "avx2";
+    case MagUnitPath::kAvx512: return "avx512";
+  }
+  return "?";
+}
+
+bool MagUnitPathAvailable(MagUnitPath path) {
+  __builtin_cpu_init();  // may run before the constructors that would do it
+  switch (path) {
+    case MagUnitPath::kScalar: return true;
+    case MagUnitPath::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+    case MagUnitPath::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+  }
+  return false;
+}
+
+// The row loops inlined here are sensitive to where they fall against the
+// processor's 64-byte fetch blocks (the plain 256-colour path moved by 10-20%
+// with unrelated changes elsewhere in the library): a fixed alignment keeps
+// their speed from depending on what is linked before them.
+__attribute__((aligned(64)))
+int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
+                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
+                   ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
+  const LONG unitBytes = colors256 ? kUnitBytes256 : kUnitBytes16;
+  // The vector decoders need rows without a gap and a whole step per row;
+  // other pictures (only very narrow ones) take the plain decoder.
+  MagRowsDecoder fast = nullptr;
+  if (stride == static_cast<LONG>(unitsPerRow) * unitBytes) {
+    if (path == MagUnitPath::kAvx512 && unitsPerRow >= kMagAvx512StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx512 : DecodeMagRows16Avx512;
+    if (path == MagUnitPath::kAvx2 && unitsPerRow >= kMagAvx2StepUnits)
+      fast = colors256 ? DecodeMagRows256Avx2 : DecodeMagRows16Avx2;
+  }
+  return colors256 ? DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                 fast, error)
+                   : DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
+                                                fast, error);
+}
+
+int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
+                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
+  const DWORD rowBytes = unitsPerRow / 2;
+  const DWORD n = rows * rowBytes;
+  if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
+  const BYTE* const flagBEnd = flagB + flagBSize;
+  // The AVX-512 path expands whole steps of flag bytes first, as far as
+  // flag B lasts, and combines them with the row above; the rest is done
+  // below.
+  DWORD done = 0;
+  if (path == MagUnitPath::kAvx512) done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
+  // While 8 flag B bytes remain, a whole flag A byte is spread in three
+  // shift steps (kSpreads); the rest bit by bit.
+  for (DWORD i = done; i < n; i += 8) {
+    const DWORD count = std::min<DWORD>(8, n - i);
+    unsigned bits = flagA[i / 8];
+    BYTE* out = dest + i;
+    if (count == 8 && bits == 0) {  // most of a flat picture
+      std::memset(out, 0, 8);
+      continue;
+    }
+    if (count == 8 && flagBEnd - flagB >= 8) {
+      uint64_t v;
+      std::memcpy(&v, flagB, 8);
+      const FlagSpread& spread = kSpreads[bits];
+      v = SpreadFlagBytes(v, spread);
+      std::memcpy(out, &v, 8);
+      flagB += spread.count;
+      continue;
+    }
+    if (!SpreadFlagABits(bits, count, flagB, flagBEnd, out)) return Fail(error, ImageError::kTruncated);
+  }
+  // Each row combined with the row above: 8 bytes at a time where the rows
+  // are that far apart.
+  DWORD j = std::max(rowBytes, done);
+  if (rowBytes >= 8) {
+    for (; j + 8 <= n; j += 8) {
+      uint64_t v, above;
+      std::memcpy(&v, dest + j, 8);
+      std::memcpy(&above, dest + j - rowBytes, 8);
+      v ^= above;
+      std::memcpy(dest + j, &v, 8);
+    }
+  }
+  CombineWithRowsAbove(dest, j, n, rowBytes);
+  return 1;
+}
+
+namespace {
+
+// The fastest path of this processor, found once.
+MagUnitPath BestMagUnitPath() {
+  static const MagUnitPath best = MagUnitPathAvailable(MagUnitPath::kAvx512) ? MagUnitPath::kAvx512
+                                  : MagUnitPathAvailable(MagUnitPath::kAvx2) ? MagUnitPath::kAvx2
+                                                                             : MagUnitPath::kScalar;
+  return best;
+}
+
+}  // namespace
+
+int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
+                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
+  return ExpandMagFlagsWith(BestMagUnitPath(), flagB, flagBSize, flagA, flagASize, dest, rows, unitsPerRow,
+                            error);
+}
+
+int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
+                DWORD unitsPerRow, LONG stride, ImageError* error) {
+  return DecodeMagUnits(BestMagUnitPath(), false, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
+}
+
+int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
+                 DWORD unitsPerRow, LONG stride, ImageError* error) {
+  return DecodeMagUnits(BestMagUnitPath(), true, flags, pixels, pixelSize, dest, rows, unitsPerRow,
+                        stride, error);
+}
+
+// ---- The file ---------------------------------------------------------------
+
+namespace {
+
+// A header offset field as a file offset, without the 32-bit wrap.
+uint64_t FileOffset(DWORD loaded, const MagHeader& h) {
+  return static_cast<uint64_t>(loaded - h.headerOffset) + h.headerOffset;
+}
+
+// What LoadMag reads where, once the header has been checked against the file.
+struct MagPlan {
+  bool colors256, lines200;
+  DWORD width, height, unitsPerRow, flagTotal, colorCount;
+  DWORD flagAOffset, flagABytes;  // the bytes flag A needs
+  DWORD flagBOffset, flagBBytes;  // the flag B bytes the file holds (at most bFlgSize)
+  DWORD pixelOffset, pixelBytes;  // likewise for the pixel data
+};
+
+// Sizes overstated by the header are cut to the file; whether the data that
+// is there suffices is decided while decoding. A probe (wholeFile false) has
+// the file's start only: the offsets of the flags and the pixel data are not
+// checked against it.
+int PlanMag(const MagHeader& h, uint64_t fileLength, bool wholeFile, MagPlan* plan,
+            ImageError* error) {
+  plan->colors256 = (h.screenMode & kScreenMode256) != 0;
+  plan->lines200 = (h.screenMode & kScreenMode200Line) != 0;
+  DWORD imageRows;
+  if (!MagImageSize(h, &plan->width, &imageRows, error)) return 0;
+  plan->height = plan->lines200 ? imageRows / 2 : imageRows;
+  plan->unitsPerRow = plan->width / static_cast<DWORD>(plan->colors256 ? kUnitBytes256 : kUnitBytes16);
+  plan->flagTotal = plan->unitsPerRow / 2 * plan->height;
+  plan->colorCount = plan->colors256 ? 256 : 16;
+
+  if (h.paletteOffset + uint64_t{kPaletteEntryBytes} * plan->colorCount > fileLength)
+    return Fail(error, ImageError::kTruncated);
+  uint64_t a = FileOffset(h.aFlgOff, h);
+  uint64_t b = FileOffset(h.bFlgOff, h);
+  uint64_t p = FileOffset(h.pixelOff, h);
+  plan->flagABytes = (plan->flagTotal + 7) / 8;
+  if (b < a || b - a < plan->flagABytes) return Fail(error, ImageError::kBadHeader);
+  if (!wholeFile) return 1;
+  if (a + plan->flagABytes > fileLength || b > fileLength || p > fileLength)
+    return Fail(error, ImageError::kTruncated);
+  plan->flagAOffset = static_cast<DWORD>(a);
+  plan->flagBOffset = static_cast<DWORD>(b);
+  plan->flagBBytes = static_cast<DWORD>(std::min<uint64_t>(h.bFlgSize, fileLength - b));
+  plan->pixelOffset = static_cast<DWORD>(p);
+  plan->pixelBytes = static_cast<DWORD>(std::min<uint64_t>(h.pixelSize, fileLength - p));
+  return 1;
+}
+
+}  // namespace
+
 int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, char* comment,
                   int commentMax, ImageError* error) {
   if (size < static_cast<size_t>(kMagSignatureBytes) ||
@@ -335,7 +489,9 @@ int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, 
   }
   const size_t scanned = std::min<size_t>(size, kMaxHeaderOffset + 1);
   const void* start = std::memchr(data, kHeaderStart, scanned);
-  if (!start) return Fail(error, size > kMaxHeaderOffset ? ImageError::kBadHeader : ImageError::kNotMag);
+  // With the signature whole, a file that ends before its header is a MAG
+  // file cut short.
+  if (!start) return Fail(error, size > kMaxHeaderOffset ? ImageError::kBadHeader : ImageError::kTruncated);
   const size_t offset = static_cast<size_t>(static_cast<const BYTE*>(start) - data);
   if (comment) {
     // From the end of the identification text to a 0x1A or the header.
@@ -393,6 +549,12 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
                                  FileOffset(h.bFlgOff, h) + std::min<uint64_t>(h.bFlgSize, plan.flagTotal),
                                  FileOffset(h.pixelOff, h) + std::min<uint64_t>(h.pixelSize, pixelMost)});
   facts->fileBound = end <= paletteEnd + plan.flagABytes + plan.flagTotal + pixelMost ? end : 0;
+  DWORD columnsLeft, columns;
+  MagRectangleColumns(h, &columnsLeft, &columns);
+  if (columns != plan.width) {
+    facts->pictureLeft = static_cast<int32_t>(columnsLeft);
+    facts->pictureWidth = static_cast<int32_t>(columns);
+  }
   if (!target.rows) return 1;
 
   // Flag A, flag B and the pixel data are read where they lie.
@@ -422,147 +584,26 @@ int MagImageSize(const MagHeader& h, DWORD* width, DWORD* height, ImageError* er
   const DWORD rows = static_cast<DWORD>(h.displayBottom - h.displayTop) + 1;
   if (span < kMinSide || rows < kMinSide) return Fail(error, ImageError::kBadHeader);
   const uint64_t imageRows = h.screenMode & kScreenMode200Line ? 2 * uint64_t{rows} : rows;
-  if (span > 65532 || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
+  if (span > static_cast<DWORD>(kMaxImageWidth) || span * imageRows > kMaxImagePixels) return Fail(error, ImageError::kTooLarge);
   *width = span;
   *height = static_cast<DWORD>(imageRows);
   return 1;
 }
 
-void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]) {
-  for (int p = 0; p < 16; ++p)
-    offsets[p] = kCopyPositions[p].dy * stride + kCopyPositions[p].dx * unitBytes;
+void MagRectangleColumns(const MagHeader& h, DWORD* left, DWORD* width) {
+  const DWORD align = h.screenMode & kScreenMode256 ? kSpanAlign256 : kSpanAlign16;
+  *left = h.displayLeft & (align - 1);
+  *width = static_cast<DWORD>(h.displayRight - h.displayLeft) + 1;
 }
 
-int ExpandMagFlagsWith(MagUnitPath path, const BYTE* flagB, DWORD flagBSize, const BYTE* flagA,
-                       DWORD flagASize, BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
-  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
-  const DWORD rowBytes = unitsPerRow / 2;
-  const DWORD n = rows * rowBytes;
-  if (flagASize < (n + 7) / 8) return Fail(error, ImageError::kTruncated);
-  const BYTE* const flagBEnd = flagB + flagBSize;
-  // The AVX-512 path expands whole steps of flag bytes first, as far as
-  // flag B lasts, and combines them with the row above; the rest is done
-  // below.
-  DWORD done = 0;
-  if (path == MagUnitPath::kAvx512) done = ExpandMagFlagsAvx512(flagA, &flagB, flagBEnd, dest, n, rowBytes);
-  // The next flag B byte where flag A has a 1, else 0. While 8 flag B bytes
-  // remain, a whole flag A byte is spread in three shift steps (kSpreads).
-  for (DWORD i = done; i < n; i += 8) {
-    const DWORD count = std::min<DWORD>(8, n - i);
-    unsigned bits = flagA[i / 8];
-    BYTE* out = dest + i;
-    if (count == 8 && bits == 0) {  // most of a flat picture
-      std::memset(out, 0, 8);
-      continue;
-    }
-    if (count == 8 && flagBEnd - flagB >= 8) {
-      uint64_t v;
-      std::memcpy(&v, flagB, 8);
-      const FlagSpread& spread = kSpreads[bits];
-      v = SpreadFlagBytes(v, spread);
-      std::memcpy(out, &v, 8);
-      flagB += spread.count;
-      continue;
-    }
-    for (DWORD k = 0; k < count; ++k, bits <<= 1) {  // bits past the last flag byte are not flags
-      if (!(bits & 0x80)) {
-        out[k] = 0;
-      } else if (flagB == flagBEnd) {
-        return Fail(error, ImageError::kTruncated);
-      } else {
-        out[k] = *flagB++;
-      }
-    }
-  }
-  // Each row combined with the row above, which already holds its final
-  // value: 8 bytes at a time where the rows are that far apart.
-  DWORD j = std::max(rowBytes, done);
-  if (rowBytes >= 8) {
-    for (; j + 8 <= n; j += 8) {
-      uint64_t v, above;
-      std::memcpy(&v, dest + j, 8);
-      std::memcpy(&above, dest + j - rowBytes, 8);
-      v ^= above;
-      std::memcpy(dest + j, &v, 8);
-    }
-  }
-  for (; j < n; ++j) dest[j] ^= dest[j - rowBytes];
-  return 1;
-}
-
-const char* MagUnitPathName(MagUnitPath path) {
-  switch (path) {
-    case MagUnitPath::kScalar: return "scalar";
-    case MagUnitPath::kAvx2: return "avx2";
-    case MagUnitPath::kAvx512: return "avx512";
-  }
-  return "?";
-}
-
-bool MagUnitPathAvailable(MagUnitPath path) {
-  __builtin_cpu_init();  // may run before the constructors that would do it
-  switch (path) {
-    case MagUnitPath::kScalar: return true;
-    case MagUnitPath::kAvx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("popcnt");
-    case MagUnitPath::kAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-             __builtin_cpu_supports("popcnt");
-  }
-  return false;
-}
-
-int DecodeMagUnits(MagUnitPath path, bool colors256, const BYTE* flags, const BYTE* pixels,
-                   DWORD pixelSize, BYTE* dest, DWORD rows, DWORD unitsPerRow, LONG stride,
-                   ImageError* error) {
-  if (!MagUnitPathAvailable(path)) return Fail(error, ImageError::kUnsupported);
-  const LONG unitBytes = colors256 ? kUnitBytes256 : kUnitBytes16;
-  // The vector decoders need rows without a gap and a whole step per row;
-  // other pictures (only very narrow ones) take the plain decoder.
-  MagRowsDecoder fast = nullptr;
-  if (stride == static_cast<LONG>(unitsPerRow) * unitBytes) {
-    if (path == MagUnitPath::kAvx512 && unitsPerRow >= kMagAvx512StepUnits)
-      fast = colors256 ? DecodeMagRows256Avx512 : DecodeMagRows16Avx512;
-    if (path == MagUnitPath::kAvx2 && unitsPerRow >= kMagAvx2StepUnits)
-      fast = colors256 ? DecodeMagRows256Avx2 : DecodeMagRows16Avx2;
-  }
-  return colors256 ? DecodeUnits<kUnitBytes256>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
-                                                 fast, error)
-                   : DecodeUnits<kUnitBytes16>(flags, pixels, pixelSize, dest, rows, unitsPerRow, stride,
-                                                fast, error);
-}
-
-namespace {
-
-// The fastest path of this processor, found once.
-MagUnitPath BestMagUnitPath() {
-  static const MagUnitPath best = MagUnitPathAvailable(MagUnitPath::kAvx512) ? MagUnitPath::kAvx512
-                                  : MagUnitPathAvailable(MagUnitPath::kAvx2) ? MagUnitPath::kAvx2
-                                                                             : MagUnitPath::kScalar;
-  return best;
-}
-
-}  // namespace
-
-int ExpandMagFlags(const BYTE* flagB, DWORD flagBSize, const BYTE* flagA, DWORD flagASize,
-                   BYTE* dest, DWORD rows, DWORD unitsPerRow, ImageError* error) {
-  return ExpandMagFlagsWith(BestMagUnitPath(), flagB, flagBSize, flagA, flagASize, dest, rows, unitsPerRow,
-                            error);
-}
-
-int DecodeMag16(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeMagUnits(BestMagUnitPath(), false, flags, pixels, pixelSize, dest, rows, unitsPerRow,
-                        stride, error);
-}
-
-int DecodeMag256(const BYTE* flags, const BYTE* pixels, DWORD pixelSize, BYTE* dest, DWORD rows,
-                 DWORD unitsPerRow, LONG stride, ImageError* error) {
-  return DecodeMagUnits(BestMagUnitPath(), true, flags, pixels, pixelSize, dest, rows, unitsPerRow,
-                        stride, error);
+void KeepMagRectangle(PictureFacts* facts, BYTE* pixels) {
+  KovaImage& k = facts->image;
+  if (facts->pictureWidth <= 0 || facts->pictureWidth >= k.width) return;
+  const size_t from = static_cast<size_t>(k.width), to = static_cast<size_t>(facts->pictureWidth);
+  for (size_t y = 0; pixels && y < static_cast<size_t>(k.height); ++y)
+    std::memmove(pixels + y * to, pixels + y * from + facts->pictureLeft, to);
+  k.width = facts->pictureWidth;
+  facts->pictureLeft = facts->pictureWidth = 0;
 }
 
 void DoubleRows(BYTE* bits, DWORD rows, LONG stride) {

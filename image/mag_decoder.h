@@ -7,27 +7,8 @@
 
 #include "dib_image.h"
 #include "image_error.h"
+#include "mag_header.h"
 #include "picture_facts.h"
-
-// The eight bytes every MAG file starts with.
-constexpr char kMagSignature[] = "MAKI02  ";
-constexpr int kMagSignatureBytes = 8;
-constexpr int kMagIdBytes = 32;      // identification block at file offset 0
-constexpr int kMagHeaderBytes = 32;  // header, at the file's first byte 0x00
-constexpr int kMagUserNameStart = 12;  // identification bytes 12..31: the user name
-
-// screenMode bits.
-constexpr BYTE kScreenMode256 = 0x80;     // bit 7: 256 colours, else 16
-constexpr BYTE kScreenMode200Line = 0x01;  // bit 0: every row is shown twice
-
-// A header as loaded: the 32 header bytes as fields, then the derived values.
-struct MagHeader {
-  BYTE headerStart, machineCode, machineFlag, screenMode;
-  WORD displayLeft, displayTop, displayRight, displayBottom;  // inclusive
-  DWORD aFlgOff, bFlgOff, bFlgSize, pixelOff, pixelSize;      // file offsets
-  WORD displayWidth, displayHeight;  // right - left + 1, bottom - top + 1 (16 bits)
-  DWORD headerOffset, paletteOffset;
-};
 
 // Copy positions 1..15: a unit with flag p repeats the unit dx units to the
 // left and dy rows above it. Entry 0 (new pixel data) copies nothing.
@@ -63,12 +44,11 @@ constexpr size_t kMagHeaderScanBytes = 32768 + kMagHeaderBytes;
 // least kMagHeaderScanBytes of it), with the reason of a failure.
 int ScanMagHeader(const BYTE* data, size_t size, BYTE header[32], char* idText, char* comment,
                   int commentMax, ImageError* error = nullptr);
-// The 32 header bytes at file offset headerOffset as a MagHeader.
-void ParseMagHeader(const BYTE raw[32], int headerOffset, MagHeader* header);
 // Decodes a whole MAG file held in memory: the facts (author: the user-name
 // field without its trailing blanks; width: the display rectangle widened to
-// whole flag bytes; height: rows as shown), then, unless target is
-// kProbeOnly, the pixels into target's rows. 1, or 0 with *error.
+// whole flag bytes, the rectangle's own columns in pictureLeft and
+// pictureWidth; height: rows as shown), then, unless target is kProbeOnly,
+// the pixels into target's rows. 1, or 0 with *error.
 int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const PixelTarget& target,
                    ImageError* error = nullptr);
 
@@ -76,6 +56,15 @@ int DecodeMagBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pix
 // widened to whole flag bytes, rows doubled for 200-line files. 0 (with the
 // reason) for a rectangle LoadMag refuses.
 int MagImageSize(const MagHeader& header, DWORD* width, DWORD* height, ImageError* error = nullptr);
+// The display rectangle's columns within that widened span: the first one
+// and their number.
+void MagRectangleColumns(const MagHeader& header, DWORD* left, DWORD* width);
+// Cuts rows a decoder wrote (exactly facts->image.width bytes each; pixels
+// null after a probe) to the picture the file means: the columns of
+// facts->pictureLeft and pictureWidth, when set, moved to the start of each
+// row and image.width made their width. The viewer keeps the widened span;
+// the C interface and the plug-ins give the rectangle.
+void KeepMagRectangle(PictureFacts* facts, BYTE* pixels);
 
 // offsets[p] = dy(p) * stride + dx(p) * unitBytes; offsets[0] = 0.
 void BuildCopyOffsets(LONG stride, LONG unitBytes, LONG offsets[16]);

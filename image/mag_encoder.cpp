@@ -1,8 +1,10 @@
 // MAG writer: 16 or 256 colours, 400- or 200-line mode. The format itself
 // is described in mag_decoder.cpp.
 //
-// File written, for a W x H picture (W a multiple of 8 for 16 colours, of 4
-// for 256), a comment of n bytes and C colours (16 or 256):
+// File written, for a W x H picture, a comment of n bytes and C colours (16
+// or 256); rows are stored widened to S pixels, W rounded up to whole flag
+// bytes (8 pixels for 16 colours, 4 for 256), each continued with its last
+// pixel, and the rectangle says W:
 //
 //   0          identification text, 32 bytes, "MAKI02  " first, padded with spaces
 //   32         comment (n bytes), 0x1A
@@ -38,7 +40,7 @@ constexpr LONG kFlagBytePixels16 = 8;  // two units
 constexpr LONG kFlagBytePixels256 = 4;
 constexpr BYTE kCommentEnd = 0x1A;
 constexpr BYTE kFlagBPadding = 0x00;
-constexpr LONG kMinHeight = 8;          // the reader refuses lower pictures
+constexpr LONG kMinSide = 8;            // the reader refuses narrower or lower pictures
 constexpr LONG kMaxSide = 65536;        // right and bottom are 16-bit fields
 
 // The order in which copy positions are tried.
@@ -56,16 +58,6 @@ auto LoadUnit(const BYTE* p) {
     std::memcpy(&v, p, 2);
     return v;
   }
-}
-
-void PutLe16(BYTE* p, DWORD v) {
-  p[0] = static_cast<BYTE>(v);
-  p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void PutLe32(BYTE* p, DWORD v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
 }
 
 // Copy position p reads inside the picture at unit x of row y.
@@ -116,9 +108,10 @@ void PutBytes(std::vector<BYTE>* out, const BYTE* bytes, size_t count) {
 }
 
 // The file's bytes for a checked picture of the given rows (every other one
-// in 200-line mode).
-void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD rows, const RGBQUAD* colors,
-                  const MagWriteFields& fields, std::vector<BYTE>* file) {
+// in 200-line mode) of w stored pixels, of which the rectangle covers the
+// first width.
+void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD width, DWORD rows,
+                  const RGBQUAD* colors, const MagWriteFields& fields, std::vector<BYTE>* file) {
   const DWORD unitPixels = fields.colors256 ? kUnitPixels256 : kUnitPixels16;
   const DWORD colorCount = fields.colors256 ? 256 : 16;
   const DWORD units = w / unitPixels;
@@ -147,8 +140,7 @@ void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD rows, const
     std::memset(id, ' ', kMagIdBytes);
     std::memcpy(id, kKovaMagIdText, sizeof kKovaMagIdText - 1);
   }
-  file->clear();
-  PutBytes(file, id, kMagIdBytes);
+  file->assign(id, id + kMagIdBytes);
   for (DWORD n = 0; fields.comment && n < kMagCommentMax && fields.comment[n]; ++n)
     file->push_back(static_cast<BYTE>(fields.comment[n]));
   file->push_back(kCommentEnd);
@@ -157,16 +149,21 @@ void BuildMagFile(const BYTE* bits, ptrdiff_t stride, DWORD w, DWORD rows, const
   const DWORD flagAOffset = kMagHeaderBytes + paletteBytes;  // even
   const BYTE screenMode = static_cast<BYTE>((fields.colors256 ? kScreenMode256 : 0) |
                                             (fields.line200 ? kScreenMode200Line : 0));
-  BYTE header[kMagHeaderBytes] = {0x00, fields.machineCode, fields.machineFlag, screenMode};
-  PutLe16(header + 4, fields.left);
-  PutLe16(header + 6, fields.top);
-  PutLe16(header + 8, fields.left + w - 1);
-  PutLe16(header + 10, fields.top + rows - 1);
-  PutLe32(header + 12, flagAOffset);
-  PutLe32(header + 16, flagAOffset + flagABytes);
-  PutLe32(header + 20, flagBSize);
-  PutLe32(header + 24, flagAOffset + flagABytes + flagBSize);
-  PutLe32(header + 28, pixelSize);
+  MagHeaderFields h{};
+  h.machineCode = fields.machineCode;
+  h.machineFlag = fields.machineFlag;
+  h.screenMode = screenMode;
+  h.left = fields.left;
+  h.top = fields.top;
+  h.right = static_cast<WORD>(fields.left + width - 1);
+  h.bottom = static_cast<WORD>(fields.top + rows - 1);
+  h.flagAOffset = flagAOffset;
+  h.flagBOffset = flagAOffset + flagABytes;
+  h.flagBSize = flagBSize;
+  h.pixelOffset = flagAOffset + flagABytes + flagBSize;
+  h.pixelSize = pixelSize;
+  BYTE header[kMagHeaderBytes];
+  WriteMagHeaderFields(h, header);
   PutBytes(file, header, kMagHeaderBytes);
   for (DWORD i = 0; i < colorCount; ++i)
     file->insert(file->end(), {colors[i].rgbGreen, colors[i].rgbRed, colors[i].rgbBlue});
@@ -219,32 +216,46 @@ DWORD EncodeMagFlags(BYTE* flagBOut, BYTE* flagAOut, BYTE* flags, DWORD rows, DW
 
 int EncodeMagBytes(const BYTE* bits, ptrdiff_t stride, LONG w, LONG h, const RGBQUAD* colors,
                    const MagWriteFields& fields, std::vector<BYTE>* out, ImageError* error) {
-  if (w <= 0 || w % kFlagBytePixels256 != 0 || w > kMaxSide)
-    return Fail(error, ImageError::kBadWidth);
-  if (h < kMinHeight) return Fail(error, ImageError::kUnsupported);
-  if (h > kMaxSide || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImagePixels)
+  // Rows are stored widened to whole flag bytes; the rectangle keeps the
+  // picture's own width.
+  const LONG align = fields.colors256 ? kFlagBytePixels256 : kFlagBytePixels16;
+  const LONG span = (w + align - 1) / align * align;
+  if (w <= 0 || span < kMinSide || span > kMaxImageWidth) return Fail(error, ImageError::kBadWidth);
+  if (h < kMinSide) return Fail(error, ImageError::kUnsupported);
+  if (h > kMaxSide || static_cast<uint64_t>(span) * static_cast<uint64_t>(h) > kMaxImagePixels)
     return Fail(error, ImageError::kTooLarge);
   if (!fields.colors256 && AnyPixelFrom16(bits, stride, w, h))
     return Fail(error, ImageError::kTooManyColors);
-  if (!fields.colors256 && w % kFlagBytePixels16 != 0)
-    return Fail(error, ImageError::kBadWidth);
   // 200 lines: every row shown twice, so only rows that come in equal pairs.
   LONG rows = h;
   if (fields.line200) {
     rows = h / 2;
-    if (h % 2 != 0 || rows < kMinHeight) return Fail(error, ImageError::kUnsupported);
+    if (h % 2 != 0 || rows < kMinSide) return Fail(error, ImageError::kUnsupported);
     for (LONG y = 0; y < rows; ++y)
       if (std::memcmp(bits + 2 * y * stride, bits + (2 * y + 1) * stride, static_cast<size_t>(w)) != 0)
         return Fail(error, ImageError::kUnsupported);
   }
   // The reader widens the rectangle to whole flag bytes from the left.
-  const LONG left = fields.left & ~((fields.colors256 ? kFlagBytePixels256 : kFlagBytePixels16) - 1);
-  if (left + w > kMaxSide || fields.top + rows > kMaxSide) return Fail(error, ImageError::kTooLarge);
+  const LONG left = fields.left & ~(align - 1);
+  if (left + span > kMaxSide || fields.top + rows > kMaxSide) return Fail(error, ImageError::kTooLarge);
   MagWriteFields placed = fields;
   placed.left = static_cast<WORD>(left);
   try {
-    BuildMagFile(bits, fields.line200 ? 2 * stride : stride, static_cast<DWORD>(w),
-                 static_cast<DWORD>(rows), colors, placed, out);
+    // A width short of the span: each stored row continues with its last
+    // pixel.
+    std::vector<BYTE> widened;
+    if (span != w) {
+      widened.resize(static_cast<size_t>(span) * static_cast<size_t>(h));
+      for (LONG y = 0; y < h; ++y) {
+        BYTE* row = widened.data() + static_cast<size_t>(y) * static_cast<size_t>(span);
+        std::memcpy(row, bits + y * stride, static_cast<size_t>(w));
+        std::memset(row + w, row[w - 1], static_cast<size_t>(span - w));
+      }
+      bits = widened.data();
+      stride = span;
+    }
+    BuildMagFile(bits, fields.line200 ? 2 * stride : stride, static_cast<DWORD>(span),
+                 static_cast<DWORD>(w), static_cast<DWORD>(rows), colors, placed, out);
   } catch (const std::bad_alloc&) {
     return Fail(error, ImageError::kOutOfMemory);
   }

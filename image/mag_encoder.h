@@ -50,9 +50,10 @@ struct MagWriteFields {
 
 // The bytes of a MAG file of the w x h picture at bits (rows stride apart)
 // with the colour table colors (16 or 256 entries used) into *out. 1, or 0
-// with *error: kBadWidth (16 colours: not a multiple of 8; 256: of 4),
-// kUnsupported (fewer than 8 rows; 200 lines: rows not in equal pairs),
-// kTooLarge, kTooManyColors, kOutOfMemory.
+// with *error: kBadWidth (a width whose stored rows, widened to whole flag
+// bytes, are under 8 or over 65536 pixels), kUnsupported (fewer than 8 rows;
+// 200 lines: rows not in equal pairs), kTooLarge, kTooManyColors,
+// kOutOfMemory. The rows are stored widened; the rectangle keeps w.
 int EncodeMagBytes(const BYTE* bits, ptrdiff_t stride, LONG w, LONG h, const RGBQUAD* colors,
                    const MagWriteFields& fields, std::vector<BYTE>* out, ImageError* error = nullptr);
 // Whether a pixel of the w x h picture at bits is 16 or more.

@@ -15,7 +15,8 @@
 //
 // H, the offset after the dummy's 0x00, is below 32768 and the palette
 // offset H + 14 + E below 65536. A comment that starts with "User:" names
-// the author on its first line; the rest of it is the memo.
+// the author on its first line; the rest of it, after that line's break, is
+// the memo, kept byte for byte.
 //
 // The stream describes (height + 2) x width pixels, row after row with
 // nothing between rows, in pairs that run across row ends:
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "large_buffer.h"
@@ -85,9 +87,7 @@ namespace {
 int CheckPicture(const PiHeader& header, ImageError* error) {
   if (header.Plane >= kPiPlane256) return Fail(error, ImageError::kUnsupported);
   if (header.Width == 0 || header.Height == 0) return Fail(error, ImageError::kBadHeader);
-  // Rows are rounded to 4 bytes in 16 bits: wider rows would wrap.
-  constexpr WORD kMaxWidth = 65532;
-  if (header.Width > kMaxWidth ||
+  if (header.Width > kMaxImageWidth ||
       static_cast<uint64_t>(header.Width) * header.Height > kMaxImagePixels)
     return Fail(error, ImageError::kTooLarge);
   return 1;
@@ -416,38 +416,45 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
 
 namespace {
 
-constexpr char kUnknownAuthor[] = " >謎<";
 constexpr char kAuthorTag[] = "User:";
 constexpr size_t kAuthorTagBytes = sizeof kAuthorTag - 1;
 constexpr int kAuthorBytes = 18;  // the author's name, without the leading space
-constexpr BYTE kFirstText = 0x20;  // bytes below are control bytes
+constexpr BYTE kFirstText = 0x20;  // bytes below end the author line
+constexpr BYTE kCr = 13, kLf = 10;
 
 }  // namespace
 
 void ParsePiComment(const BYTE* data, size_t size, char* author, char* memo, int maxLength) {
-  std::memcpy(author, kUnknownAuthor, sizeof kUnknownAuthor);
+  std::memcpy(author, kPiUnknownAuthor, sizeof kPiUnknownAuthor);
   memo[0] = 0;
   if (size < 2 || data[0] != kPiSignature[0] || data[1] != kPiSignature[1]) return;
   size_t next = 2;
-  // The next byte, or -1 at the end of the file.
-  auto nextByte = [&]() { return next < size ? static_cast<int>(data[next++]) : -1; };
-  int c;
   if (size >= 2 + kAuthorTagBytes && std::memcmp(data + 2, kAuthorTag, kAuthorTagBytes) == 0) {
-    // The author line: its first bytes are kept, the rest is skipped; the
-    // memo starts at the control byte that ends it.
+    // The author line: its first bytes are kept, the rest is skipped, and
+    // the line break that ends it (CR LF, CR or LF) belongs to neither.
     next = 2 + kAuthorTagBytes;
     int length = 0;
     author[length++] = ' ';
-    while ((c = nextByte()) >= kFirstText)
-      if (length <= kAuthorBytes) author[length++] = static_cast<char>(c);
+    for (; next < size && data[next] >= kFirstText; ++next)
+      if (length <= kAuthorBytes) author[length++] = static_cast<char>(data[next]);
     author[length] = 0;
-  } else {
-    c = nextByte();
+    if (next < size && data[next] == kCr) ++next;
+    if (next < size && data[next] == kLf) ++next;
   }
+  // The memo keeps its bytes, line breaks included, so that writing it
+  // again gives the same text; a 0 byte cannot be held and is dropped.
   int length = 0;
-  for (; c >= 0 && c != kPiCommentEnd && length < maxLength; c = nextByte())
-    if (c >= kFirstText) memo[length++] = static_cast<char>(c);
+  for (; next < size && data[next] != kPiCommentEnd && length < maxLength; ++next)
+    if (data[next] != 0) memo[length++] = static_cast<char>(data[next]);
   memo[length] = 0;
+}
+
+std::string PiCommentText(const char* author, const char* memo) {
+  std::string text;
+  if (author && *author && std::strcmp(author, kPiUnknownAuthor + 1) != 0)
+    text = std::string(kAuthorTag) + author + "\r\n";
+  if (memo) text += memo;
+  return text;
 }
 
 // ---- Decoding ------------------------------------------------------------------
@@ -472,7 +479,7 @@ int DecodePiBytes(const BYTE* data, size_t size, PictureFacts* facts, const Pixe
   k.format = KOVA_FORMAT_PI;
   char author[kAuthorBytes + 2];
   ParsePiComment(data, size, author, k.comment, sizeof k.comment - 1);
-  if (std::strcmp(author, kUnknownAuthor) != 0) std::strcpy(k.author, author + 1);
+  if (std::strcmp(author, kPiUnknownAuthor) != 0) std::strcpy(k.author, author + 1);
   k.pi_mode = header.mode;
   k.pi_n = header.n;
   k.pi_m = header.m;

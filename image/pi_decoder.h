@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "dib_image.h"
 #include "image_error.h"
@@ -21,9 +22,14 @@ struct PiHeader {
 // complete.
 int ReadPiHeader(const char* path, PiHeader* header);
 
-// The comment's author (" >謎<" when it has no "User:" line) and its text
-// without control bytes, at most maxLength bytes. Both strings are always
-// terminated; author needs 20 bytes, memo maxLength + 1.
+// The author the reader gives a file without a "User:" line.
+constexpr char kPiUnknownAuthor[] = " >謎<";
+
+// The comment's author (kPiUnknownAuthor when it has no "User:" line, else a
+// blank and at most 18 bytes of the name) and its memo: the bytes after the
+// author line and its line break up to the comment's end, line breaks kept,
+// at most maxLength bytes. Both strings are always terminated; author needs
+// 20 bytes, memo maxLength + 1.
 void ReadPiComment(const char* path, char* author, char* memo, int maxLength);
 
 // Decodes the Pi file at path into a new image (rows of RoundRowBytes(Width)
@@ -55,6 +61,11 @@ int DecodePiData(const BYTE* data, size_t size, WORD width, WORD height, BYTE* p
 int ParsePiHeader(const BYTE* file, size_t size, PiHeader* header, ImageError* error);
 // ReadPiComment on a file's bytes in memory.
 void ParsePiComment(const BYTE* data, size_t size, char* author, char* memo, int maxLength);
+// The comment a writer stores for author (without the reader's leading
+// blank) and memo: "User:", the author, CR LF, then the memo; the memo alone
+// when there is no author (null, empty, or the unknown author), so that a
+// file without an author line gets none when written again.
+std::string PiCommentText(const char* author, const char* memo);
 // Decodes a whole Pi file held in memory: the facts (colors 16; author: the
 // "User:" name, empty when there is none; comment: the memo), then, unless
 // target is kProbeOnly, the pixels into target's rows. 1, or 0 with *error.

@@ -11,9 +11,13 @@
 
 // The C record's fields (pixels unset) and how many palette entries the
 // file gave; the rest of image.palette is 0.
+// pictureLeft and pictureWidth: the columns of the decoded rows the file's
+// picture covers, when it is narrower than them (a MAG rectangle within the
+// span it is decoded over); pictureWidth 0: all of them.
 struct PictureFacts {
   KovaImage image;
   int paletteEntries;
+  int32_t pictureLeft, pictureWidth;
   bool reduced;  // a true-colour picture's colours were reduced on loading
   // How far into a file with this header decoding may read, at most its
   // header and palette and the largest coded form of a picture of its size

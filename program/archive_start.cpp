@@ -7,7 +7,8 @@
 
 namespace {
 
-// The archive layer's reasons and what the programs say for them; a reason
+// The archive layer's reasons and what the programs say for them (in the
+// user's language); a reason
 // not listed (a library's own words) is shown as it is. A reason that ends
 // in a name or a number is matched by its start and keeps its end.
 struct Reason {
@@ -58,14 +59,14 @@ int ArchiveTrouble(const char* path, char* out) {
     // An archive itself that reads: trouble only when it holds no picture.
     if (ArchiveOfPath(path, nullptr) != lstrlen(path) || FirstPictureInArchive(path, first))
       return 0;
-    lstrcpy(out, kNoPicture);
+    lstrcpy(out, Tr(kNoPicture));
     return 1;
   }
   for (const Reason& r : kReasons) {
     size_t length = std::strlen(r.kernel);
     bool prefix = r.kernel[length - 1] == ' ';
     if (prefix ? std::strncmp(reason, r.kernel, length) == 0 : std::strcmp(reason, r.kernel) == 0) {
-      wsprintf(out, "%s%s", r.shown, prefix ? reason + length : "");
+      wsprintf(out, "%s%s", Tr(r.shown), prefix ? reason + length : "");
       return 1;
     }
   }

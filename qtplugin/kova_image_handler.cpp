@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kPiColours = 16;
 constexpr int kMagColours = 256;
-constexpr int kMag16WidthUnit = 8;   // a 16-colour MAG row: flag bytes of 8 pixels
-constexpr int kMag256WidthUnit = 4;  // a 256-colour MAG row: flag bytes of 4 pixels
 
 // Converts text between encodings; a byte that starts no character of the
 // source encoding, or a character without a form in the target, becomes
@@ -244,17 +242,13 @@ bool KovaImageHandler::read(QImage* out) {
 bool KovaImageHandler::write(const QImage& picture) {
   const KovaFormat format = FormatNamed(this->format());
   if (format == KOVA_FORMAT_UNKNOWN || picture.isNull()) return false;
-  // A MAG row is stored in units of 8 pixels at 16 colours and of 4 at 256,
-  // which hold any 16 colours as well: a width of 4s is written in the
-  // 256-colour mode when it is not one of 8s. Any other width would need
-  // columns the picture does not have, so it is refused (Qt gives a handler
-  // no way to say why).
-  if (format == KOVA_FORMAT_MAG && picture.width() % kMag256WidthUnit != 0) return false;
+  // Qt has emptied the file before this is called, so nothing a file of
+  // the format can hold is refused: a MAG file stores its rows widened to
+  // whole flag bytes and says the picture's own width.
   Indexed indexed;
   if (!ToIndexes(picture, format == KOVA_FORMAT_PI ? kPiColours : kMagColours, &indexed))
     return false;
   KovaImage& image = indexed.image;
-  if (format == KOVA_FORMAT_MAG && image.width % kMag16WidthUnit != 0) image.colors = kMagColours;
   QString comment = DescriptionText(description_, QStringLiteral("Comment"));
   QString author = DescriptionText(description_, QStringLiteral("Author"));
   if (comment.isNull()) comment = picture.text(QStringLiteral("Comment"));

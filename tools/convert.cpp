@@ -30,9 +30,7 @@
 namespace {
 
 // The author a Pi file without an author line has.
-constexpr char kDefaultAuthor[] = " >謎<";
-constexpr int kUserNameStart = 12;  // user-name field: bytes 12..31 of the identification
-constexpr int kMagAuthorMax = kIdTextBytes - kUserNameStart - 1;  // after its leading blank
+constexpr int kMagAuthorMax = kIdTextBytes - kMagUserNameStart - 1;  // after its leading blank
 constexpr int kPiAuthorMax = 18;      // what the Pi reader keeps of an author line
 constexpr int kInfoCommentMax = 512;  // the information view shows longer texts
 constexpr BYTE kCommentEnd = 0x1A;    // ends MAG and Pi comments
@@ -89,7 +87,8 @@ const char* EncoderReason(ImageError error, FileKind kind) {
     case ImageError::kTooManyColors:  // MAG takes 256 colours: only Pi refuses them
       return "more than 16 colours for Pi";
     case ImageError::kBadWidth:
-      return mag ? "width not a multiple of 8 (256 colours: 4) for MAG" : "width the format cannot store";
+      return mag ? "width MAG cannot store (rows widened to whole flag bytes must be 8 to 65532 pixels)"
+                 : "width the format cannot store";
     case ImageError::kNone: return "cannot write the file";
     default: return ImageErrorText(error);
   }
@@ -98,7 +97,7 @@ const char* EncoderReason(ImageError error, FileKind kind) {
 // Drops trailing blanks and control bytes from the user-name field, as the
 // viewer does with every identification text it reads.
 void TrimIdText(char* idText) {
-  for (int i = kIdTextBytes; i >= kUserNameStart; --i) {
+  for (int i = kIdTextBytes; i >= kMagUserNameStart; --i) {
     if (static_cast<BYTE>(idText[i]) > 0x20) break;
     idText[i] = 0;
   }
@@ -139,9 +138,9 @@ int WriteMag(const char* path, HDC hdc, const Picture& picture, const TextOverri
   if (texts.author) {
     if (!CheckAuthor(texts.author, kMagAuthorMax, reason)) return 0;
     // The user name keeps the leading blank the default name has.
-    for (int i = static_cast<int>(std::strlen(idText)); i < kUserNameStart; ++i) idText[i] = ' ';
-    idText[kUserNameStart] = ' ';
-    std::snprintf(idText + kUserNameStart + 1, sizeof idText - kUserNameStart - 1, "%s",
+    for (int i = static_cast<int>(std::strlen(idText)); i < kMagUserNameStart; ++i) idText[i] = ' ';
+    idText[kMagUserNameStart] = ' ';
+    std::snprintf(idText + kMagUserNameStart + 1, sizeof idText - kMagUserNameStart - 1, "%s",
                   texts.author);
   }
   const char* comment = picture.kind == FileKind::kMag ? picture.comment : "";
@@ -160,7 +159,7 @@ int WritePi(const char* path, const Picture& picture, const TextOverrides& texts
             std::string* reason) {
   bool fromPi = picture.kind == FileKind::kPi;
   char author[kAuthorBytes + 1];  // as the reader gives it: with a leading blank
-  std::snprintf(author, sizeof author, "%s", fromPi ? picture.author : kDefaultAuthor);
+  std::snprintf(author, sizeof author, "%s", fromPi ? picture.author : kPiUnknownAuthor);
   if (texts.author) {
     if (!CheckAuthor(texts.author, kPiAuthorMax, reason)) return 0;
     std::snprintf(author, sizeof author, " %s", texts.author);
@@ -172,12 +171,8 @@ int WritePi(const char* path, const Picture& picture, const TextOverrides& texts
   }
   // Without an author and a memo the file gets no comment at all, as the
   // encoder writes a picture that never had one.
-  char comment[kFormatBufferBytes];
-  const char* commentText = nullptr;
-  if (std::strcmp(author, kDefaultAuthor) != 0 || *memo) {
-    wsprintf(comment, "User:%s%c%c%s", author[0] == ' ' ? author + 1 : author, 13, 10, memo);
-    commentText = comment;
-  }
+  const std::string comment = PiCommentText(author[0] == ' ' ? author + 1 : author, memo);
+  const char* commentText = comment.empty() ? nullptr : comment.c_str();
   ImageError error = ImageError::kNone;
   if (SavePi(commentText ? &commentText : nullptr, picture.image.bits, &picture.image, path,
              &error))
@@ -313,10 +308,10 @@ void DescribeMki(const char* path, const Picture& picture, std::string& text) {
   if (!ReadMkiHeader(path, &h, idText)) return;
   std::string author = idText + kMkiSignatureBytes;
   author.erase(author.find_last_not_of(' ') + 1);
-  text += "●作者   ";
+  text += Tr("●作者   ");
   AppendLine(text, author.c_str());
   char line[128];
-  AppendLine(text, "●ＭＫＩヘッダー");
+  AppendLine(text, Tr("●ＭＫＩヘッダー"));
   std::snprintf(line, sizeof line, "type         %s", h.xorRows == 2 ? "MAKI01A" : "MAKI01B");
   AppendLine(text, line);
   std::snprintf(line, sizeof line, "extension    %04x", h.extension);
@@ -337,6 +332,25 @@ void DescribeMki(const char* path, const Picture& picture, std::string& text) {
 bool IsReadOnlyFile(const char* path) {
   std::string hostPath;
   return host::ResolvePath(path, hostPath, host::PathUse::kCreate) && IsWriteProtected(hostPath);
+}
+
+// Cuts image to width columns from left (a MAG picture is decoded over its
+// rectangle widened to whole flag bytes; the converter gives the rectangle).
+// 0 when there is no memory for the cut image, which is then released.
+int KeepColumns(HDC hdc, DibImage* image, LONG left, LONG width) {
+  if (width >= image->width) return 1;
+  DibImage cut{};
+  std::memcpy(cut.colors, image->colors, sizeof cut.colors);
+  if (!CreateDibImage(hdc, &cut, width, image->height, 1)) {
+    ReleaseDibImage(image);
+    return 0;
+  }
+  for (LONG y = 0; y < image->height; ++y)
+    std::memcpy(cut.bits + y * cut.stride, image->bits + y * image->stride + left, static_cast<size_t>(width));
+  cut.header.biClrImportant = image->header.biClrImportant;
+  ReleaseDibImage(image);
+  *image = cut;
+  return 1;
 }
 
 }  // namespace
@@ -431,9 +445,15 @@ int ReadPicture(const char* path, HDC hdc, Picture* picture, std::string* reason
   if (picture->kind == FileKind::kMag) {
     BYTE header[32] = {};
     picture->colorCount = 16;
-    if (ReadMagHeader(path, header, picture->idText, picture->comment, kCommentMax)) {
+    if (int offset = ReadMagHeader(path, header, picture->idText, picture->comment, kCommentMax)) {
       if (header[3] & kScreenMode256) picture->colorCount = 256;
       TrimIdText(picture->idText);
+      MagHeader h;
+      ParseMagHeader(header, offset, &h);
+      DWORD left, width;
+      MagRectangleColumns(h, &left, &width);
+      if (!KeepColumns(hdc, &image, static_cast<LONG>(left), static_cast<LONG>(width)))
+        return Refuse(reason, ImageErrorText(ImageError::kOutOfMemory));
     } else {
       std::snprintf(picture->idText, sizeof picture->idText, "%s", kKovaMagIdText);
       picture->comment[0] = 0;

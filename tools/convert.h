@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dib_image.h"
+#include "mag_encoder.h"
+#include "mag_header.h"
 #include "png_file.h"
 
 enum class FileKind { kUnknown, kMag, kPi, kBmp, kPng, kMki };  // MKI: read only
@@ -15,8 +17,8 @@ enum class FileKind { kUnknown, kMag, kPi, kBmp, kPng, kMki };  // MKI: read onl
 FileKind KindOfPath(const char* path);
 
 // Texts are CP932, as the files hold them.
-constexpr int kIdTextBytes = 32;  // MAG identification block
-constexpr int kCommentMax = 448;  // longest MAG comment or Pi memo kept
+constexpr int kIdTextBytes = kMagIdBytes;  // MAG identification block
+constexpr int kCommentMax = kMagCommentMax;  // longest MAG comment or Pi memo kept
 constexpr int kAuthorBytes = 20;  // Pi author buffer (a blank and 18 bytes, and the 0)
 
 struct Picture {

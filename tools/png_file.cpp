@@ -110,7 +110,7 @@ int ReadPng(png_structp png, png_infop info, HDC hdc, DibImage* image, PngStream
   png_uint_32 width = 0, height = 0;
   int depth = 0, colorType = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
-  if (width > 65532 || static_cast<uint64_t>(width) * height > kMaxImagePixels)
+  if (width > static_cast<png_uint_32>(kMaxImageWidth) || static_cast<uint64_t>(width) * height > kMaxImagePixels)
     return Refuse(reason, ImageErrorText(ImageError::kTooLarge));
   if (!KeepsItsValues(colorType, depth, png_get_valid(png, info, PNG_INFO_tRNS)))
     return ReadTrueColour(png, info, width, height, stream, reason);

@@ -21,6 +21,7 @@ const char* JapaneseReason(ImageError error) {
     case ImageError::kBadWidth: return "この形式では保存出来ない幅です";
     case ImageError::kUnknownExtension: return "拡張子が .mag, .pi, .mki, .bmp のどれでもありません";
     case ImageError::kNotMki: return "MKI ファイルではありません";
+    case ImageError::kBadArgument: return "引数が正しくありません";
     case ImageError::kNoSpace: return "書き込みに失敗しました\nディスクの空きが足りません";
     case ImageError::kReadOnlyFileSystem: return "書き込みに失敗しました\n読み取り専用のファイルシステムです";
     case ImageError::kNoPermission: return "書き込みに失敗しました\n書き込む権限がありません";

@@ -113,7 +113,7 @@ void MkiText(const char* filePath, const DibImage& image, int detail, char* text
   if (!ReadMkiHeader(filePath, &h, idText)) return;
   if (detail == 0) {
     SizeLine(text, image, 16);
-    AppendText(text, "●作者   ");
+    AppendText(text, Tr("●作者   "));
     AppendText(text, idText + kMkiSignatureBytes);  // machine code and user name, as stored
     AppendText(text, "\r\n");
     AppendDocuments(filePath, text);

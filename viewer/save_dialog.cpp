@@ -14,6 +14,7 @@
 #include "kernel/file_replace.h"
 #include "mag_encoder.h"
 #include "messages.h"
+#include "pi_decoder.h"
 #include "pi_encoder.h"
 #include "viewer_window.h"
 
@@ -42,7 +43,6 @@ constexpr char kArchiveNotWritable[] =
 constexpr char kFormatHint[] = "保存形式は拡張子(.mag, .pi)で指定します";
 constexpr char kCannotCreate[] = "ファイルを作成出来ません";
 constexpr char kReplaceQuestion[] = "同じ名前のファイルがあります。置き換えますか?";
-constexpr int kPiCommentBytes = 512;
 
 enum SaveFormat { kNoFormat, kMagFormat, kPiFormat };
 
@@ -95,9 +95,8 @@ int WritePicture(ViewerWindow& w, const char* fileName, ImageError* why) {
     case kMagFormat:
       return SaveMag(fileName, w.wingDC, &w.current, w.idText, w.comment, why, &w.ShownFacts());
     case kPiFormat: {
-      char text[kPiCommentBytes];
-      wsprintf(text, "User:%s%c%c%s", AuthorOf(w.idText), 13, 10, w.comment);
-      const char* commentText = text;
+      const std::string text = PiCommentText(AuthorOf(w.idText), w.comment);
+      const char* commentText = text.empty() ? nullptr : text.c_str();
       return SavePi(&commentText, w.current.bits, &w.current, fileName, why, &w.ShownFacts());
     }
     case kNoFormat:
@@ -122,9 +121,9 @@ extern const DialogResource kSaveDialogTemplate = {
 
 // A text that ends before the user name has its author there too.
 int AuthorPosition(const char* idText) {
-  bool blank = static_cast<int>(std::strlen(idText)) > kIdUserNameField &&
-               idText[kIdUserNameField] == ' ';
-  return blank ? kIdUserNameField + 1 : kIdUserNameField;
+  bool blank = static_cast<int>(std::strlen(idText)) > kMagUserNameStart &&
+               idText[kMagUserNameStart] == ' ';
+  return blank ? kMagUserNameStart + 1 : kMagUserNameStart;
 }
 
 SaveDialog::SaveDialog(KObject* parentObject, char* name, char* id, char* text)

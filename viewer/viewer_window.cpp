@@ -67,7 +67,7 @@ const char* IniPath() { return TheViewerState().iniPath; }
 
 // Trailing blanks and control bytes go, back to the user name at most.
 void TrimIdText(char (&idText)[kIdTextBytes]) {
-  for (int k = kIdTextBytes - 1; k >= kIdUserNameField; --k) {
+  for (int k = kIdTextBytes - 1; k >= kMagUserNameStart; --k) {
     if (static_cast<BYTE>(idText[k]) > ' ') break;
     idText[k] = 0;
   }
@@ -544,7 +544,7 @@ int ViewerWindow::ReadFileTexts() {
   if (lstrcmpi(ext, ".pi") == 0) {
     PiHeader header;
     if (!ReadPiHeader(path, &header)) return OwnColors(MYPOW(2, kPiDefaultPlanes));
-    ReadPiComment(path, idText + kIdUserNameField, comment, kCommentBytes - 1);
+    ReadPiComment(path, idText + kMagUserNameStart, comment, kCommentBytes - 1);
     return MYPOW(2, header.Plane);
   }
   return LOWORD(current.header.biClrImportant);
@@ -600,15 +600,27 @@ void ViewerWindow::ShowStatus(int32_t pictureWidth, int32_t pictureHeight, int c
   MYMAKEPATH(ext, path, "", "", "", nullptr);
   const char* label = idText;
   if (HasImage() && lstrcmpi(ext, ".pi") == 0) {
-    label = idText + kIdUserNameField;
+    label = idText + kMagUserNameStart;
     if (*label == ' ') ++label;
   } else if (lstrlen(label) > kStatusLabelBytes) {
-    label = lstrlen(idText + kIdMachineField) <= kStatusLabelBytes ? idText + kIdMachineField
-                                                                   : idText + kIdUserNameField;
+    label = lstrlen(idText + kMagMachineStart) <= kStatusLabelBytes ? idText + kMagMachineStart
+                                                                   : idText + kMagUserNameStart;
   }
   char status[kStatusTextBytes];
   wsprintf(status, Tr(kStatusFormat), label, comment, static_cast<LONG>(pictureWidth),
            static_cast<LONG>(pictureHeight), colors);
+  // One line: a comment's line breaks (any run of control bytes, which are
+  // never part of a double-byte character) are shown as one blank.
+  char* out = status;
+  for (const char* in = status; *in;) {
+    if (static_cast<BYTE>(*in) >= ' ') {
+      *out++ = *in++;
+      continue;
+    }
+    while (*in && static_cast<BYTE>(*in) < ' ') ++in;
+    *out++ = ' ';
+  }
+  *out = 0;
   char zoom[16];
   ZoomText(zoom, pictureWidth, pictureHeight, {view->DrawnWidth(), view->DrawnHeight()});
   lstrcat(status, zoom);

@@ -13,6 +13,8 @@
 #include "framework.h"
 #include "image_list.h"
 #include "image_loader.h"
+#include "mag_encoder.h"
+#include "mag_header.h"
 #include "viewer_state.h"
 
 class ImageView;
@@ -35,12 +37,11 @@ constexpr size_t kMaxWaitingOpens = 4096;
 constexpr const char* kViewerClassName = "Kova:Class";
 constexpr const char* kViewerTitle = "Kova Version 1.30";
 
-constexpr int kIdTextBytes = 33;    // 32 characters and a NUL
-// An identification text: the signature (8 bytes), the machine code (4),
-// then the user name.
-constexpr int kIdMachineField = 8;
-constexpr int kIdUserNameField = 12;
-constexpr int kCommentBytes = 449;  // 448 characters and a NUL
+// Buffers of the shown file's texts: a MAG identification text (its layout
+// in mag_header.h) or a Pi author, and a MAG comment or Pi memo, each with
+// its NUL.
+constexpr int kIdTextBytes = kMagIdBytes + 1;
+constexpr int kCommentBytes = kMagCommentMax + 1;
 constexpr int16_t kMinImageWidth = 232;  // the narrowest image area
 constexpr int16_t kEmptyImageHeight = 120;
 constexpr int kToolbarHeight = 31;

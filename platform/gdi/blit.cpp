@@ -34,6 +34,7 @@ BOOL Blit(HDC destDc, int x, int y, int cx, int cy, HDC srcDc, int sx, int sy, i
     return FALSE;
   if (cx == 0 || cy == 0 || scx == 0 || scy == 0 || c.Empty()) return TRUE;
   const Bitmap* dest = c.bitmap;
+  c.Touch(x, y, int64_t{x} + cx, int64_t{y} + cy);
 
   SourcePixels in{src, {}};
   if (src == dest) {  // overlapping copies read the picture as it was

@@ -113,6 +113,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
       rop != SRCCOPY || wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0)
     return 0;
   Painter painter(c, src);
+  c.Touch(xDest, yDest, int64_t{xDest} + wDest, int64_t{yDest} + hDest);
   // Source y counts rows from the top for top-down DIBs and from the bottom
   // for bottom-up ones; the rectangle's first destination row is its top.
   int64_t firstRow = src.topDown ? ySrc : int64_t{src.height} - ySrc - hSrc;
@@ -165,6 +166,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int cx, int cy, int xSrc, in
       cy < 0)
     return 0;
   Painter painter(c, src);
+  c.Touch(xDest, yDest, int64_t{xDest} + cx, int64_t{yDest} + cy);
   bool trueToTrue = src.bitCount == 24 && c.bitmap->bitCount == 32;
   int64_t endScan = std::min<int64_t>(int64_t{startScan} + scanLines, src.height);
   int64_t k0 = std::max<int64_t>(0, int64_t{c.top} - yDest);

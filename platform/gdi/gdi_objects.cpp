@@ -196,7 +196,11 @@ void SetDcClip(HDC h, const RECT& clip) {
   }
 }
 
-BOOL DeleteSurfaceDc(HDC h) { return FreeDc(h, true); }
+BOOL DeleteSurfaceDc(HDC h, RECT* drawn) {
+  const DeviceContext* d = LookupDc(h);
+  if (drawn && d && d->surface) *drawn = d->drawn;
+  return FreeDc(h, true);
+}
 
 // SelectObject
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {

@@ -74,6 +74,9 @@ struct DeviceContext {
   COLORREF bkColor = RGB(255, 255, 255);
   COLORREF textColor = RGB(0, 0, 0);
   int x = 0, y = 0;  // current position
+  // A window DC: the bounds of the pixels drawing may have changed, which
+  // is all ReleaseDC has to present.
+  RECT drawn = {};
 };
 
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object);
@@ -100,8 +103,9 @@ HDC CreateSurfaceDc(HBITMAP surface, const RECT& clip);
 void SetDcClip(HDC dc, const RECT& clip);
 // DeleteSurfaceDc: releases a DC made by CreateSurfaceDc (ReleaseDC,
 // EndPaint); the objects selected into it are released, not deleted. FALSE
-// for any other handle.
-BOOL DeleteSurfaceDc(HDC dc);
+// for any other handle. drawn (when not null) receives the bounds of what
+// the DC drew, empty when it drew nothing.
+BOOL DeleteSurfaceDc(HDC dc, RECT* drawn = nullptr);
 
 // ---- Text ----------------------------------------------------------------------------
 // SetTextRasterizer: the text section of the desktop (user/desktop.h), set by

@@ -58,10 +58,11 @@ BOOL TextOut(HDC h, int x, int y, const char* text, int count) {
       c.right > INT16_MAX || c.bottom > INT16_MAX)
     return FALSE;
   if (request.count == 0 || c.Empty()) return TRUE;
-  if (c.dc->bkMode == OPAQUE) {
-    SIZE box = Measure(request);
+  // The glyphs stay inside the text's box.
+  SIZE box = Measure(request);
+  c.Touch(x, y, int64_t{x} + box.cx, int64_t{y} + box.cy);
+  if (c.dc->bkMode == OPAQUE)
     c.Fill(x, y, int64_t{x} + box.cx, int64_t{y} + box.cy, c.Value(c.dc->bkColor));
-  }
   request.pixels = reinterpret_cast<uint32_t*>(c.bitmap->memory);
   request.width = c.bitmap->width;
   request.height = c.bitmap->height;

@@ -38,10 +38,29 @@ COLORREF Canvas::Get(int x, int y) const {
   return ColorOf(reinterpret_cast<const uint32_t*>(row)[x]);
 }
 
+void Canvas::Touch(int64_t l, int64_t t, int64_t r, int64_t b) const {
+  if (!dc->surface) return;
+  l = std::max<int64_t>(l, left), t = std::max<int64_t>(t, top);
+  r = std::min<int64_t>(r, right), b = std::min<int64_t>(b, bottom);
+  if (l >= r || t >= b) return;
+  // Window surfaces are at most 32767 pixels a side, so the bounds fit.
+  RECT& d = dc->drawn;
+  if (d.left >= d.right || d.top >= d.bottom) {
+    d = {static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+         static_cast<int16_t>(b)};
+    return;
+  }
+  d.left = static_cast<int16_t>(std::min<int64_t>(d.left, l));
+  d.top = static_cast<int16_t>(std::min<int64_t>(d.top, t));
+  d.right = static_cast<int16_t>(std::max<int64_t>(d.right, r));
+  d.bottom = static_cast<int16_t>(std::max<int64_t>(d.bottom, b));
+}
+
 void Canvas::Fill(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t value) const {
   l = std::max<int64_t>(l, left), t = std::max<int64_t>(t, top);
   r = std::min<int64_t>(r, right), b = std::min<int64_t>(b, bottom);
-  if (l >= r) return;
+  if (l >= r || t >= b) return;
+  Touch(l, t, r, b);
   for (int64_t y = t; y < b; ++y) {
     BYTE* row = bitmap->Row(static_cast<int>(y));
     if (bitmap->bitCount == 8)

@@ -46,6 +46,8 @@ struct Canvas {
   }
   // The COLORREF of the pixel at (x, y), which must be inside.
   COLORREF Get(int x, int y) const;
+  // Adds l..r-1 x t..b-1, cut to the clip, to what a window DC has drawn.
+  void Touch(int64_t l, int64_t t, int64_t r, int64_t b) const;
   // Fills l..r-1 x t..b-1, cut to the clip.
   void Fill(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t value) const;
 };

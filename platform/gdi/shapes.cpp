@@ -118,7 +118,11 @@ BOOL LineTo(HDC h, int x, int y) {
   Canvas c;
   bool drawn = OpenCanvas(h, &c);
   const Pen* pen = SelectedPen(dc);
-  if (drawn && pen && !pen->null) DrawLine(c, dc->x, dc->y, x, y, c.Value(pen->color));
+  if (drawn && pen && !pen->null) {
+    c.Touch(std::min(dc->x, x), std::min(dc->y, y), int64_t{std::max(dc->x, x)} + 1,
+            int64_t{std::max(dc->y, y)} + 1);
+    DrawLine(c, dc->x, dc->y, x, y, c.Value(pen->color));
+  }
   dc->x = x, dc->y = y;  // moves even where nothing can be drawn
   return drawn;
 }
@@ -171,6 +175,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
   Canvas c;
   if (!OpenCanvas(h, &c) || !c.Contains(x, y)) return CLR_INVALID;
+  c.Touch(x, y, int64_t{x} + 1, int64_t{y} + 1);
   c.Put(x, y, c.Value(color));
   return c.Get(x, y);
 }

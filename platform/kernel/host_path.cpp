@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -52,18 +53,6 @@ bool IsAsciiAlnum(char c) {
 }
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The CP932 form of a host name, when it has one that converts back to the
 // same name (U+00A5 becomes 0x5C, say, which would open another file).
@@ -192,6 +181,78 @@ std::vector<std::string> EntryNames(const std::string& dir) {
   return names;
 }
 
+// ASCII letters in lower case; every other byte as it is.
+std::string FoldedAscii(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return folded;
+}
+
+// A folder's names by their ASCII-folded form, kept while the folder stays
+// as it was read: stepping through a folder of thousands of files asks for
+// several names that are not there at every step, and each would read the
+// whole folder again.
+struct FolderNames {
+  std::string dir;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed = {};                                    // the folder's st_mtim when read
+  std::vector<std::pair<std::string, std::string>> names;  // (folded, name), sorted
+};
+
+constexpr size_t kKeptFolders = 4;
+// On a file system whose times have whole seconds only, a folder changed
+// less than this long ago may change again within the same second: its
+// names are not kept.
+constexpr time_t kCoarseTimeSettleSeconds = 2;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The names of the host folder dir that equal component without regard to
+// ASCII case, but for component itself, in byte order.
+std::vector<std::string> CaseVariants(const std::string& dir, const std::string& component) {
+  static std::mutex lock;
+  static std::vector<FolderNames> kept;  // the most recently read last
+  std::vector<std::string> variants;
+  struct stat st;
+  if (stat(dir.empty() ? "/" : dir.c_str(), &st) != 0) return variants;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = std::find_if(kept.begin(), kept.end(), [&](const FolderNames& f) {
+    return f.dir == dir && f.device == st.st_dev && f.inode == st.st_ino &&
+           SameTime(f.changed, st.st_mtim);
+  });
+  FolderNames read;
+  const FolderNames* folder = nullptr;
+  if (it != kept.end()) {
+    folder = &*it;
+  } else {
+    read = {dir, st.st_dev, st.st_ino, st.st_mtim, {}};
+    for (std::string& name : EntryNames(dir)) read.names.emplace_back(FoldedAscii(name), std::move(name));
+    std::sort(read.names.begin(), read.names.end());
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const FolderNames& f) { return f.dir == dir; }),
+               kept.end());
+    const bool settled = st.st_mtim.tv_nsec != 0 ||
+                         time(nullptr) - st.st_mtim.tv_sec >= kCoarseTimeSettleSeconds;
+    if (settled) {
+      if (kept.size() == kKeptFolders) kept.erase(kept.begin());
+      kept.push_back(std::move(read));
+      folder = &kept.back();
+    } else {
+      folder = &read;
+    }
+  }
+  const std::string key = FoldedAscii(component);
+  auto first = std::lower_bound(folder->names.begin(), folder->names.end(),
+                                std::make_pair(key, std::string()));
+  for (auto n = first; n != folder->names.end() && n->first == key; ++n)
+    if (n->second != component) variants.push_back(n->second);
+  return variants;
+}
+
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
   size_t pos = 0;
@@ -241,11 +302,7 @@ std::vector<std::string> Alternatives(const std::string& dir, const std::string&
       (RealNameOf(dir, component, real) || (use == PathUse::kCreate && PendingName(dir, component, real))))
     names.push_back(real);
   if (use != PathUse::kRead) return names;
-  std::vector<std::string> variants;
-  for (std::string& name : EntryNames(dir))
-    if (name != component && SameIgnoringAsciiCase(name, component))
-      variants.push_back(std::move(name));
-  std::sort(variants.begin(), variants.end());
+  std::vector<std::string> variants = CaseVariants(dir, component);
   names.insert(names.end(), variants.begin(), variants.end());
   return names;
 }

@@ -129,6 +129,8 @@ using namespace user;
 // MessageBox
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   ModalScope modal(owner);
+  NoteShownText("box title", caption ? caption : "");
+  NoteShownText("box", text ? text : "");
   return TheDialogHost().MessageBox(IsWindow(owner) ? owner : 0, text ? text : "",
                                     caption ? caption : "", style);
 }

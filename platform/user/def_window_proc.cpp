@@ -99,6 +99,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const char* text = reinterpret_cast<const char*>(lParam);
       w->title = text ? text : "";
       Driver().SetTitle(hwnd, w->title.c_str());
+      NoteShownText(IsChildStyle(*w) ? "text" : "title", w->title.c_str());
       return TRUE;
     }
     case WM_GETTEXT: {

@@ -169,6 +169,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
   w->menu = menu;
   UpdateGeometry(*w);
   Driver().SetMenuBar(hwnd, menu);
+  NoteShownMenu(menu);
   ReportSize(hwnd);
   return TRUE;
 }
@@ -259,6 +260,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT, int x, int y, int, HWND owner, const RECT*
   if (!GetMenuRecord(menu) || !IsWindow(owner)) return FALSE;
   SendMessage(owner, WM_INITMENUPOPUP, menu, 0);
   if (!GetMenuRecord(menu) || !IsWindow(owner)) return FALSE;
+  NoteShownMenu(menu);
   UINT id = Driver().RunPopupMenu(owner, menu, {static_cast<int16_t>(x), static_cast<int16_t>(y)});
   if (id) PostMessage(owner, WM_COMMAND, id, 0);
   return TRUE;

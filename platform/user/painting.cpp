@@ -97,13 +97,15 @@ void ResizeSurface(Window& w) {
   if (old && old->width == cx && old->height == cy) return;
   HBITMAP next = NewSurface(cx, cy);
   if (!next) return;  // keeps the old surface; drawing is clipped to it
-  if (old) {
+  // A surface nothing drew into is as zeroed as the new one: its pages stay
+  // untouched (a window covered by its children never draws).
+  if (old && w.surfaceDrawn) {
     Bitmap* b = LookupBitmap(next);
     int rows = std::min(old->height, b->height);
     size_t bytes = static_cast<size_t>(std::min(old->width, b->width)) * 4;
     for (int y = 0; y < rows; ++y) std::memcpy(b->Row(y), old->Row(y), bytes);
-    FreeSurface(w);
   }
+  if (old) FreeSurface(w);
   w.surface = next;
 }
 
@@ -152,8 +154,13 @@ HDC GetDC(HWND hwnd) {
 
 // ReleaseDC
 int ReleaseDC(HWND hwnd, HDC dc) {
-  if (!DeleteSurfaceDc(dc)) return 0;
-  if (Window* w = GetWindow(hwnd)) Present(*w, ClientRect(*w));
+  RECT drawn = {};
+  if (!DeleteSurfaceDc(dc, &drawn)) return 0;
+  // Only what the DC drew is shown anew.
+  if (Window* w = GetWindow(hwnd)) {
+    w->surfaceDrawn = w->surfaceDrawn || !IsEmpty(drawn);
+    Present(*w, drawn);
+  }
   FreeRetired();
   return 1;
 }
@@ -175,8 +182,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 
 // EndPaint
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (!paint || !DeleteSurfaceDc(paint->hdc)) return FALSE;
-  if (Window* w = GetWindow(hwnd)) Present(*w, paint->rcPaint);
+  RECT drawn = {};
+  if (!paint || !DeleteSurfaceDc(paint->hdc, &drawn)) return FALSE;
+  if (Window* w = GetWindow(hwnd)) {
+    w->surfaceDrawn = w->surfaceDrawn || !IsEmpty(drawn);
+    Present(*w, paint->rcPaint);
+  }
   FreeRetired();
   return TRUE;
 }
@@ -228,7 +239,9 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
     HDC dc = CreateSurfaceDc(w->surface, w->update);
     if (dc) {
       w->erasePending = !SendMessage(hwnd, WM_ERASEBKGND, dc, 0);
-      DeleteSurfaceDc(dc);
+      RECT drawn = {};
+      DeleteSurfaceDc(dc, &drawn);
+      if (Window* still = GetWindow(hwnd)) still->surfaceDrawn = still->surfaceDrawn || !IsEmpty(drawn);
     }
   }
   return w->hasUpdate;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dib_layout.h"
 #include "kernel/handle_table.h"
 #include "resources.h"
 #include "shell_exec.h"
@@ -37,9 +38,6 @@ const CustomResource* Resource(HRSRC h) {
   return &list[h - 1];
 }
 
-constexpr WORD kBmpSignature = 0x4D42;  // "BM"
-constexpr int kMaxBitmapSide = 0x7FFF;
-
 struct Bmp {
   BITMAPINFOHEADER header;
   std::vector<RGBQUAD> colors;
@@ -48,41 +46,19 @@ struct Bmp {
   int height;  // rows
 };
 
-template <typename T>
-T ReadAt(const BYTE* data, size_t offset) {
-  T value;
-  std::memcpy(&value, data + offset, sizeof value);
-  return value;
-}
-
 // Checks every field and range against the resource's size.
 bool ParseBmp(const BYTE* data, size_t size, Bmp* bmp) {
-  constexpr size_t kFileHeader = sizeof(BITMAPFILEHEADER);
-  if (size < kFileHeader + sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPFILEHEADER file = ReadAt<BITMAPFILEHEADER>(data, 0);
+  constexpr DibRules kRead{DibDepth(1) | DibDepth(4) | DibDepth(8) | DibDepth(24)};
+  DibLayout layout;
+  if (CheckBmpFile(data, size, kRead, &layout) != DibFault::kNone) return false;
   BITMAPINFOHEADER& h = bmp->header;
-  h = ReadAt<BITMAPINFOHEADER>(data, kFileHeader);
-  if (file.bfType != kBmpSignature || h.biSize < sizeof(BITMAPINFOHEADER) ||
-      h.biSize > size - kFileHeader || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-      h.biWidth <= 0 || h.biWidth > kMaxBitmapSide || h.biHeight == 0 ||
-      h.biHeight < -kMaxBitmapSide || h.biHeight > kMaxBitmapSide)
-    return false;
-  WORD bits = h.biBitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
-  size_t colors = 0;
-  if (bits <= 8) {
-    size_t full = size_t{1} << bits;
-    if (h.biClrUsed > full) return false;
-    colors = h.biClrUsed ? h.biClrUsed : full;
-  }
-  size_t tableAt = kFileHeader + h.biSize;
-  if (colors * sizeof(RGBQUAD) > size - tableAt) return false;
+  std::memcpy(&h, data + layout.headerOffset, sizeof h);
+  const size_t colors = layout.bitCount <= 8 ? static_cast<size_t>(layout.tableEntries) : 0;
   bmp->colors.resize(colors);
-  if (colors) std::memcpy(bmp->colors.data(), data + tableAt, colors * sizeof(RGBQUAD));
-  bmp->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  bmp->stride = (static_cast<size_t>(h.biWidth) * bits + 31) / 32 * 4;
-  if (file.bfOffBits > size || bmp->stride * bmp->height > size - file.bfOffBits) return false;
-  bmp->pixels = data + file.bfOffBits;
+  if (colors) std::memcpy(bmp->colors.data(), data + layout.tableOffset, colors * sizeof(RGBQUAD));
+  bmp->height = layout.height;
+  bmp->stride = layout.rowBytes;
+  bmp->pixels = data + layout.bitsOffset;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biClrUsed = static_cast<DWORD>(colors);
   return true;

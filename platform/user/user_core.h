@@ -53,6 +53,7 @@ struct Window {
   RECT update = {};  // bounding box of the update region, client coordinates
 
   HBITMAP surface = 0;
+  bool surfaceDrawn = false;  // a DC drew into the surface: it is not all zeros
   std::vector<HWND> children;  // bottom to top
   bool destroying = false;
   bool native = false;
@@ -133,6 +134,14 @@ RECT ScreenAreaAt(POINT p);
 // ---- Cursors and icons ----
 bool IconPicture(HICON icon, PictureView* view);
 bool CursorPicture(HCURSOR cursor, PictureView* view);
+
+// ---- Shown texts ----
+// With KOVA_SHOWN_TEXTS naming a file, each text the program shows (a
+// window's title or text, a message box, a menu's items) is appended to it
+// as a line "KIND\tTEXT" in UTF-8, line ends written as \n; for tests that
+// start the programs. Nothing happens without it.
+void NoteShownText(const char* kind, const char* text);
+void NoteShownMenu(HMENU menu);  // every item, popups' items too, as "menu"
 
 // One place for parameter and handle checks: the window of hwnd, or null.
 inline Window* CheckWindow(HWND hwnd) { return GetWindow(hwnd); }

@@ -454,8 +454,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
   }
   UpdateGeometry(*win);
   Driver().SetTitle(hwnd, win->title.c_str());
+  if (!win->title.empty()) NoteShownText(child ? "text" : "title", win->title.c_str());
   if (!child) {
     Driver().SetMenuBar(hwnd, win->menu);
+    NoteShownMenu(win->menu);
     if (cls->wc.hIcon) {
       PictureView icon;
       if (IconPicture(cls->wc.hIcon, &icon)) Driver().SetIcon(hwnd, icon);

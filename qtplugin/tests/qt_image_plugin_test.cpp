@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
@@ -171,8 +172,7 @@ TEST_F(QtImagePluginTest, CommentAndAuthorGoBothWays) {
 }
 
 // The pictures are written exactly when the format holds their colours,
-// else with the colours libkovacodec reduces them to; MAG takes widths of
-// 4s only, Pi any width.
+// else with the colours libkovacodec reduces them to, at any width.
 TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatIsWritten) {
   struct Case {
     int width, colours;
@@ -181,8 +181,8 @@ TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatIsWritten) {
       {64, 16, false},   // 16-colour MAG and Pi
       {64, 17, false},   // 256-colour MAG, Pi reduced
       {64, 300, false},  // both reduced
-      {60, 16, false},   // MAG takes a width of 4s in its 256-colour mode
-      {62, 16, false},   // MAG refuses: it would need columns the picture lacks
+      {60, 16, false},   // MAG rows widened to whole flag bytes, given back at 60
+      {62, 300, false},  // ... and at 62 in its 256-colour mode
       {64, 2, true},     // translucent pixels lie on white
       {60, 900, true},   // ... before they are reduced
   };
@@ -200,8 +200,7 @@ TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatIsWritten) {
       SCOPED_TRACE(format);
       const bool mag = std::string(format) == "mag";
       const QByteArray bytes = Write(image, format);
-      ASSERT_EQ(bytes.isEmpty(), mag && c.width % 4 != 0);
-      if (bytes.isEmpty()) continue;
+      ASSERT_FALSE(bytes.isEmpty());
       Pixels written;
       ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &written));
       const int holds = mag ? 256 : 16;
@@ -209,6 +208,60 @@ TEST_F(QtImagePluginTest, ColoursAndWidthsDecideWhatIsWritten) {
       EXPECT_LE(ColourCount(written), static_cast<size_t>(holds));
     }
   }
+}
+
+// Qt empties the file before the plug-in sees the picture, so a width the
+// format can hold is never refused: an existing file is replaced, and the
+// picture reads back at its own width through Qt and the C library.
+TEST_F(QtImagePluginTest, AnOddWidthReplacesAnExistingFileAndReadsBackAtItsWidth) {
+  const std::string dir = desktoptest::ProcessScratchDir("qt-odd-width");
+  QImage image(333, 20, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (int i = 0; i < 16; ++i) table.push_back(qRgb(i * 16, 255 - i * 16, i * 5));
+  image.setColorTable(table);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, static_cast<uint>((x / 3 + y) % 16));
+  for (const char* format : {"mag", "pi"}) {
+    SCOPED_TRACE(format);
+    const QString path = QString::fromStdString(dir + "/old." + format);
+    {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("an older picture");
+    }
+    QImageWriter writer(path, format);
+    ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const QImage read = QImageReader(path, format).read();
+    ASSERT_EQ(read.size(), image.size());
+    EXPECT_TRUE(PixelsOf(read) == PixelsOf(image));
+    Pixels decoded;
+    ASSERT_TRUE(desktoptest::Decode(bytes.constData(), static_cast<size_t>(bytes.size()), &decoded));
+    EXPECT_TRUE(decoded == PixelsOf(image));
+  }
+}
+
+// A Pi file's memo reads with its line breaks, its author without the
+// reader's leading blank; a file without an author line gives none.
+TEST_F(QtImagePluginTest, PiTextsKeepTheirLineBreaksAndNoBlank) {
+  const QImage smile(QStringLiteral(KOVA_CORPUS_DIR "/smile.pi"));
+  ASSERT_FALSE(smile.isNull());
+  EXPECT_EQ(smile.text("Comment").count(u"\r\n"_qs), 3);
+  EXPECT_TRUE(smile.text("Author").isNull());
+  // (QImageWriter::setText folds line breaks into blanks; the picture's
+  // own texts keep them.)
+  QImage image(64, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  image.setText("Author", u"かもめ"_qs);
+  image.setText("Comment", u"一行目\r\n二行目"_qs);
+  QByteArray bytes = Write(image, "pi");
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  const QImage read = QImageReader(&buffer, "pi").read();
+  EXPECT_EQ(read.text("Author"), u"かもめ"_qs);
+  EXPECT_EQ(read.text("Comment"), u"一行目\r\n二行目"_qs);
 }
 
 // A photo-like picture of thousands of colours (a sample scaled smoothly)

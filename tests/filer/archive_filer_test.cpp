@@ -8,7 +8,6 @@
 
 #include "archive_maker.h"
 #include "filer_fixture.h"
-#include "image_loader.h"
 #include "shell.h"
 #include "thumbnail_decoder.h"
 #include "user/headless_desktop.h"
@@ -33,7 +32,6 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
   FilerWindow& w = Open(archive);
   EXPECT_EQ(std::string(w.Pattern()), archive + "/*.mag");
   ASSERT_EQ(w.List().count, static_cast<int>(mags.size()));
-  HDC wing = WinGCreateDC();
   for (int p = 0; p < w.List().count; ++p) {
     SCOPED_TRACE(p);
     EXPECT_EQ(PathAt(p), archive + "/" + mags[p]);
@@ -41,24 +39,8 @@ TEST_F(FilerTest, AZipShowsItsPicturesAsThumbnails) {
     if (entry->thumbnail == 0) {
       ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
     }
-    DibImage picture{};
-    ASSERT_NE(LoadImageByExtension(PathAt(p).c_str(), wing, &picture), kLoadFailed);
-    int tw, th;
-    ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
-    BITMAP bm = {};
-    GetObject(entry->thumbnail, sizeof bm, &bm);
-    EXPECT_EQ(bm.bmWidth, tw);
-    EXPECT_EQ(bm.bmHeight, th);
-    // The top left pixel is the picture's.
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, entry->thumbnail);
-    const RGBQUAD& q = picture.colors[picture.bits[0]];
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(picture.bitmap);
+    filertest::ExpectThumbnailOf(entry->thumbnail, PathAt(p).c_str());
   }
-  DeleteDC(wing);
 }
 
 TEST_F(FilerTest, AFolderInsideAnArchiveShowsAsAFolder) {

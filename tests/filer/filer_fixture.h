@@ -15,7 +15,9 @@
 #include "filer_window.h"
 #include "settings.h"
 #include "gdi/gdi_objects.h"
+#include "image_loader.h"
 #include "test_support.h"
+#include "thumbnail_decoder.h"
 #include "user/headless_desktop.h"
 
 namespace filertest {
@@ -155,5 +157,40 @@ class FilerTest : public ::testing::Test {
   std::string dir, settings;
   FilerWindow* window = nullptr;
 };
+
+// The colour of pixel (x, y) of a decoded picture.
+inline COLORREF ColourOf(const DibImage& image, int x, int y) {
+  const RGBQUAD& q = image.colors[image.bits[static_cast<size_t>(y) * image.stride + x]];
+  return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+// The thumbnail is the picture at path as the system's decoders read it,
+// scaled to the thumbnail's size by nearest neighbour: its size and every
+// pixel.
+inline void ExpectThumbnailOf(HBITMAP thumbnail, const char* path) {
+  HDC wing = WinGCreateDC();
+  DibImage picture{};
+  ASSERT_NE(LoadImageByExtension(path, wing, &picture), kLoadFailed) << path;
+  int tw, th;
+  ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
+  BITMAP bm = {};
+  GetObject(thumbnail, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, tw);
+  EXPECT_EQ(bm.bmHeight, th);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, thumbnail);
+  int wrong = 0;
+  for (int i = 0; i < th; ++i)
+    for (int j = 0; j < tw; ++j) {
+      const int sx = tw == 1 ? 0 : (picture.width - 1) * j / (tw - 1);
+      const int sy = th == 1 ? 0 : (picture.height - 1) * i / (th - 1);
+      wrong += GetPixel(dc, j, i) != ColourOf(picture, sx, sy);
+    }
+  EXPECT_EQ(wrong, 0) << path;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDibImage(&picture);
+  DeleteDC(wing);
+}
 
 }  // namespace filertest

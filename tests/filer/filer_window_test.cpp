@@ -202,26 +202,34 @@ TEST_F(FilerTest, ADirectoryWithoutMatchingFilesGivesAnEmptyGrid) {
   EXPECT_FALSE(w.Loading());
 }
 
-// One thumbnail per step: the paint that shows the grid makes the first,
-// each timer tick one more, visible cells first; "BackRead" goes on with
-// the files out of view, and the timer stops when nothing is left.
-TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
+// One thumbnail per step, visible cells first: the paint that shows the
+// grid makes the first; a timer tick takes steps until its time budget is
+// spent (one at least); "BackRead" goes on with the files out of view, and
+// the timer stops when nothing is left. The headless clock stands still
+// within a tick, so a budget of 0 gives one step a tick and any other
+// budget lets one tick finish the work.
+TEST_F(FilerTest, BackgroundLoadingStepsThroughTheCellsWithinTheTickBudget) {
   struct Case {
     int backRead;
+    DWORD budgetMs;
     std::vector<int> thumbnails;  // after the paint, then after each tick
   };
   const Case cases[] = {
-      {0, {1, 2, 3, 4, 4}},
-      {1, {1, 2, 3, 4, 5, 6, 6}},
+      {0, 0, {1, 2, 3, 4, 4}},
+      {1, 0, {1, 2, 3, 4, 5, 6, 6}},
+      {0, 8, {1, 4}},
+      {1, 8, {1, 6}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("BackRead " + std::to_string(c.backRead));
+    SCOPED_TRACE("BackRead " + std::to_string(c.backRead) + ", budget " +
+                 std::to_string(c.budgetMs));
     delete window;
     window = nullptr;
     Setting("BackRead", std::to_string(c.backRead));
     Setting("AttrW", "300");  // a 2 x 2 grid from the start
     Setting("AttrH", "300");
     Pictures(6);
+    TheFilerState().tickBudgetMs = c.budgetMs;
     FilerWindow& w = Open(dir + "/p00.mag");
     ASSERT_EQ(w.Columns() * w.Rows(), 4);
     for (size_t tick = 0; tick < c.thumbnails.size(); ++tick) {
@@ -232,6 +240,18 @@ TEST_F(FilerTest, BackgroundLoadingDecodesOneThumbnailPerStep) {
     // The visible cells came first.
     for (int p = 0; p < 4; ++p) EXPECT_NE(EntryAt(w.List(), p)->thumbnail, 0);
   }
+}
+
+// The step message runs exactly one step, whatever the budget.
+TEST_F(FilerTest, TheStepMessageDecodesOneThumbnail) {
+  Setting("AttrW", "300");
+  Setting("AttrH", "300");
+  Pictures(4);
+  FilerWindow& w = Open(dir + "/p00.mag");
+  ASSERT_EQ(Thumbnails(), 1);
+  SendMessage(w.hwnd, kFilerStepMessage, 0, 0);
+  EXPECT_EQ(Thumbnails(), 2);
+  EXPECT_TRUE(w.Loading());
 }
 
 TEST_F(FilerTest, NamesThatDifferInCaseOnlyAreCellsOfTheirOwn) {

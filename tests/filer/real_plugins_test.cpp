@@ -6,18 +6,12 @@
 #include <filesystem>
 
 #include "filer_fixture.h"
-#include "image_loader.h"
 #include "pi_encoder.h"
 #include "thumbnail_decoder.h"
 
 using filertest::FilerTest;
 
 namespace {
-
-COLORREF ColourOf(const DibImage& image, int x, int y) {
-  const RGBQUAD& q = image.colors[image.bits[static_cast<size_t>(y) * image.stride + x]];
-  return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
 
 TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
   Setting("DecKovaPath", KOVA_DECKOVA);
@@ -41,29 +35,7 @@ TEST_F(FilerTest, TheSamplesGetTheirPicturesAsThumbnails) {
       if (entry->thumbnail == 0) {
         ASSERT_EQ(w.DecodeThumbnailAt(p), 1);
       }
-      DibImage picture{};
-      HDC wing = WinGCreateDC();
-      ASSERT_NE(LoadImageByExtension(PathAt(p).c_str(), wing, &picture), kLoadFailed);
-      int tw, th;
-      ASSERT_EQ(ThumbnailSize(picture.width, picture.height, &tw, &th), 1);
-      BITMAP bm = {};
-      GetObject(entry->thumbnail, sizeof bm, &bm);
-      EXPECT_EQ(bm.bmWidth, tw);
-      EXPECT_EQ(bm.bmHeight, th);
-      HDC dc = CreateCompatibleDC(0);
-      HGDIOBJ old = SelectObject(dc, entry->thumbnail);
-      int wrong = 0;
-      for (int i = 0; i < th; ++i)
-        for (int j = 0; j < tw; ++j) {
-          int sx = tw == 1 ? 0 : (picture.width - 1) * j / (tw - 1);
-          int sy = th == 1 ? 0 : (picture.height - 1) * i / (th - 1);
-          wrong += GetPixel(dc, j, i) != ColourOf(picture, sx, sy);
-        }
-      EXPECT_EQ(wrong, 0);
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      DeleteObject(picture.bitmap);
-      DeleteDC(wing);
+      filertest::ExpectThumbnailOf(entry->thumbnail, PathAt(p).c_str());
       ++checked;
     }
   }
@@ -100,7 +72,7 @@ TEST_F(FilerTest, APiOfTallPixelsGetsTheThumbnailOfItsShownShape) {
   HGDIOBJ old = SelectObject(dc, entry->thumbnail);
   int wrong = 0;
   for (int i = 0; i < bm.bmHeight; ++i)
-    wrong += GetPixel(dc, 50, i) != ColourOf(image, 0, 31 * i / 95);
+    wrong += GetPixel(dc, 50, i) != filertest::ColourOf(image, 0, 31 * i / 95);
   EXPECT_EQ(wrong, 0);
   SelectObject(dc, old);
   DeleteDC(dc);

@@ -3,6 +3,7 @@
 // (and whatever a careless plug-in passes), and every failure leaving "- -".
 #include "thumbnail_decoder.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "filer_fixture.h"
@@ -67,11 +68,6 @@ TEST(DecoderLibraryPath, PiAndBmpUseTheirPlugInsBesideTheMagDecoder) {
   EXPECT_EQ(DecoderLibraryPath(out, "", ".mag"), 0);
 }
 
-TEST(Put, OutsideADecodeTouchesNothing) {
-  char band[16 * 3] = {};
-  EXPECT_EQ(PUT(0, 0, 16, 1, 48, band), 0);
-}
-
 class ThumbnailDecodeTest : public FilerTest {
  protected:
   // Decodes the only picture of the folder; its thumbnail's pixels as
@@ -134,6 +130,20 @@ TEST_F(ThumbnailDecodeTest, EveryDeliveryOrderGivesTheScaledPicture) {
       EXPECT_EQ(pixels, Expected(s.iw, s.ih, s.tw, s.th));
     }
   }
+}
+
+// A plug-in that calls PUT after its decode has returned (or before any)
+// changes no thumbnail.
+TEST_F(ThumbnailDecodeTest, PutOutsideADecodeTouchesNoThumbnail) {
+  char band[128 * 3];
+  std::memset(band, 0x5A, sizeof band);
+  PUT(0, 0, 128, 1, sizeof band, band);
+  Picture("a.mag", 128, 96, "whole");
+  int tw, th;
+  const std::vector<COLORREF> decoded = Decode("a.mag", &tw, &th);
+  ASSERT_EQ(decoded, Expected(128, 96, 128, 96));
+  for (int y = 0; y < 96; ++y) PUT(0, y, 128, 1, sizeof band, band);
+  EXPECT_EQ(Pixels(EntryAt(window->List(), 0)->thumbnail, &tw, &th), decoded);
 }
 
 TEST_F(ThumbnailDecodeTest, PicturesNoDecoderReadsShowTwoDashes) {

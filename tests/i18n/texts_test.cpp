@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "archive_maker.h"
+#include "archive_start.h"
 #include "failure_texts.h"
 #include "filer_resources.h"
 #include "host.h"
@@ -125,6 +129,54 @@ TEST(Texts, EveryJapaneseTextOfTheSourcesIsInTheEnglishCatalogue) {
     const char* english = Tr(japanese.c_str());
     EXPECT_NE(std::string(english), japanese) << "no English for \"" << text << "\" (po/en.po)";
     EXPECT_TRUE(Ascii(english)) << text;
+  }
+}
+
+// The viewer's and the filer's own tests drive their windows through every
+// path they know: run in English with the platform's record of shown texts
+// (KOVA_SHOWN_TEXTS), no title, text, menu item or message box may hold a
+// piece of a Japanese text of the sources (the parts between its % fields).
+// The pictures' own words and the names (the tests' data) are no such
+// pieces. The tests themselves fail where they expect Japanese; only the
+// record counts. TestEnvironment starts a Japanese CTest of its own.
+TEST(Texts, TheViewersAndTheFilersTestsShowNoJapaneseWordsInEnglish) {
+  if (!English()) GTEST_SKIP() << "the English run checks the shown texts";
+  std::set<std::string> pieces;
+  for (const std::string& text : JapaneseTexts()) {
+    if (kNotWords.count(Cp932(text))) continue;
+    std::string piece;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const bool field = i < text.size() && text[i] == '%';
+      if (i < text.size() && !field) {
+        piece += text[i] == '\n' ? std::string("\\n") : std::string(1, text[i]);
+        continue;
+      }
+      if (piece.size() > 3 && !Ascii(piece)) pieces.insert(piece);  // more than one character
+      piece.clear();
+      if (field) i = text.find_first_of("sdicxX", i + 1);
+      if (i == std::string::npos) break;
+    }
+  }
+  ASSERT_GT(pieces.size(), 100u);
+  const std::string dir = test::ScratchDir("shown_texts");
+  for (const char* program : {KOVA_VIEWER_TESTS, KOVA_FILER_TESTS}) {
+    SCOPED_TRACE(program);
+    const std::string record = dir + "/shown.txt";
+    std::remove(record.c_str());
+    ASSERT_EQ(system(("mkdir -p -m 700 " + dir + "/runtime").c_str()), 0);
+    const std::string command = "env KOVA_LANG=en KOVA_SHOWN_TEXTS=" + record + " HOME=" + dir +
+                                " XDG_CONFIG_HOME=" + dir + " KOVA_INI=" + dir + "/kova.ini" +
+                                " XDG_RUNTIME_DIR=" + dir + "/runtime timeout 300 " + program +
+                                " --gtest_filter=-TestEnvironment.* >/dev/null 2>&1";
+    EXPECT_NE(system(command.c_str()), -1);
+    std::ifstream in(record);
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+      if (Ascii(line)) continue;
+      for (const std::string& piece : pieces)
+        EXPECT_EQ(line.find(piece), std::string::npos) << "Japanese \"" << piece << "\" shown: " << line;
+    }
+    EXPECT_GT(lines, 100);
   }
 }
 
@@ -288,6 +340,27 @@ TEST(Texts, FailureReasonsAndTheZoomWordFollowTheLanguage) {
   char zoom[16];
   ZoomText(zoom, 320, 200, {960, 600});
   EXPECT_STREQ(zoom, English() ? "  3x" : "  3倍");
+}
+
+// The archive troubles the viewer's box and the filer's title show: the
+// programs' words in the language, a kernel's detail (the method) kept.
+TEST(Texts, ArchiveTroublesFollowTheLanguage) {
+  const std::string dir = test::ScratchDir("archive_troubles");
+  const test::Bytes picture(64, 1);
+  test::WriteBytes(dir + "/method.lzh", test::StoredLzh({{"a.mag", picture, -1, "-lhz-"}}));
+  test::WriteBytes(dir + "/text.lzh", test::StoredLzh({{"readme.txt", picture}}));
+  const struct {
+    std::string path, english, japanese;
+  } cases[] = {
+      {dir + "/method.lzh/a.mag", "A compression method that cannot be handled: -lhz-",
+       "扱えない圧縮方式です: -lhz-"},
+      {dir + "/text.lzh", "The archive holds no pictures", "書庫に画像がありません"},
+  };
+  for (const auto& c : cases) {
+    char trouble[kArchiveTroubleBytes] = "";
+    ASSERT_EQ(ArchiveTrouble(c.path.c_str(), trouble), 1) << c.path;
+    EXPECT_EQ(trouble, English() ? c.english : c.japanese) << c.path;
+  }
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ TEST(KovaCodec, EncodedPicturesDecodeBackWithTheirFacts) {
       {"MAG 256 flat", KOVA_FORMAT_MAG, 40, 16, 256, [](int x, int) { return x < 20 ? 200 : 3; }, false},
       {"MAG 200 lines", KOVA_FORMAT_MAG, 32, 32, 16, [](int x, int y) { return (x + y / 2) % 16; }, true},
       {"MAG 256, 200 lines", KOVA_FORMAT_MAG, 8, 16, 256, [](int x, int y) { return x * 30 + y / 2; }, true},
+      // Stored widened to whole flag bytes, given back at the rectangle's width.
+      {"MAG 16, 333 wide", KOVA_FORMAT_MAG, 333, 10, 16, [](int x, int y) { return (x + y) % 16; }, false},
+      {"MAG 256, 333 wide", KOVA_FORMAT_MAG, 333, 10, 256, [](int x, int y) { return (x * 3 + y) % 256; }, false},
       {"Pi", KOVA_FORMAT_PI, 37, 23, 16, [](int x, int y) { return (x * x + y) % 16; }, false},
   };
   for (const Case& c : cases) {
@@ -179,7 +182,7 @@ TEST(KovaCodec, EncodedPicturesDecodeBackWithTheirFacts) {
     std::vector<uint8_t> pixels;
     KovaImage image = MakeImage(c.width, c.height, c.colors, pixels, c.pixel);
     std::strcpy(image.author, "Kova Test");
-    std::strcpy(image.comment, "a picture\xe3\x81\x82");
+    std::strcpy(image.comment, "a picture\r\n\xe3\x81\x82");
     image.line200 = c.line200;
     if (c.format == KOVA_FORMAT_MAG) {
       image.display_left = 16;
@@ -199,6 +202,9 @@ TEST(KovaCodec, EncodedPicturesDecodeBackWithTheirFacts) {
     ASSERT_EQ(kova_decode(out.data, out.size, KOVA_FORMAT_UNKNOWN, &back.image, &error), 1)
         << kova_error_text(error);
     ExpectSameFacts(image, back.image, c.format);
+    int32_t width = 0;
+    ASSERT_EQ(kova_probe(out.data, out.size, KOVA_FORMAT_UNKNOWN, &width, nullptr, nullptr, &error), 1);
+    EXPECT_EQ(width, c.width);
   }
 }
 
@@ -206,24 +212,25 @@ TEST(KovaCodec, EncodedPicturesDecodeBackWithTheirFacts) {
 // differ is stored as flag A of zero bits, no flag B, and its pixels in order.
 TEST(KovaCodec, Mag256LayoutIsTheFormats) {
   std::vector<uint8_t> pixels;
-  KovaImage image = MakeImage(4, 8, 256, pixels, [](int x, int y) { return 16 + y * 4 + x; });
+  KovaImage image = MakeImage(8, 8, 256, pixels, [](int x, int y) { return 16 + y * 8 + x; });
   Encoded out;
   ASSERT_EQ(kova_encode(&image, KOVA_FORMAT_MAG, &out.data, &out.size, nullptr), 1);
   const Bytes file(static_cast<uint8_t*>(out.data), static_cast<uint8_t*>(out.data) + out.size);
   const size_t h = 33;  // 32 identification bytes, an empty comment's 0x1A
-  ASSERT_EQ(file.size(), h + 32 + 768 + 1 + 32);  // 8 flag bytes: flag A is 1 byte
+  ASSERT_EQ(file.size(), h + 32 + 768 + 2 + 64);  // 16 flag bytes: flag A is 2 bytes
   EXPECT_EQ(file[h - 1], 0x1A);
   const Bytes header(file.begin() + h, file.begin() + h + 32);
   const Bytes expected = {0x00, 0, 0, 0x80,             // screen mode: 256 colours
-                          0, 0, 0, 0, 3, 0, 7, 0,       // left, top, right 3, bottom 7
+                          0, 0, 0, 0, 7, 0, 7, 0,       // left, top, right 7, bottom 7
                           0x20, 3, 0, 0,                // flag A at 800
-                          0x21, 3, 0, 0, 0, 0, 0, 0,    // flag B at 801, empty
-                          0x21, 3, 0, 0, 32, 0, 0, 0};  // 32 pixel bytes at 801
+                          0x22, 3, 0, 0, 0, 0, 0, 0,    // flag B at 802, empty
+                          0x22, 3, 0, 0, 64, 0, 0, 0};  // 64 pixel bytes at 802
   EXPECT_EQ(header, expected);
   EXPECT_EQ(file[h + 32 + 3 * 5], 255 - 5) << "palette entries are green, red, blue";
   EXPECT_EQ(file[h + 32 + 3 * 5 + 1], 5);
   EXPECT_EQ(file[h + 800], 0);
-  EXPECT_EQ(Bytes(file.begin() + h + 801, file.end()), pixels);
+  EXPECT_EQ(file[h + 801], 0);
+  EXPECT_EQ(Bytes(file.begin() + h + 802, file.end()), pixels);
 }
 
 TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
@@ -235,8 +242,7 @@ TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
     bool line200;
     KovaError error;
   } cases[] = {
-      {"16-colour MAG 12 wide", KOVA_FORMAT_MAG, 12, 8, 16, [](int, int) { return 0; }, false, KOVA_BAD_WIDTH},
-      {"256-colour MAG 6 wide", KOVA_FORMAT_MAG, 6, 8, 256, [](int, int) { return 0; }, false, KOVA_BAD_WIDTH},
+      {"256-colour MAG 3 wide", KOVA_FORMAT_MAG, 3, 8, 256, [](int, int) { return 0; }, false, KOVA_BAD_WIDTH},
       {"16-colour MAG, pixel 16", KOVA_FORMAT_MAG, 8, 8, 16, [](int x, int) { return x * 3; }, false, KOVA_TOO_MANY_COLORS},
       {"MAG of 7 rows", KOVA_FORMAT_MAG, 8, 7, 16, [](int, int) { return 0; }, false, KOVA_UNSUPPORTED},
       {"200 lines, rows unpaired", KOVA_FORMAT_MAG, 8, 16, 16, [](int, int y) { return y % 16; }, true, KOVA_UNSUPPORTED},
@@ -264,6 +270,38 @@ TEST(KovaCodec, RefusesWhatCannotBeWrittenOrRead) {
   EXPECT_EQ(error, KOVA_NOT_PI);
   EXPECT_EQ(d.image.pixels, nullptr);
   EXPECT_STREQ(kova_error_text(static_cast<KovaError>(99)), "unknown error");
+}
+
+// A caller's mistake is named as such, never as damaged data.
+TEST(KovaCodec, BadArgumentsSayso) {
+  std::vector<uint8_t> pixels;
+  const KovaImage good = MakeImage(8, 8, 16, pixels, [](int, int) { return 1; });
+  struct Case {
+    const char* what;
+    void (*change)(KovaImage& image);
+  } cases[] = {
+      {"no pixels", [](KovaImage& i) { i.pixels = nullptr; }},
+      {"17 colours", [](KovaImage& i) { i.colors = 17; }},
+      {"no width", [](KovaImage& i) { i.width = 0; }},
+      {"negative height", [](KovaImage& i) { i.height = -8; }},
+      {"display place past 16 bits", [](KovaImage& i) { i.display_left = 65536; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KovaImage image = good;
+    c.change(image);
+    Encoded out;
+    KovaError error = KOVA_OK;
+    EXPECT_EQ(kova_encode(&image, KOVA_FORMAT_MAG, &out.data, &out.size, &error), 0);
+    EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  }
+  Encoded out;
+  KovaError error = KOVA_OK;
+  EXPECT_EQ(kova_encode(nullptr, KOVA_FORMAT_PI, &out.data, &out.size, &error), 0);
+  EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  EXPECT_EQ(kova_decode("Pi", 2, KOVA_FORMAT_PI, nullptr, &error), 0);
+  EXPECT_EQ(error, KOVA_BAD_ARGUMENT);
+  EXPECT_STREQ(kova_error_text(KOVA_BAD_ARGUMENT), "bad argument");
 }
 
 // A true-colour picture of pixel(x, y) = {r, g, b}, rows padded by 5 bytes
@@ -358,12 +396,12 @@ TEST(KovaCodec, QuantizeRefusesBadArguments) {
     int32_t maxColors;
     KovaError error;
   } cases[] = {
-      {"no pixels", nullptr, 8, 8, 24, 16, KOVA_BAD_HEADER},
-      {"no width", rgb.data(), 0, 8, 24, 16, KOVA_BAD_HEADER},
-      {"negative height", rgb.data(), 8, -1, 24, 16, KOVA_BAD_HEADER},
-      {"rows overlap", rgb.data(), 8, 8, 23, 16, KOVA_BAD_HEADER},
-      {"one colour", rgb.data(), 8, 8, 24, 1, KOVA_BAD_HEADER},
-      {"257 colours", rgb.data(), 8, 8, 24, 257, KOVA_BAD_HEADER},
+      {"no pixels", nullptr, 8, 8, 24, 16, KOVA_BAD_ARGUMENT},
+      {"no width", rgb.data(), 0, 8, 24, 16, KOVA_BAD_ARGUMENT},
+      {"negative height", rgb.data(), 8, -1, 24, 16, KOVA_BAD_ARGUMENT},
+      {"rows overlap", rgb.data(), 8, 8, 23, 16, KOVA_BAD_ARGUMENT},
+      {"one colour", rgb.data(), 8, 8, 24, 1, KOVA_BAD_ARGUMENT},
+      {"257 colours", rgb.data(), 8, 8, 24, 257, KOVA_BAD_ARGUMENT},
       {"beyond the pixel limit", rgb.data(), 1 << 14, 1 << 13, 3 << 14, 16, KOVA_TOO_LARGE},
   };
   for (const Case& c : cases) {

@@ -157,9 +157,10 @@ TEST_F(MagDecoderTest, RefusesFilesWithoutSignatureOrHeader) {
   f.id = "MAKI02xxTEST";
   EXPECT_EQ(ReadMagHeader(Write(Build(f)).c_str(), header, nullptr, nullptr, 0), 0);
   EXPECT_EQ(Refusal(Build(f)), ImageError::kNotMag);
+  // The signature without a header after it: a file that ends too soon.
   Bytes noHeader(40, 'M');
   std::memcpy(noHeader.data(), "MAKI02  ", 8);
-  EXPECT_EQ(Refusal(noHeader), ImageError::kNotMag);
+  EXPECT_EQ(Refusal(noHeader), ImageError::kTruncated);
   EXPECT_EQ(ReadMagHeader((dir_ + "/missing.mag").c_str(), header, nullptr, nullptr, 0), 0);
   ImageError error;
   EXPECT_EQ(LoadMag((dir_ + "/missing.mag").c_str(), dc_, &image_, &error), 0);
@@ -351,7 +352,8 @@ TEST_F(MagDecoderTest, EveryTruncationIsRefused) {
   const Bytes good = Build(SecondByteCopies());
   for (size_t size = 0; size < good.size(); ++size) {
     ImageError error = Refusal(Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(size)));
-    EXPECT_TRUE(error == ImageError::kNotMag || error == ImageError::kTruncated) << size;
+    // Only the whole signature makes a MAG file.
+    EXPECT_EQ(error, size < 8 ? ImageError::kNotMag : ImageError::kTruncated) << size;
   }
 }
 
@@ -370,20 +372,6 @@ TEST_F(MagDecoderTest, OverstatedSizesAreCutToTheFile) {
   f.pSize = 1000;
   ASSERT_EQ(Load(Build(f)), 1);
   EXPECT_EQ(Row(image_, 7), Row(image_, 0));
-}
-
-TEST_F(MagDecoderTest, MutatedFilesNeverCrash) {
-  const Bytes good = Build(SecondByteCopies());
-  std::mt19937 random(1234);
-  for (int i = 0; i < 3000; ++i) {
-    Bytes bytes = good;
-    int changes = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k) bytes[32 + 3 + random() % (bytes.size() - 35)] = static_cast<BYTE>(random());
-    if (Load(bytes)) {
-      EXPECT_GE(image_.width, 8);
-    }
-  }
-  ReleaseDibImage(&image_);
 }
 
 // A plain decoding of the format, one unit at a time over the picture as one

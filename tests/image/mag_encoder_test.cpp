@@ -209,9 +209,10 @@ TEST_F(MagEncoderTest, RefusesWhatTheFormatCannotHoldAndWritesNothing) {
     ImageError error;
   };
   const Case cases[] = {
-      {"width 644", 644, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
-      {"width 12", 12, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
-      {"256 colours, width 6", 6, 8, [](int x, int) { return x * 40; }, ImageError::kBadWidth},
+      // Stored rows of 4 pixels: the reader takes no row under 8.
+      {"256 colours, width 3", 3, 8, [](int x, int) { return x * 40; }, ImageError::kBadWidth},
+      // ... nor one the system's images cannot be as wide as.
+      {"width 65530, rows of 65536", 65530, 8, [](int, int) { return 0; }, ImageError::kBadWidth},
       {"7 rows", 16, 7, [](int, int) { return 0; }, ImageError::kUnsupported},
       {"65537 rows", 8, 65537, [](int, int) { return 0; }, ImageError::kTooLarge},
   };
@@ -225,6 +226,39 @@ TEST_F(MagEncoderTest, RefusesWhatTheFormatCannotHoldAndWritesNothing) {
   // Exactly 16 colours are fine.
   Make(16, 8, [](int x, int) { return x; });
   ExpectRoundTrip("16 colours");
+}
+
+// A width short of whole flag bytes is stored widened, each row continued
+// with its last pixel, under a rectangle of the picture's own width; the
+// viewer's loader shows the widened span.
+TEST_F(MagEncoderTest, AnyWidthIsStoredWidenedUnderARectangleOfItsOwnWidth) {
+  struct Case {
+    int width;
+    bool colors256;
+    int span;
+  };
+  const Case cases[] = {{644, false, 648}, {333, false, 336}, {5, false, 8},
+                        {333, true, 336}, {6, true, 8}, {640, false, 640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.colors256 ? " at 256 colours" : " at 16 colours"));
+    Make(c.width, 10, [&](int x, int y) { return (x * 7 + y) % (c.colors256 ? 256 : 16); });
+    ImageError error = ImageError::kNone;
+    ASSERT_EQ(Save("w.mag", &error), 1) << ImageErrorText(error);
+    MagHeader header;
+    ASSERT_NE(LoadMagHeader((dir_ + "/w.mag").c_str(), &header, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(header.displayLeft, 0);
+    EXPECT_EQ(header.displayRight, c.width - 1);
+    EXPECT_EQ((header.screenMode & kScreenMode256) != 0, c.colors256);
+    DibImage back{};
+    ASSERT_EQ(LoadMag((dir_ + "/w.mag").c_str(), dc_, &back, &error), 1) << ImageErrorText(error);
+    ASSERT_EQ(back.width, c.span);
+    for (int y = 0; y < 10; ++y) {
+      const BYTE* row = back.bits + y * back.stride;
+      ASSERT_EQ(std::memcmp(row, image_.bits + y * image_.stride, c.width), 0) << "row " << y;
+      for (int x = c.width; x < c.span; ++x) ASSERT_EQ(row[x], row[c.width - 1]) << x << ", " << y;
+    }
+    ReleaseDibImage(&back);
+  }
 }
 
 TEST_F(MagEncoderTest, FailedWritesAreReportedAndKeepTheOldFile) {

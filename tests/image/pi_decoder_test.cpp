@@ -318,9 +318,13 @@ TEST_F(PiDecoder, Comment) {
     int maxLength;
     std::string author, memo;
   } cases[] = {
+      // The memo keeps its bytes, line breaks included; the author line's
+      // own break belongs to neither.
       {"author and two lines", "PiUser:ABC\r\nfirst line\r\nsecond\x1A\x00", 448, " ABC",
-       "first linesecond"},
-      {"no author line", "Pihello\r\nworld\x1A", 448, " >謎<", "helloworld"},
+       "first line\r\nsecond"},
+      {"author line ended by LF", "PiUser:ABC\nmemo\r\n\x1A", 448, " ABC", "memo\r\n"},
+      {"no author line", "Pihello\r\nworld\x1A", 448, " >謎<", "hello\r\nworld"},
+      {"tab kept, 0 dropped", std::string("Pia\tb\0c\x1A", 7), 448, " >謎<", "a\tbc"},
       {"empty comment", std::string("Pi\x1A\x00", 4), 448, " >謎<", ""},
       {"long author line", "PiUser:" + longName + "\r\nmemo\x1A", 448, " " + longName.substr(0, 18),
        "memo"},

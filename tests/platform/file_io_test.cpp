@@ -72,6 +72,32 @@ TEST(FileIo, ReadingPrefersTheExactNameAndFallsBackToAnotherCase) {
   for (const Case& c : cases) EXPECT_EQ(FirstByteOf(dir + c.path), c.first) << c.path;
 }
 
+// The folder's names are kept between lookups while it is unchanged: a name
+// in another case that appears, goes or is replaced later is seen at once.
+TEST(FileIo, AnotherCaseFollowsTheFolderAsItChanges) {
+  std::string dir = test::ScratchDir("file_io_case_changes");
+  test::WriteBytes(dir + "/pic.mag", {1});
+  EXPECT_EQ(FirstByteOf(dir + "/pic.TXT"), 0);  // read once, nothing there
+  struct Step {
+    const char* change;  // "+name" written with byte 2, "-name" removed
+    int first;           // what pic.TXT opens afterwards
+  } steps[] = {
+      {"+PIC.txt", 2},
+      {"+Pic.txt", 2},   // byte order: "PIC.txt" before "Pic.txt"
+      {"-PIC.txt", 2},   // now Pic.txt
+      {"-Pic.txt", 0},
+      {"+pic.txt", 2},
+  };
+  for (const Step& s : steps) {
+    const std::string path = dir + "/" + (s.change + 1);
+    if (s.change[0] == '+')
+      test::WriteBytes(path, {2});
+    else
+      fs::remove(path);
+    EXPECT_EQ(FirstByteOf(dir + "/pic.TXT"), s.first) << s.change;
+  }
+}
+
 TEST(FileIo, CreatingUsesTheExactNameOnly) {
   std::string dir = test::ScratchDir("file_io_create_case");
   fs::create_directories(dir + "/case/Sub");

@@ -1,5 +1,8 @@
 // Painting on window surfaces: update regions, BeginPaint and rcPaint,
 // erasing, UpdateWindow, GetDC drawing and ScrollWindow.
+#include <functional>
+#include <vector>
+
 #include "user_test_support.h"
 
 using namespace usertest;
@@ -116,6 +119,113 @@ TEST_F(Painting, GetDcDrawsIntoTheSurfaceAndReleasePresents) {
   EXPECT_TRUE(ReleaseDC(h, dc));
   EXPECT_EQ(Null().Native(h)->presents, before + 1);
   EXPECT_FALSE(ReleaseDC(h, dc));
+  DeleteObject(red);
+}
+
+// ReleaseDC presents the bounds of what the DC drew, cut to the client,
+// and nothing when it drew nothing.
+TEST_F(Painting, ReleaseDcPresentsOnlyWhatWasDrawn) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HDC memory = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(0, 8, 8);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  // A 2 x 2 24-bit DIB: rows of 6 bytes padded to 8.
+  BITMAPINFO dib = {};
+  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  dib.bmiHeader.biWidth = 2;
+  dib.bmiHeader.biHeight = 2;
+  dib.bmiHeader.biPlanes = 1;
+  dib.bmiHeader.biBitCount = 24;
+  const BYTE dibPixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> draw;
+    RECT presented;  // empty: no present
+  };
+  const Case cases[] = {
+      {"nothing", [](HDC) {}, {}},
+      {"fill", [&](HDC dc) { RECT r = {2, 3, 4, 5}; FillRect(dc, &r, red); }, {2, 3, 4, 5}},
+      {"two fills", [&](HDC dc) {
+         RECT a = {2, 3, 4, 5}, b = {20, 1, 25, 2};
+         FillRect(dc, &a, red);
+         FillRect(dc, &b, red);
+       }, {2, 1, 25, 5}},
+      {"line", [](HDC dc) { MoveToEx(dc, 10, 8, nullptr); LineTo(dc, 4, 2); }, {4, 2, 11, 9}},
+      {"pixel", [](HDC dc) { SetPixel(dc, 7, 6, RGB(0, 0, 255)); }, {7, 6, 8, 7}},
+      {"blit past the edge", [&](HDC dc) { BitBlt(dc, 26, 15, 8, 8, memory, 0, 0, SRCCOPY); },
+       {26, 15, 30, 20}},
+      {"fill outside", [&](HDC dc) { RECT r = {40, 3, 50, 5}; FillRect(dc, &r, red); }, {}},
+      {"DIB rows", [&](HDC dc) {
+         SetDIBitsToDevice(dc, 5, 6, 2, 2, 0, 0, 0, 2, dibPixels, &dib, DIB_RGB_COLORS);
+       }, {5, 6, 7, 8}},
+      {"stretched DIB", [&](HDC dc) {
+         StretchDIBits(dc, 1, 2, 8, 4, 0, 0, 2, 2, dibPixels, &dib, DIB_RGB_COLORS, SRCCOPY);
+       }, {1, 2, 9, 6}},
+  };
+  HWND h = Popup(30, 20);
+  UpdateWindow(h);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = Null().Native(h)->presents;
+    HDC dc = GetDC(h);
+    ASSERT_TRUE(dc);
+    c.draw(dc);
+    ASSERT_TRUE(ReleaseDC(h, dc));
+    const bool shown = c.presented.right > c.presented.left;
+    EXPECT_EQ(Null().Native(h)->presents, before + (shown ? 1 : 0));
+    if (!shown) continue;
+    const RECT& r = Null().Native(h)->lastPresent;
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int>({c.presented.left, c.presented.top, c.presented.right,
+                                c.presented.bottom}));
+  }
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DeleteObject(red);
+}
+
+// A resized window keeps the pixels drawn into it, whichever DC drew them
+// (a surface nothing drew into is made anew, as zeroed as before).
+TEST_F(Painting, PixelsDrawnSurviveAResize) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> draw;
+    uint32_t pixel;  // at (3, 4) after the resize
+  };
+  const Case cases[] = {
+      {"nothing", [](HWND) {}, 0},
+      {"a DC that draws nothing", [](HWND h) { ReleaseDC(h, GetDC(h)); }, 0},
+      {"GetDC", [&](HWND h) {
+         HDC dc = GetDC(h);
+         RECT r = {2, 3, 5, 6};
+         FillRect(dc, &r, red);
+         ReleaseDC(h, dc);
+       }, 0xFFFF0000u},
+      {"BeginPaint", [&](HWND h) {
+         InvalidateRect(h, nullptr, FALSE);
+         CurrentHandler() = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+           if (m != WM_PAINT) return false;
+           PAINTSTRUCT ps;
+           HDC dc = BeginPaint(w, &ps);
+           RECT r = {2, 3, 5, 6};
+           FillRect(dc, &r, red);
+           EndPaint(w, &ps);
+           return true;
+         };
+         UpdateWindow(h);
+         CurrentHandler() = nullptr;
+       }, 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Popup(30, 20);
+    c.draw(h);
+    MoveWindow(h, 0, 0, 60, 40, FALSE);
+    EXPECT_EQ(Pixel(h, 3, 4), c.pixel);
+    DestroyWindow(h);
+  }
   DeleteObject(red);
 }
 

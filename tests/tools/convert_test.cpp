@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "image_loader.h"
@@ -88,6 +89,45 @@ TEST_F(ConvertTest, SameFormatKeepsTheTexts) {
   WritePiSource("a.pi", 32, 16, piComment.c_str());
   ASSERT_EQ(Convert("a.pi", "b.pi"), "ok");
   EXPECT_EQ(test::ReadBytes(Path("b.pi")), test::ReadBytes(Path("a.pi")));
+}
+
+// The comment between "Pi" and its end mark.
+std::string PiComment(const test::Bytes& file) {
+  const auto end = std::find(file.begin(), file.end(), 0x1A);
+  return file.size() < 2 ? std::string() : std::string(file.begin() + 2, end);
+}
+
+// A Pi file written again keeps its memo's bytes, line breaks included, and
+// gets no author line it did not have.
+TEST_F(ConvertTest, PiWrittenAgainKeepsItsCommentBytes) {
+  const std::string corpus = std::string(KOVA_CORPUS_DIR) + "/smile.pi";
+  std::filesystem::copy_file(corpus, Path("smile.pi"));
+  WritePiSource("lines.pi", 32, 16, "first\r\nsecond\r\n");
+  WritePiSource("author.pi", 32, 16, "User:ABC\r\nfirst\r\nsecond");
+  for (const char* name : {"smile.pi", "lines.pi", "author.pi"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Convert(name, "again.pi"), "ok");
+    const std::string was = PiComment(test::ReadBytes(Path(name)));
+    ASSERT_FALSE(was.empty());
+    EXPECT_EQ(PiComment(test::ReadBytes(Path("again.pi"))), was);
+  }
+}
+
+// A MAG picture of a width short of whole flag bytes goes out at the
+// rectangle's width and comes back as the same file.
+TEST_F(ConvertTest, AnOddWidthTravelsAtTheRectanglesWidth) {
+  WriteMagSource("odd.mag", 333, 16, kKovaMagIdText, "");
+  ASSERT_EQ(Convert("odd.mag", "odd.png"), "ok");
+  Picture png;
+  std::string reason;
+  ASSERT_TRUE(ReadPicture(Path("odd.png").c_str(), dc.dc, &png, &reason)) << reason;
+  ASSERT_EQ(png.image.width, 333);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 333; ++x)
+      ASSERT_EQ(png.image.bits[y * png.image.stride + x], tooltest::Pattern(x, y)) << x << ", " << y;
+  ReleasePicture(&png);
+  ASSERT_EQ(Convert("odd.png", "back.mag"), "ok");
+  EXPECT_EQ(test::ReadBytes(Path("back.mag")), test::ReadBytes(Path("odd.mag")));
 }
 
 TEST_F(ConvertTest, OtherFormatsGetTheDefaultTexts) {
@@ -224,7 +264,7 @@ TEST_F(ConvertTest, BmpOutputLoadsAsTheSamePicture) {
 TEST_F(ConvertTest, EncoderRefusalsLeaveTheTargetAsItWas) {
   DibImage image{};
   ASSERT_TRUE(tooltest::MakeImage(
-      dc.dc, 18, 8, [](int x, int y) { return BYTE(x + y); }, &image));
+      dc.dc, 3, 8, [](int x, int y) { return BYTE(20 * x + y); }, &image));
   Picture picture;
   picture.image = image;
   picture.kind = FileKind::kPng;
@@ -232,7 +272,7 @@ TEST_F(ConvertTest, EncoderRefusalsLeaveTheTargetAsItWas) {
   test::WriteBytes(Path("old.mag"), {'o', 'l', 'd'});
   std::string reason;
   EXPECT_FALSE(WritePicture(Path("old.mag").c_str(), dc.dc, picture, {}, &reason));
-  EXPECT_EQ(reason, "width not a multiple of 8 (256 colours: 4) for MAG");
+  EXPECT_EQ(reason, "width MAG cannot store (rows widened to whole flag bytes must be 8 to 65532 pixels)");
   EXPECT_FALSE(WritePicture(Path("new.pi").c_str(), dc.dc, picture, {}, &reason));
   EXPECT_EQ(reason, "more than 16 colours for Pi");
   ReleaseDibImage(&image);

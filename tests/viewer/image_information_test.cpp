@@ -189,7 +189,7 @@ TEST_F(InformationTextTest, PiFilesShowTheirAuthorMemoAndHeader) {
   Write("g.pi", PiFile("User:ABC\r\nline one\r\nline two", "KOVA", 40000, 300));
   picture = Picture(400, 300, 16);
   EXPECT_EQ(Build("g.pi", picture, 0),
-            "●サイズ 400 x 300  16色\r\n●作者   ABC\r\n●メモ   line oneline two\r\n");
+            "●サイズ 400 x 300  16色\r\n●作者   ABC\r\n●メモ   line one\r\nline two\r\n");
   std::string t = Build("g.pi", picture, 1);
   const std::string head =
       "●Ｐｉヘッダー\r\nmode    00\r\nn/m     1/1\r\nSaver   KOVA\r\nPlane   4\r\n"

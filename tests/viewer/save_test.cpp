@@ -127,6 +127,31 @@ TEST_F(SaveCommandTest, PiGetsTheUserLineAndTheMemo) {
   ReleaseDibImage(&loaded);
 }
 
+// Saved again as shown, a Pi file keeps its comment's bytes: the memo's
+// line breaks stay and no author line is added to a file without one. With
+// an author, the comment is "User:", the author, CR LF and the memo.
+TEST_F(SaveCommandTest, PiSavedAgainKeepsItsCommentBytes) {
+  auto comment = [](const test::Bytes& file) {
+    return std::string(file.begin() + 2, std::find(file.begin(), file.end(), 0x1A));
+  };
+  const std::string source = File("smile.pi");
+  std::filesystem::copy_file(std::string(KOVA_CORPUS_DIR) + "/smile.pi", source);
+  Open(source);
+  ASSERT_TRUE(window->HasImage());
+  WithDialog([&] { SaveImage(*window); },
+             {[&](HWND dialog) {
+               Type(dialog, kSaveFileNameEdit, (dir + "/again.pi").c_str());
+               Click(GetDlgItem(dialog, IDOK));
+             }});
+  EXPECT_TRUE(TakeMessages().empty());
+  const std::string was = comment(test::ReadBytes(source));
+  ASSERT_EQ(was.substr(0, 13), "PCA-U03-C03 :");
+  EXPECT_EQ(comment(test::ReadBytes(dir + "/again.pi")), was);
+
+  Save(dir + "/author.pi", "ABC", nullptr);
+  EXPECT_EQ(comment(test::ReadBytes(dir + "/author.pi")), "User:ABC\r\n" + was);
+}
+
 TEST_F(SaveCommandTest, AnAuthorTypedForAShortIdentificationIsKept) {
   Open(picture);
   std::memset(window->idText, 0, kIdTextBytes);

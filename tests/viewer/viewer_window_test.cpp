@@ -463,6 +463,12 @@ TEST_F(ViewerTest, StatusLineShowsLabelCommentSizeAndColours) {
     EXPECT_EQ(std::string(text), std::string(c.label) + "湖の絵  (640x400 16色)") << c.idText;
     Close();
   }
+  // A comment of several lines is shown on one, each line break a blank.
+  WriteMag(File("lines.mag"), 640, 400, [](int x, int) { return x % 16; }, "MAKI02  PC98 TARO", "湖の絵\r\n\r\n二枚目");
+  Open(File("lines.mag"));
+  char text[512];
+  GetWindowText(window->statusLine->hwnd, text, sizeof text);
+  EXPECT_EQ(std::string(text), "MAKI02  PC98 TARO   湖の絵 二枚目  (640x400 16色)");
 }
 
 // A Pi file is labelled with its author alone: it carries no MAG

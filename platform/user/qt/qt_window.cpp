@@ -331,18 +331,19 @@ ClientWidget::ClientWidget(HostWindow* window) : QWidget(window), window_(window
 void ClientWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   user::SurfaceView view = {};
-  QRect area = event->rect();
+  // The rectangles presented since the last paint, each copied by itself:
+  // their bounding box can be most of the window when two cells far apart
+  // were drawn.
+  const QRegion& area = event->region();
   if (user::WindowSurface(window_->hwnd(), &view) && view.pixels != nullptr) {
     // The surface's own memory, shown without a copy.
     QImage surface(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
                    static_cast<qsizetype>(view.stride) * 4, QImage::Format_RGB32);
-    QRect shown = area & surface.rect();
-    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), surface, shown);
+    for (const QRect& r : area & surface.rect()) painter.drawImage(r.topLeft(), surface, r);
     // Beyond the surface (the client grew and the core has not caught up).
-    QRegion rest = QRegion(area) - QRegion(surface.rect());
-    for (const QRect& r : rest) painter.fillRect(r, Qt::white);
+    for (const QRect& r : area - QRegion(surface.rect())) painter.fillRect(r, Qt::white);
   } else {
-    painter.fillRect(area, Qt::white);
+    for (const QRect& r : area) painter.fillRect(r, Qt::white);
   }
 }
 
