@@ -217,8 +217,10 @@ TEST_F(FilerTest, BackgroundLoadingStepsThroughTheCellsWithinTheTickBudget) {
   const Case cases[] = {
       {0, 0, {1, 2, 3, 4, 4}},
       {1, 0, {1, 2, 3, 4, 5, 6, 6}},
-      {0, 8, {1, 4}},
-      {1, 8, {1, 6}},
+      // A budget no tick can spend: every thumbnail left in one tick. (What
+      // a tick gets done in a real budget depends on the machine.)
+      {0, 60000, {1, 4}},
+      {1, 60000, {1, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("BackRead " + std::to_string(c.backRead) + ", budget " +
