@@ -76,4 +76,12 @@ bool UserProfilePath(const std::string& name, std::string& hostPath);
 // database's entry; empty when neither gives one.
 std::string HomeFolder();
 
+// The folder the XDG variable names when it holds an absolute path, else
+// HomeFolder() + fallback ("/.cache"); false when there is no home folder.
+bool XdgFolder(const char* variable, const char* fallback, std::string& folder);
+
+// The folder of the copies of dragged archive members: the user's cache
+// folder + "/kova/drag".
+bool DragCopiesFolder(std::string& folder);
+
 }  // namespace host

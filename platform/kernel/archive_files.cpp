@@ -12,7 +12,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -220,20 +219,6 @@ bool ReadData(const std::string& hostPath, const Member& member, std::vector<BYT
                                      : zip::Read(hostPath, member, bytes, reason);
 }
 
-// The user's cache folder for dragged members.
-bool DragFolder(std::string& folder) {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (cache && cache[0] == '/')
-    folder = cache;
-  else if (home && home[0])
-    folder = std::string(home) + "/.cache";
-  else
-    return false;
-  folder += "/kova/drag";
-  return true;
-}
-
 // Whether hostPath is a regular file with an archive's extension and
 // signature, whether or not the library is there to read it.
 bool LooksLikeArchive(const std::string& hostPath) {
@@ -316,7 +301,7 @@ bool ExtractToCache(const Location& where, std::string& hostPath) {
   archiveName = slash == std::string::npos ? where.host : where.host.substr(slash + 1);
   std::shared_ptr<const std::vector<Member>> members = ListMembers(where.host, nullptr);
   const Member* found = members ? FindMember(*members, where.member) : nullptr;
-  if (!found || !host::Utf8FromCp932(found->path, member) || !DragFolder(folder) ||
+  if (!found || !host::Utf8FromCp932(found->path, member) || !host::DragCopiesFolder(folder) ||
       !ReadData(where.host, *found, bytes, nullptr))
     return false;
   // One folder per archive, the member's own folders inside it.

@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "shell.h"
 
 namespace {
@@ -24,20 +24,6 @@ namespace {
 constexpr time_t kKeepSeconds = 24 * 60 * 60;
 // Folders inside folders, as member paths make them; deeper ones are left.
 constexpr int kMaxDepth = 64;
-
-// The copies' folder, as the drag makes it.
-bool DragCopiesFolder(std::string& folder) {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (cache && cache[0] == '/')
-    folder = cache;
-  else if (home && home[0])
-    folder = std::string(home) + "/.cache";
-  else
-    return false;
-  folder += "/kova/drag";
-  return true;
-}
 
 bool Old(const struct stat& st, time_t now) { return st.st_mtime < now - kKeepSeconds; }
 
@@ -80,10 +66,16 @@ void RemoveOld(int fd, const struct stat& top, time_t now, int depth) {
 
 }  // namespace
 
+bool host::DragCopiesFolder(std::string& folder) {
+  if (!XdgFolder("XDG_CACHE_HOME", "/.cache", folder)) return false;
+  folder += "/kova/drag";
+  return true;
+}
+
 // RemoveOldDragCopies
 void RemoveOldDragCopies() {
   std::string folder;
-  if (!DragCopiesFolder(folder)) return;
+  if (!host::DragCopiesFolder(folder)) return;
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat top;
   if (fd < 0) return;

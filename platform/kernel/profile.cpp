@@ -338,14 +338,7 @@ bool host::UserProfilePath(const std::string& name, std::string& hostPath) {
   std::string utf8Name;
   if (name.empty() || !Utf8FromCp932(name, utf8Name)) return false;
   std::string config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
-    config = xdg;
-  } else {
-    std::string home = HomeFolder();
-    if (home.empty()) return false;
-    config = home + "/.config";
-  }
+  if (!XdgFolder("XDG_CONFIG_HOME", "/.config", config)) return false;
   hostPath = config + kUserFolder + utf8Name;
   return true;
 }
@@ -357,6 +350,18 @@ std::string host::HomeFolder() {
     home = user ? user->pw_dir : nullptr;
   }
   return home && home[0] == '/' ? home : std::string();
+}
+
+bool host::XdgFolder(const char* variable, const char* fallback, std::string& folder) {
+  const char* xdg = std::getenv(variable);
+  if (xdg && xdg[0] == '/') {  // a relative value is to be ignored
+    folder = xdg;
+    return true;
+  }
+  std::string home = HomeFolder();
+  if (home.empty()) return false;
+  folder = home + fallback;
+  return true;
 }
 
 // GetPrivateProfileInt: the signed 16-bit value of the decimal number at
