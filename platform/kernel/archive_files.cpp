@@ -5,6 +5,7 @@
 // made safe and unique, the member limits, the cache, no writing.
 #include "archive_files.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +87,16 @@ bool Cp932FromUtf8Text(const std::string& text, std::string& out) {
 }
 
 }  // namespace
+
+bool LoadLibraryCalls(const char* soname, bool (*findCalls)(void* handle), const char* notInstalled,
+                      const char* kind) {
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (handle && findCalls(handle)) return true;
+  if (handle) dlclose(handle);
+  std::fprintf(stderr, "%s: %s; %s archives open as plain files\n", program_invocation_short_name,
+               notInstalled, kind);
+  return false;
+}
 
 std::string Cp932FromStored(const std::string& bytes, bool utf8First) {
   std::string utf8, out;

@@ -28,6 +28,13 @@ struct Entry {
 // both as UTF-8.
 std::string Cp932FromStored(const std::string& bytes, bool utf8First);
 
+// Opens the shared library soname for good and has findCalls(handle) look
+// up every call a reader needs. false, said once on stderr ("PROGRAM:
+// notInstalled; KIND archives open as plain files"), when the library or
+// one of its calls is missing; the library is then closed again.
+bool LoadLibraryCalls(const char* soname, bool (*findCalls)(void* handle), const char* notInstalled,
+                      const char* kind);
+
 // Each reader: whether its library is there (else, in reason, which package
 // is missing); every entry of the archive at hostPath, false with the
 // reason when the archive ends in damage or holds more than kMaxMembers

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -64,18 +63,15 @@ struct Library {
 // the library or one of the calls is missing.
 const Library* Load() {
   static Library calls;
-  void* handle = dlopen("liblhasa.so.0", RTLD_NOW | RTLD_LOCAL);
-  bool found = handle != nullptr;
-#define KOVA_LHASA_FIND(name)                                                        \
-  calls.name = found ? reinterpret_cast<decltype(calls.name)>(dlsym(handle, "lha_" #name)) : nullptr; \
-  found = found && calls.name;
-  KOVA_LHASA_CALLS(KOVA_LHASA_FIND)
+  auto findCalls = [](void* handle) {
+    bool found = true;
+#define KOVA_LHASA_FIND(name) \
+  found = found && (calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, "lha_" #name)));
+    KOVA_LHASA_CALLS(KOVA_LHASA_FIND)
 #undef KOVA_LHASA_FIND
-  if (found) return &calls;
-  if (handle) dlclose(handle);
-  std::fprintf(stderr, "%s: %s; LZH archives open as plain files\n", program_invocation_short_name,
-               kNotInstalled);
-  return nullptr;
+    return found;
+  };
+  return LoadLibraryCalls("liblhasa.so.0", findCalls, kNotInstalled, "LZH") ? &calls : nullptr;
 }
 
 const Library* TheLibrary() {

@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "archive_formats.h"
@@ -61,19 +60,15 @@ struct Library {
 // the library or one of the calls is missing.
 const Library* Load() {
   static Library calls;
-  void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-  bool found = handle != nullptr;
-#define KOVA_ARCHIVE_FIND(name)                                                      \
-  calls.name = found ? reinterpret_cast<decltype(calls.name)>(dlsym(handle, "archive_" #name)) \
-                     : nullptr;                                                      \
-  found = found && calls.name;
-  KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_FIND)
+  auto findCalls = [](void* handle) {
+    bool found = true;
+#define KOVA_ARCHIVE_FIND(name) \
+  found = found && (calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, "archive_" #name)));
+    KOVA_ARCHIVE_CALLS(KOVA_ARCHIVE_FIND)
 #undef KOVA_ARCHIVE_FIND
-  if (found) return &calls;
-  if (handle) dlclose(handle);
-  std::fprintf(stderr, "%s: %s; ZIP archives open as plain files\n", program_invocation_short_name,
-               kNotInstalled);
-  return nullptr;
+    return found;
+  };
+  return LoadLibraryCalls("libarchive.so.13", findCalls, kNotInstalled, "ZIP") ? &calls : nullptr;
 }
 
 // The library, loaded the first time it is asked for.
