@@ -5,15 +5,13 @@
 
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform.h"
 #include "viewer_host.h"
+#include "wm_server.h"
 
 namespace hosttest {
 
@@ -56,19 +54,6 @@ bool PumpUntil(KeyTranslator keys, Done done) {
   return true;
 }
 
-// Runs xdotool with words; true when it ran and succeeded.
-inline bool Xdotool(std::vector<std::string> words) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>("xdotool")};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execvp("xdotool", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
+using wmtest::Xdotool;
 
 }  // namespace hosttest

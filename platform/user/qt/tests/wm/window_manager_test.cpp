@@ -3,20 +3,20 @@
 // the frames the layer counts are the ones the window manager draws; a
 // window whose program keeps its size ends at that size after the user
 // dragged its frame.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "qt_test_support.h"
+#include "wm_server.h"
 #include "wm_support.h"
 
 namespace {
 
 using qttest::HostWindow;
 using qttest::Pump;
+using wmtest::Xdotool;
 
 constexpr auto kFrameWait = std::chrono::seconds(5);
 constexpr int kKeptCx = 320, kKeptCy = 240;
@@ -37,21 +37,6 @@ LRESULT KeepSizeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 constexpr const char* kKeepSizeClass = "WmTest:KeepSize";
-
-// Runs xdotool with words (the pointer and buttons of the test's display).
-bool Xdotool(std::vector<std::string> words) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>("xdotool")};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execvp("xdotool", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
 
 class WindowManagerTest : public qttest::QtWindowTest {
  protected:

@@ -149,4 +149,18 @@ bool StartXvfbWithOpenbox(std::string* skipReason, std::string* failure) {
   return true;
 }
 
+bool Xdotool(std::vector<std::string> words) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv = {const_cast<char*>("xdotool")};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execvp("xdotool", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 }  // namespace wmtest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wmtest {
 
@@ -10,5 +11,9 @@ namespace wmtest {
 // at it; both end with this process. false with *skipReason when Xvfb or
 // openbox is missing, with *failure when one did not start.
 bool StartXvfbWithOpenbox(std::string* skipReason, std::string* failure);
+
+// Runs xdotool with words on the test's display (the pointer, buttons and
+// keys as a user's); true when it ran and succeeded.
+bool Xdotool(std::vector<std::string> words);
 
 }  // namespace wmtest
