@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -188,6 +190,18 @@ long PeakGrowthKb(const std::function<bool()>& work, bool* ok) {
   if (pid > 0) waitpid(pid, nullptr, 0);
   *ok = read && report[0];
   return read ? report[1] : -1;
+}
+
+void UnderFileSizeLimit(unsigned long bytes, const std::function<void()>& body) {
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = bytes;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  body();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
 }
 
 OwnFileSystem InOwnFileSystem(const char* options, const std::function<bool(const std::string&)>& body) {

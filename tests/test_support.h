@@ -48,6 +48,10 @@ long PeakGrowthKb(const std::function<bool()>& work, bool* ok);
 // (the test then skips).
 enum class OwnFileSystem { kPassed, kFailed, kUnavailable };
 OwnFileSystem InOwnFileSystem(const char* options, const std::function<bool(const std::string&)>& body);
+// Runs body with this process's file size limit lowered to bytes (a write
+// past it fails with EFBIG; SIGXFSZ is ignored meanwhile; children inherit
+// both), then puts both back.
+void UnderFileSizeLimit(unsigned long bytes, const std::function<void()>& body);
 // prefix, the number and suffix ("p", 3, ".mag": "p3.mag"), built by
 // appending: GCC 12 takes "text" + std::to_string(n) for an overlapping
 // copy (-Wrestrict) in optimised builds.

@@ -327,15 +327,7 @@ TEST(FileReplace, AFailedSaveSaysWhy) {
 
   std::string dir = test::ScratchDir("limits");
   Put(dir + "/pic.mag", "old");
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_TRUE(fails(dir + "/pic.mag", EFBIG));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  test::UnderFileSizeLimit(1024, [&] { EXPECT_TRUE(fails(dir + "/pic.mag", EFBIG)); });
   EXPECT_EQ(Text(dir + "/pic.mag"), "old");
 
   char name[] = "/tmp/kova-closed-XXXXXX";

@@ -1,9 +1,7 @@
 // The kovaconv program: its command line, exit status and messages.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,15 +69,8 @@ TEST_F(KovaconvTest, AFailedWriteNamesItsCause) {
     EXPECT_EQ(result, test::OwnFileSystem::kPassed);
   }
   // A file size limit (the child inherits it).
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  tooltest::RunResult r = Kovaconv({Path("a.mag"), Path("x.bmp")});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  tooltest::RunResult r;
+  test::UnderFileSizeLimit(2048, [&] { r = Kovaconv({Path("a.mag"), Path("x.bmp")}); });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("write failed: file too large"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));

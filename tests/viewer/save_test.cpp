@@ -1,11 +1,9 @@
 // The save command through its dialog: the files it writes, read back with
 // the system's own readers, what it refuses, and what the dialog keeps.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -220,15 +218,7 @@ TEST_F(SaveCommandTest, AFailedWriteNamesItsCause) {
   EXPECT_EQ(TakeMessages(), failedFor("書き込む権限がありません"));
   EXPECT_EQ(test::ReadBytes(old), (test::Bytes{'o', 'l', 'd'}));
 
-  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Save(dir + "/big.mag", nullptr, nullptr);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  test::UnderFileSizeLimit(2048, [&] { Save(dir + "/big.mag", nullptr, nullptr); });
   EXPECT_EQ(TakeMessages(), failedFor("ファイルが大きすぎます"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"a.mag", "old.mag"}));
 }
